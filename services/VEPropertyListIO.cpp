@@ -41,22 +41,14 @@ std::optional<VEPlistValue> fromNode(plist_t node, int depth);
 
 std::optional<VEPlistValue> dateFromNode(plist_t node)
 {
-    constexpr int32_t maxSec = std::numeric_limits<int32_t>::max();
-    constexpr int32_t minSec = std::numeric_limits<int32_t>::min();
-    // The held value may lie outside what the 32-bit accessor can report.
-    qint64 msecs = 0;
-    if (plist_date_val_compare(node, maxSec, 0) > 0) {
-        msecs = static_cast<qint64>(maxSec) * 1000;
-    } else if (plist_date_val_compare(node, minSec, 0) < 0) {
-        msecs = static_cast<qint64>(minSec) * 1000;
-    } else {
-        int32_t sec = 0;
-        int32_t usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        // The accessor truncates toward zero and reports the fraction unsigned.
-        const qint64 fraction = static_cast<qint64>(std::abs(usec)) / 1000;
-        msecs = static_cast<qint64>(sec) * 1000 + (sec < 0 ? -fraction : fraction);
-    }
+    // (plist_date_val_compare compares the packed values unsigned, so it cannot
+    // order dates before the reference date; the accessor alone is used.)
+    int32_t sec = 0;
+    int32_t usec = 0;
+    plist_get_date_val(node, &sec, &usec);
+    // The accessor truncates toward zero and reports the fraction unsigned.
+    const qint64 fraction = static_cast<qint64>(std::abs(usec)) / 1000;
+    const qint64 msecs = static_cast<qint64>(sec) * 1000 + (sec < 0 ? -fraction : fraction);
     return VEPlistValue(QDateTime::fromMSecsSinceEpoch(kReferenceDateMsecs + msecs, Qt::UTC));
 }
 
