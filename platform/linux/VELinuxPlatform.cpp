@@ -3,6 +3,7 @@
 #include "platform/VETimeSource.h"
 #include "platform/VEToolkit.h"
 #include "platform/linux/VELinuxScreens.h"
+#include "platform/linux/VELinuxSoundPlayer.h"
 
 #include <memory>
 
@@ -25,4 +26,5 @@ void installLinuxPlatform()
     VEScreenService::install(std::make_unique<VELinuxScreens>());
     VEToolkit::install(std::make_unique<VELinuxToolkit>());
     VETimeSource::install(std::make_unique<VELinuxTimeSource>());
+    VESoundPlayer::install(std::make_unique<VELinuxSoundPlayer>());
 }

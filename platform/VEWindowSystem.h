@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/VEGeometry.h"
+#include "platform/VEService.h"
+
+#include <QRect>
+#include <array>
+#include <cstdint>
+
+class QWidget;
+
+// What the program's own top-level windows need from the window manager: the
+// strip windows (the floating control strip and the bar at the top of the
+// menu-bar screen) are docks that float above other windows, the bar reserves
+// its band at the top of a screen, and both are placed in program coordinates.
+//
+// Every operation takes a top-level widget (isWindow()); others are ignored.
+// Without a window system the operations do nothing and the queries answer 0.
+class VEWindowSystem : public VEService<VEWindowSystem> {
+public:
+    // Makes the top-level widget a dock window: kept above normal windows, on
+    // every desktop, left out of task bars and pagers, without decoration. Call
+    // it once the widget's window flags are final (changing them afterwards may
+    // give the window a new native window that is not a dock), best before the
+    // widget is first shown; a visible widget is hidden and shown again so that
+    // the window manager sees it as a dock. The dock keeps these properties
+    // every time it is shown again. A click into the dock gives it keyboard
+    // focus (window managers do not focus docks by themselves), as
+    // activateWindow() does. False when the widget is not a top-level widget or
+    // there is no window system.
+    virtual bool makeDockWindow(QWidget* window) = 0;
+
+    // Reserves the band `height` points high along the top edge of the screen
+    // whose frame (program coordinates) is `screenFrame`, for the window: the
+    // window manager keeps other windows out of it (maximised windows end below
+    // it) and the band counts as menu bar (VEInputService::menuBarHeight). Only
+    // that screen's width is reserved, not the other monitors'. Replaces an
+    // earlier reservation of the window; a height <= 0 clears it. False when
+    // nothing could be reserved.
+    virtual bool reserveTopStrip(QWidget* window, const VERect& screenFrame, float height) = 0;
+    // Gives up the window's reservation, if any.
+    virtual void clearReservedStrip(QWidget* window) = 0;
+
+    // Moves and resizes the top-level window so that its frame is `frame`
+    // (program coordinates). Works for docks and for windows that are not
+    // shown yet (they appear there).
+    virtual void setWindowFrame(QWidget* window, const VERect& frame) = 0;
+
+    // Gives the shown window keyboard focus (and makes it Qt's active window).
+    virtual void activateWindow(QWidget* window) = 0;
+
+    // The height in points that other programs' panels and docks reserve at the
+    // top of the menu-bar screen (the first screen), not counting what this
+    // program's own windows reserve: a bar of the program goes just below it.
+    virtual float reservedTopHeightOfOthers() const = 0;
+
+    // Device-pixel arithmetic of reservations, shared by the backend and tests.
+    // All rectangles are in root-window device pixels (origin top-left).
+
+    // The 12 values of _NET_WM_STRUT_PARTIAL (left, right, top, bottom,
+    // left_start_y, left_end_y, right_start_y, right_end_y, top_start_x,
+    // top_end_x, bottom_start_x, bottom_end_x) reserving `height` rows at the top
+    // of `screen`. The top value counts from the root window's top edge, so a
+    // screen lower than the top of the desktop reserves its offset as well; the
+    // x range is that screen's, ends inclusive. Zero for an empty screen or a
+    // height <= 0.
+    static std::array<uint32_t, 12> topStrutPartial(const QRect& screen, int height);
+    // How many rows at the top of `screen` a strut (12 values as above) takes
+    // away: 0 when its top range misses the screen's columns, never more than the
+    // screen's height.
+    static int topRowsReservedOnScreen(const std::array<uint32_t, 12>& strut, const QRect& screen);
+    // The rows at the top of `screen` that lie above the work area: workArea's
+    // top minus the screen's top, clamped to [0, screen height]; 0 for an empty
+    // work area or one that misses the screen's columns.
+    static int topRowsAboveWorkArea(const QRect& workArea, const QRect& screen);
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/VESoundPlayer.h"
+
+#include <QStringList>
+
+// Records every sound asked for; answers mResult (files that do not exist fail
+// as on the real player).
+class VEFakeSoundPlayer final : public VESoundPlayer {
+public:
+    bool playFile(const QString& path) override;
+    void beep() override { ++mBeeps; }
+
+    QStringList mPlayed;
+    int mBeeps = 0;
+    bool mResult = true;
+};

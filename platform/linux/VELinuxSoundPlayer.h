@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/VESoundPlayer.h"
+
+struct ca_context;
+
+// Sounds through libcanberra. The context connects to the sound server on the
+// first sound and is made again when the connection has gone.
+class VELinuxSoundPlayer final : public VESoundPlayer {
+public:
+    VELinuxSoundPlayer() = default;
+    ~VELinuxSoundPlayer() override;
+    VELinuxSoundPlayer(const VELinuxSoundPlayer&) = delete;
+    VELinuxSoundPlayer& operator=(const VELinuxSoundPlayer&) = delete;
+
+    bool playFile(const QString& path) override;
+    void beep() override;
+
+private:
+    ca_context* context();
+    void dropContext();
+
+    ca_context* mContext = nullptr;
+};
