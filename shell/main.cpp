@@ -1,7 +1,30 @@
 // Velmora: a configurable strip of small tools at the top of the screen.
 #include "platform/linux/VELinuxPlatform.h"
+#include "shell/VEAppController.h"
+#include "shell/VEItemClasses.h"
+#include "shell/VEQuitSignals.h"
+#include "shell/VESingleInstance.h"
 
 #include <QApplication>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// The file arguments: everything after the program name that is not an option.
+QStringList fileArguments(const QStringList& arguments)
+{
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith(QLatin1Char('-')))
+            files.append(arguments[i]);
+    return files;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -9,6 +32,61 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationDomain(QStringLiteral("corvane.com"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A peer that goes away mid-write must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Termination signals end the program through the quit path below.
+    VEQuitSignals quitSignals;
+    quitSignals.install({SIGTERM, SIGINT, SIGHUP});
+
+    // One copy per user session: a later copy hands its request over and ends.
+    const QStringList files = fileArguments(QCoreApplication::arguments());
+    VESingleInstance instance;
+    const auto role = instance.start(VESingleInstance::requestForArguments(files));
+    if (!role) {
+        std::fprintf(stderr, "Velmora: another copy holds %s but does not answer\n",
+                     qPrintable(instance.lockPath()));
+        return 1;
+    }
+    if (*role == VESingleInstance::Role::HandedOver)
+        return 0;
+
     installLinuxPlatform();
-    return QApplication::exec();
+    registerBuiltInItemClasses();
+
+    VEAppController controller;
+    controller.awakeFromNib();
+
+    instance.setRequestHandler([&controller](const VESingleInstance::Request& request) {
+        if (request.reopen) {
+            controller.applicationShouldHandleReopen(controller.showsAsControlStrip() || controller.statusItem());
+            return;
+        }
+        for (const QString& path : request.paths)
+            controller.applicationOpenFile(path);
+    });
+
+    // The quit path: save once, then leave the event loop.
+    auto quit = [&controller] {
+        controller.applicationWillTerminate();
+        QCoreApplication::quit();
+    };
+    QObject::connect(&quitSignals, &VEQuitSignals::quitRequested, &app, [quit](int) { quit(); });
+    // Logging out: the session manager asks for the data to be saved; the
+    // program saves and quits as on any other quit.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [quit](QSessionManager&) { quit(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [&controller] { controller.applicationWillTerminate(); });
+
+    // Once the event loop runs: the strip, then the files the program was
+    // started with.
+    QTimer::singleShot(0, &app, [&controller, files] {
+        controller.applicationDidFinishLaunching();
+        for (const QString& path : VESingleInstance::requestForArguments(files).paths)
+            controller.applicationOpenFile(path);
+    });
+
+    const int result = QApplication::exec();
+    controller.applicationWillTerminate();
+    return result;
 }

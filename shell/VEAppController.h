@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/VEGeometry.h"
+#include "platform/VEProcessTypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QTimer;
+class VECustomWindow;
+class VEMenuItem;
+class VEMenuView;
+class VEStatusItem;
+
+// The application's delegate and the owner of the strip.
+//
+// It starts the program, restores the item list from the preferences (falling
+// back to the "DefaultItems" resource), keeps the built-in items present, shows
+// the strip either as the status item of the program's bar at the top of the
+// screen or in the floating control strip window, polls which other application
+// is in front, decides in status-item mode which items fit into the bar, answers
+// the reopen and open-file requests, and saves everything at quit.
+//
+// Preferences keys (domain com.Corvane.Velmora), all through
+// VEUserDefaults::standardUserDefaults():
+//   "MenuItems"           array of item dictionaries, strip order
+//   "ControlStrip"        bool, true when missing: control-strip mode
+//   "AutoCollapses"       bool, false when missing; applied in control-strip mode
+//   "ControlStripOrigin"  "{x, y}": bottom-left of the control strip window
+//   "IsFlipped"           bool, stored with the origin
+//   "IsCollapsed"         bool, written at quit, never read (the strip starts expanded)
+//   "FirstRun"            integer; 3 once the first-run steps have run
+//   "FileViewer"          string, an application path, "" for none
+//
+// Main thread only, except dialogLock().
+class VEAppController final : public QObject {
+    Q_OBJECT
+public:
+    using StatusItemFactory = std::function<std::unique_ptr<VEStatusItem>()>;
+
+    explicit VEAppController(QObject* parent = nullptr);
+    ~VEAppController() override;
+
+    // The controller that is the application's delegate (set by awakeFromNib),
+    // or none.
+    static VEAppController* applicationDelegate();
+    // The dialog lock: serialises alerts that background threads raise on the
+    // main thread.
+    static std::mutex& dialogLock();
+
+    // Start-up, part 1: file viewer, observations, delegate, front-process record,
+    // first clipping pass, the front-process poll.
+    void awakeFromNib();
+    // Schedules the clipping pass 0.5 seconds later unless one is pending.
+    void frontApplicationDidChange();
+    // The clipping pass (status-item mode): shows as many items as the bar has
+    // room for, clipping those at the end of the list first.
+    void frontApplicationDidChangeDelayed();
+    // The event loop runs: startVelmora.
+    void applicationDidFinishLaunching();
+    // Start-up, part 2: builds and shows the strip.
+    void startVelmora();
+    // Restores the item list from "MenuItems" (or the defaults resource) and adds
+    // the required items that are missing.
+    void loadMenuItems();
+
+    void setShowsAsControlStrip(bool showsAsControlStrip);
+    bool showsAsControlStrip() const { return mControlStripWindow != nullptr; }
+    // Re-fits and re-docks the control strip window.
+    void updateControlStripWindow();
+    // The strip's layout, unless it is collapsed.
+    void update();
+    // Saves at quit. Runs once; later calls do nothing.
+    void applicationWillTerminate();
+    bool hasTerminated() const { return mTerminated; }
+
+    VEMenuView* menuView() const { return mMenuView; }
+    QList<VEMenuItem*> menuItems() const;
+    void addMenuItem(VEMenuItem* item);
+    bool insertMenuItemAtIndex(VEMenuItem* item, qsizetype index);
+    std::unique_ptr<VEMenuItem> removeMenuItem(VEMenuItem* item);
+
+    // The user started the running program again without a file.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // The user opened a file with the program: only plugin bundles
+    // (extension exactly "vlplug") are taken, and only once the strip exists.
+    bool applicationOpenFile(const QString& path);
+
+    // The chosen file viewer application's path, or "" when none.
+    QString fileViewer() const;
+    void setFileViewer(const std::optional<QString>& path);
+
+    // The front-process poll.
+    void checkCurrentProcess();
+
+    // The last front process other than this program.
+    VEProcessSerialNumber currentProcess() const { return mCurrentProcess; }
+    VEStatusItem* statusItem() const { return mStatusItem.get(); }
+    VECustomWindow* controlStripWindow() const { return mControlStripWindow; }
+    bool isClippingPassPending() const;
+    QTimer* frontProcessPollTimer() const { return mPollTimer; }
+
+    // How status items are made (tests put a bar of their own in).
+    void setStatusItemFactory(StatusItemFactory factory);
+
+    // The required item classes, in order.
+    static const QStringList& requiredItemClassNames();
+    // The path extension of plugin bundles.
+    static inline const QString kPluginExtension = QStringLiteral("vlplug");
+    // Poll period and clipping-pass delay, in seconds.
+    static constexpr double kFrontProcessPollInterval = 0.75;
+    static constexpr double kClippingPassDelay = 0.5;
+    // The control strip's margins and its top margins on the menu-bar screen and
+    // on other screens.
+    static constexpr float kWindowMargin = 7;
+    static constexpr float kMenuBarScreenTopMargin = 50;
+    static constexpr float kOtherScreenTopMargin = 29;
+
+private:
+    void observeScreenChanges();
+    void stripFrameDidChange();
+    void releaseControlStripWindow();
+    void releaseStatusItem();
+
+    VEMenuView* mMenuView = nullptr;
+    std::unique_ptr<VEStatusItem> mStatusItem;
+    VECustomWindow* mControlStripWindow = nullptr;
+    // The welcome panel's outlets come with the welcome panel.
+    std::optional<QString> mFileViewer;
+    // The preferences window's controller comes with the preferences window.
+    VEProcessSerialNumber mCurrentProcess;
+
+    QTimer* mPollTimer = nullptr;
+    QTimer* mClippingPassTimer = nullptr;
+    StatusItemFactory mStatusItemFactory;
+    bool mInClippingPass = false;
+    bool mTerminated = false;
+    float mLastStripWidth = 0;
+};

@@ -1,0 +1,12 @@
+#include "shell/VEItemClasses.h"
+
+#include "strip/VESeparatorMenuItem.h"
+
+#include <QMenu>
+
+// The list of item classes. An item class joins the program with one line here:
+// its registerClass(), which enters its factory under its class name.
+void registerBuiltInItemClasses()
+{
+    VESeparatorMenuItem::registerClass();
+}
