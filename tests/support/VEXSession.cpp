@@ -1,5 +1,9 @@
 #include "tests/support/VEXSession.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -8,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <regex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,26 +62,15 @@ VEXSession& VEXSession::current()
     return session;
 }
 
-bool VEXSession::startServer(int width, int height, int screens)
+bool VEXSession::startXvfb(int width, int height)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return false;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset", "+extension", "RANDR"};
     const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    if (screens > 1) {
-        argv.push_back("+xinerama");
-        for (int i = 0; i < screens; ++i) {
-            argv.push_back("-screen");
-            argv.push_back(std::to_string(i));
-            argv.push_back(geometry);
-        }
-    } else {
-        argv.push_back("-screen");
-        argv.push_back("0");
-        argv.push_back(geometry);
-    }
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset",
+                                     "+extension", "RANDR", "-screen", "0", geometry};
     // Xvfb writes its display number to the inherited pipe end.
     std::vector<char*> args;
     for (const auto& a : argv)
@@ -123,7 +117,110 @@ bool VEXSession::startServer(int width, int height, int screens)
     mDisplay = ":" + number;
     setenv("DISPLAY", mDisplay.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    mMaxArea = Monitor{0, 0, width, height};
+    mClientMonitors = 0;
+    mOutput.clear();
     return true;
+}
+
+bool VEXSession::startServer(int width, int height, int screens)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    screens = std::max(1, screens);
+    std::vector<Monitor> layout;
+    for (int i = 0; i < screens; ++i)
+        layout.push_back(Monitor{i * width, 0, width, height});
+    // Room for one more monitor of the same size to the right and below.
+    if (!startXvfb(width * std::max(2, screens), height * 2))
+        return false;
+    const std::string query = output("xrandr --query 2>/dev/null");
+    const std::regex connected(R"(^(\S+) connected)", std::regex::multiline);
+    std::smatch m;
+    if (std::regex_search(query, m, connected))
+        mOutput = m[1];
+    if (!mOutput.empty() && setMonitors(layout))
+        return true;
+    // Without RandR control: a plain server of the requested size.
+    stop();
+    if (!startXvfb(width * screens, height))
+        return false;
+    return screens == 1;
+}
+
+bool VEXSession::setMonitors(const std::vector<Monitor>& layout)
+{
+    if (mServer <= 0 || mOutput.empty() || layout.empty())
+        return false;
+    int right = 0;
+    int bottom = 0;
+    int left = layout.front().x;
+    int top = layout.front().y;
+    for (const auto& m : layout) {
+        if (m.width <= 0 || m.height <= 0)
+            return false;
+        left = std::min(left, m.x);
+        top = std::min(top, m.y);
+        right = std::max(right, m.x + m.width);
+        bottom = std::max(bottom, m.y + m.height);
+    }
+    if (left != 0 || top != 0 || right > mMaxArea.width || bottom > mMaxArea.height)
+        return false;
+    for (int i = 0; i < mClientMonitors; ++i)
+        run("xrandr --delmonitor VE-" + std::to_string(i) + " >/dev/null 2>&1");
+    mClientMonitors = 0;
+    const std::string size = std::to_string(right) + "x" + std::to_string(bottom);
+    const std::string mode = "VE" + size;
+    // Xvfb accepts any mode for its output; the mode is made once and kept.
+    run("xrandr --newmode " + mode + " 0 " + std::to_string(right) + " 0 0 0 " + std::to_string(bottom) +
+        " 0 0 0 >/dev/null 2>&1");
+    run("xrandr --addmode " + mOutput + " " + mode + " >/dev/null 2>&1");
+    if (run("xrandr --fb " + size + " --output " + mOutput + " --mode " + mode + " --pos 0x0 >/dev/null 2>&1") != 0)
+        return false;
+    const bool whole = layout.size() == 1 && layout.front().width == right && layout.front().height == bottom;
+    if (whole)
+        return true; // the output's own monitor is the one monitor
+    const auto millimetres = [](int pixels) { return std::to_string(std::max(1, pixels * 254 / 960)); };
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const Monitor& m = layout[i];
+        const std::string name = (i == 0 ? "'*VE-" : "'VE-") + std::to_string(i) + "'";
+        const std::string geometry = std::to_string(m.width) + "/" + millimetres(m.width) + "x" +
+                                     std::to_string(m.height) + "/" + millimetres(m.height) + "+" +
+                                     std::to_string(m.x) + "+" + std::to_string(m.y);
+        // The first monitor takes the output, so the output's automatic monitor
+        // (the whole framebuffer) is no longer listed.
+        const std::string outputName = i == 0 ? mOutput : std::string("none");
+        if (run("xrandr --setmonitor " + name + " " + geometry + " " + outputName + " >/dev/null 2>&1") != 0)
+            return false;
+        mClientMonitors = static_cast<int>(i) + 1;
+    }
+    return true;
+}
+
+std::vector<VEXSession::Monitor> VEXSession::monitors() const
+{
+    std::vector<Monitor> result;
+    const std::string list = output("xrandr --listmonitors 2>/dev/null");
+    const std::regex line(R"((\d+)/\d+x(\d+)/\d+\+(-?\d+)\+(-?\d+))");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), line); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        result.push_back(Monitor{std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[1]), std::stoi(m[2])});
+    }
+    return result;
+}
+
+bool VEXSession::waitUntil(const std::function<bool()>& condition, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (true) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool VEXSession::startWindowManager(const std::string& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -7,16 +8,49 @@
 // A private X session for integration tests: an Xvfb server on a free display,
 // a window manager, and X clients started by the tests. Everything started is
 // stopped when the session is stopped or destroyed.
+//
+// Monitors: the server has ONE X screen (one root window); several monitors are
+// RandR 1.5 monitors laid over it (what `xrandr --setmonitor` makes), which Qt
+// lists as separate QScreens and openbox (through Xinerama) as separate heads,
+// exactly like a real multi-head desktop. (Xvfb's own "+xinerama -screen 0 ...
+// -screen 1 ..." makes several X screens instead, which Qt and the window
+// manager do not treat as one desktop.) Xvfb cannot grow its framebuffer past the
+// size it started with, so the server starts with room for a second monitor of
+// the same size beside the first (and one below) and shrinks to the requested
+// layout at once; setMonitors() changes the layout at run time, within that room.
 class VEXSession {
 public:
+    // One monitor, in root-window pixels (origin top-left).
+    struct Monitor {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
     VEXSession() = default;
     ~VEXSession();
     VEXSession(const VEXSession&) = delete;
     VEXSession& operator=(const VEXSession&) = delete;
 
-    // Starts Xvfb with one screen of the given size (or several, side by side,
-    // as Xinerama monitors when screens > 1) and sets DISPLAY. False on failure.
+    // Starts Xvfb with one monitor of the given size (or `screens` monitors of
+    // that size side by side, the first at the left) and sets DISPLAY. False on
+    // failure.
     bool startServer(int width = 1280, int height = 800, int screens = 1);
+    // Lays the given monitors over the X screen (the first is the primary one,
+    // Qt's first screen) and resizes the root window to their bounding box,
+    // which must start at (0, 0) and fit the framebuffer room (maxMonitorArea).
+    // Qt and the window manager follow within a moment; wait for Qt with
+    // waitUntil([] { return QGuiApplication::screens().size() == 2; }).
+    // One monitor covering the whole box is the plain single-head layout.
+    // False when the layout does not fit or xrandr fails.
+    bool setMonitors(const std::vector<Monitor>& monitors);
+    // Two monitors of the given size side by side (width x height each).
+    bool setSideBySideMonitors(int width, int height) { return setMonitors({{0, 0, width, height}, {width, 0, width, height}}); }
+    // The largest bounding box setMonitors() accepts.
+    Monitor maxMonitorArea() const { return mMaxArea; }
+    // The monitors currently laid out (as xrandr --listmonitors reports them).
+    std::vector<Monitor> monitors() const;
     // Starts (or replaces) the window manager ("openbox", "fluxbox", or "" for
     // none) and waits until it has taken over the screen.
     bool startWindowManager(const std::string& name = "openbox");
@@ -36,11 +70,20 @@ public:
     // The session of the running integration-test program.
     static VEXSession& current();
 
+    // Processes Qt events (when a QCoreApplication exists) until condition()
+    // holds or the time is up; returns the last value of condition().
+    static bool waitUntil(const std::function<bool()>& condition, double seconds = 5);
+
 private:
     bool waitForWindowManager(double seconds) const;
 
     pid_t mServer = -1;
     pid_t mWindowManager = -1;
+    bool startXvfb(int width, int height);
+
     std::vector<pid_t> mClients;
     std::string mDisplay;
+    std::string mOutput; // the name of Xvfb's one RandR output
+    Monitor mMaxArea;
+    int mClientMonitors = 0; // VE-0 ... VE-(n-1) set with xrandr --setmonitor
 };
