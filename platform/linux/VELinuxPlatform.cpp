@@ -4,6 +4,8 @@
 #include "platform/VEToolkit.h"
 #include "platform/linux/VELinuxScreens.h"
 #include "platform/linux/VELinuxSoundPlayer.h"
+#include "platform/linux/VELinuxHotKeys.h"
+#include "platform/linux/VELinuxProcesses.h"
 
 #include <memory>
 
@@ -27,4 +29,7 @@ void installLinuxPlatform()
     VEToolkit::install(std::make_unique<VELinuxToolkit>());
     VETimeSource::install(std::make_unique<VELinuxTimeSource>());
     VESoundPlayer::install(std::make_unique<VELinuxSoundPlayer>());
+    VEProcessService::install(std::make_unique<VELinuxProcesses>());
+    VEFrontProcessService::install(std::make_unique<VELinuxFrontProcess>());
+    VEHotKeyService::install(std::make_unique<VELinuxHotKeys>());
 }
