@@ -342,14 +342,20 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
     QSet<QString> seen;
     const uint32_t ownPid = static_cast<uint32_t>(getpid());
     for (const ClientInfo& info : clients) {
-        if (!info.exists || contains(info.types, a->typeDock) || contains(info.types, a->typeDesktop))
+        if (!info.exists)
             continue;
         const bool local = info.machine.isEmpty() || info.machine == hostName();
+        const bool dockOrDesktop = contains(info.types, a->typeDock) || contains(info.types, a->typeDesktop);
+        // This program's windows, its docks too: with one of them active, this
+        // program is in front.
         if (info.pid == ownPid && local) {
-            snapshot.ownWindows.push_back(info.window);
+            if (!dockOrDesktop)
+                snapshot.ownWindows.push_back(info.window);
             owners.insert(info.window, kVECurrentProcess);
             continue;
         }
+        if (dockOrDesktop)
+            continue;
         // A window with neither pid nor class names no application (the window
         // manager's own prompts are such windows).
         if (info.pid == 0 && info.windowClass.isEmpty())
