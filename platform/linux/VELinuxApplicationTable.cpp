@@ -256,6 +256,16 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::current()
     return refresh();
 }
 
+void VELinuxApplicationTable::noteIconic(uint32_t window, bool iconic)
+{
+    for (Application& application : mSnapshot.applications) {
+        for (Window& w : application.windows) {
+            if (w.id == window)
+                w.iconic = iconic;
+        }
+    }
+}
+
 VEProcessSerialNumber VELinuxApplicationTable::ownerOf(uint32_t window) const
 {
     if (window == 0)

@@ -110,7 +110,8 @@ void VELinuxProcesses::setFrontProcess(VEProcessSerialNumber psn)
         else
             activateUnmanaged(c, requests, target);
     }
-    table.invalidate();
+    // The activated window is restored.
+    table.noteIconic(target, false);
 }
 
 void VELinuxProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
@@ -129,6 +130,7 @@ void VELinuxProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
         for (const Table::Window& window : application->windows) {
             if (window.iconic != visible)
                 continue; // already as asked
+            table.noteIconic(window.id, !visible);
             if (visible) {
                 table.mUnmappedByUs.remove(window.id);
                 // Mapping an iconified window asks its manager to restore it.
@@ -141,7 +143,6 @@ void VELinuxProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
             }
         }
     }
-    table.invalidate();
 }
 
 bool VELinuxProcesses::isProcessVisible(VEProcessSerialNumber psn)

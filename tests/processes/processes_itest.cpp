@@ -104,9 +104,21 @@ protected:
     }
 
     bool visible(VEProcessSerialNumber psn) { return processes().isProcessVisible(psn); }
+    // Waits for the window manager: the state is read back from the server, not
+    // taken from what this turn has just asked for.
     bool waitVisible(VEProcessSerialNumber psn, bool wanted)
     {
-        return VEXSession::waitUntil([&] { return visible(psn) == wanted; });
+        return VEXSession::waitUntil([&] {
+            VELinuxApplicationTable::shared().invalidate();
+            return visible(psn) == wanted;
+        });
+    }
+    // Window managers animate iconifying; a request arriving meanwhile may be
+    // dropped, so tests wait until the window has left the screen.
+    bool waitOffScreen(const std::string& name)
+    {
+        return VEXSession::waitUntil(
+            [&] { return session().output("xwininfo -name " + name).find("IsUnMapped") != std::string::npos; });
     }
     bool waitFront(VEProcessSerialNumber psn)
     {
@@ -149,6 +161,7 @@ protected:
         // Activating a hidden application restores it.
         processes().showHideProcess(logo, false);
         ASSERT_TRUE(waitVisible(logo, false));
+        ASSERT_TRUE(waitOffScreen("xlogo"));
         processes().setFrontProcess(logo);
         ASSERT_TRUE(waitFront(logo));
         EXPECT_TRUE(waitVisible(logo, true));
@@ -278,6 +291,7 @@ TEST_F(ProcessesITest, TheFinderIsTheDefaultFileManager)
     workspace.hideApplicationWithPSN(logo);
     ASSERT_TRUE(waitVisible(logo, false));
     ASSERT_TRUE(waitVisible(application(kXClock).psn, true));
+    ASSERT_TRUE(waitOffScreen("xlogo"));
     workspace.hideApplication(kXClock);
     EXPECT_TRUE(waitFront(logo));
     EXPECT_TRUE(waitVisible(application(kXClock).psn, false));
