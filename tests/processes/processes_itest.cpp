@@ -172,7 +172,7 @@ protected:
 
 TEST_F(ProcessesITest, ApplicationsStandInTheOrderOfTheirFirstWindowsGroupedByProcess)
 {
-    EXPECT_TRUE(launched().empty());
+    EXPECT_TRUE(launched().empty()) << paths().join(QLatin1Char(' ')).toStdString();
     start({"xclock"}, 1);
     start({clientsHelper(), "--windows", "2", "--class", "TwoWindows"}, 2);
     start({"xterm"}, 3);
@@ -183,6 +183,7 @@ TEST_F(ProcessesITest, ApplicationsStandInTheOrderOfTheirFirstWindowsGroupedByPr
     start({"xclock"}, 5);
 
     const auto applications = launched();
+    SCOPED_TRACE(paths().join(QLatin1Char(' ')).toStdString());
     ASSERT_EQ(applications.size(), 5u);
     EXPECT_EQ(applications[0].path, kXClock);
     EXPECT_EQ(applications[0].name, QStringLiteral("XClock"));
