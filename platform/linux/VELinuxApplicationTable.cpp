@@ -198,7 +198,7 @@ const VELinuxApplicationTable::Atoms* VELinuxApplicationTable::atoms()
         "_NET_CLIENT_LIST",  "_NET_CLIENT_LIST_STACKING",    "_NET_ACTIVE_WINDOW",           "_NET_SUPPORTING_WM_CHECK",
         "_NET_WM_PID",       "_NET_WM_WINDOW_TYPE",          "_NET_WM_WINDOW_TYPE_DOCK",     "_NET_WM_WINDOW_TYPE_DESKTOP",
         "WM_STATE",          "_NET_WM_STATE",                "_NET_WM_STATE_HIDDEN",         "WM_CHANGE_STATE",
-        "_NET_CLOSE_WINDOW", "WM_PROTOCOLS",                 "WM_DELETE_WINDOW"};
+        "WM_PROTOCOLS",      "WM_DELETE_WINDOW"};
     constexpr size_t count = sizeof names / sizeof names[0];
     xcb_intern_atom_cookie_t cookies[count];
     for (size_t i = 0; i < count; ++i)
@@ -214,7 +214,7 @@ const VELinuxApplicationTable::Atoms* VELinuxApplicationTable::atoms()
     uint32_t* fields[count] = {&a.clientList,  &a.clientListStacking, &a.activeWindow,  &a.supportingWMCheck,
                                &a.wmPid,       &a.wmWindowType,       &a.typeDock,      &a.typeDesktop,
                                &a.wmState,     &a.netWMState,         &a.stateHidden,   &a.wmChangeState,
-                               &a.closeWindow, &a.wmProtocols,        &a.wmDeleteWindow};
+                               &a.wmProtocols, &a.wmDeleteWindow};
     for (size_t i = 0; i < count; ++i)
         *fields[i] = values[i];
     state.connection = c;

@@ -32,7 +32,7 @@ public:
     struct Atoms {
         uint32_t clientList = 0, clientListStacking = 0, activeWindow = 0, supportingWMCheck = 0, wmPid = 0,
                  wmWindowType = 0, typeDock = 0, typeDesktop = 0, wmState = 0, netWMState = 0, stateHidden = 0,
-                 wmChangeState = 0, closeWindow = 0, wmProtocols = 0, wmDeleteWindow = 0;
+                 wmChangeState = 0, wmProtocols = 0, wmDeleteWindow = 0;
     };
     // Null without an X connection.
     static const Atoms* atoms();
