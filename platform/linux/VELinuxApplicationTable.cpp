@@ -72,15 +72,13 @@ QStringList strings(const PropertyReply& reply)
     return result;
 }
 
+using Identity = VELinuxApplicationTable::Identity;
+
 // What one client window says about itself.
 struct ClientInfo {
     xcb_window_t window = XCB_NONE;
     bool exists = false;
-    uint32_t pid = 0;
-    QString machine;
-    QString instance;
-    QString windowClass;
-    std::vector<uint32_t> types;
+    Identity identity;
     int wmState = -1;
     std::vector<uint32_t> netStates;
     // Without a window manager only.
@@ -90,23 +88,31 @@ struct ClientInfo {
 
 struct PendingClient {
     xcb_window_t window;
+    // Known from an earlier refresh: its identity is not asked again.
+    const Identity* known = nullptr;
     xcb_get_property_cookie_t pid, machine, wmClass, type, wmState, netState;
     xcb_get_window_attributes_cookie_t attributes;
 };
 
 // Sends every request for the windows; nothing is read yet.
 std::vector<PendingClient> sendClientRequests(xcb_connection_t* c, const VELinuxApplicationTable::Atoms& a,
-                                              const std::vector<uint32_t>& windows, bool withAttributes)
+                                              const std::vector<uint32_t>& windows, bool withAttributes,
+                                              const QHash<uint32_t, Identity>& identities)
 {
     std::vector<PendingClient> pending;
     pending.reserve(windows.size());
     for (const uint32_t w : windows) {
         PendingClient p{};
         p.window = w;
-        p.pid = ask(c, w, a.wmPid, 1);
-        p.machine = ask(c, w, XCB_ATOM_WM_CLIENT_MACHINE, 64);
-        p.wmClass = ask(c, w, XCB_ATOM_WM_CLASS, 128);
-        p.type = ask(c, w, a.wmWindowType, 32);
+        const auto known = identities.constFind(w);
+        if (known != identities.constEnd()) {
+            p.known = &known.value();
+        } else {
+            p.pid = ask(c, w, a.wmPid, 1);
+            p.machine = ask(c, w, XCB_ATOM_WM_CLIENT_MACHINE, 64);
+            p.wmClass = ask(c, w, XCB_ATOM_WM_CLASS, 128);
+            p.type = ask(c, w, a.wmWindowType, 32);
+        }
         p.wmState = ask(c, w, a.wmState, 2);
         p.netState = ask(c, w, a.netWMState, 32);
         if (withAttributes)
@@ -123,13 +129,23 @@ std::vector<ClientInfo> collectClients(xcb_connection_t* c, const std::vector<Pe
     for (const PendingClient& p : pending) {
         ClientInfo info;
         info.window = p.window;
-        const PropertyReply pid = take(c, p.pid);
-        const PropertyReply machine = take(c, p.machine);
-        const PropertyReply wmClass = take(c, p.wmClass);
-        const PropertyReply type = take(c, p.type);
+        info.exists = true;
+        if (p.known) {
+            info.identity = *p.known;
+        } else {
+            const PropertyReply pid = take(c, p.pid);
+            const PropertyReply machine = take(c, p.machine);
+            const PropertyReply wmClass = take(c, p.wmClass);
+            const PropertyReply type = take(c, p.type);
+            info.identity.pid = firstLong(pid);
+            info.identity.machine = strings(machine).value(0);
+            const QStringList classNames = strings(wmClass);
+            info.identity.instance = classNames.value(0);
+            info.identity.windowClass = classNames.value(1);
+            info.identity.types = longs(type);
+        }
         const PropertyReply wmState = take(c, p.wmState);
         const PropertyReply netState = take(c, p.netState);
-        info.exists = true;
         if (withAttributes) {
             xcb_generic_error_t* error = nullptr;
             std::unique_ptr<xcb_get_window_attributes_reply_t, FreeDeleter> attributes(
@@ -141,13 +157,6 @@ std::vector<ClientInfo> collectClients(xcb_connection_t* c, const std::vector<Pe
                 info.overrideRedirect = attributes->override_redirect != 0;
             }
         }
-        info.pid = firstLong(pid);
-        const QStringList machineNames = strings(machine);
-        info.machine = machineNames.isEmpty() ? QString() : machineNames.front();
-        const QStringList classNames = strings(wmClass);
-        info.instance = classNames.value(0);
-        info.windowClass = classNames.value(1);
-        info.types = longs(type);
         if (wmState && wmState->format == 32 && xcb_get_property_value_length(wmState.get()) >= 4)
             info.wmState = static_cast<int>(firstLong(wmState));
         info.netStates = longs(netState);
@@ -301,7 +310,7 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
     xcb_get_property_cookie_t checkOfCheck{};
     if (check != 0)
         checkOfCheck = ask(c, check, a->supportingWMCheck, 1);
-    std::vector<PendingClient> pending = sendClientRequests(c, *a, clientList, false);
+    std::vector<PendingClient> pending = sendClientRequests(c, *a, clientList, false, mIdentities);
     const bool managed = check != 0 && firstLong(take(c, checkOfCheck)) == check;
     std::vector<ClientInfo> clients = collectClients(c, pending, false);
 
@@ -321,8 +330,8 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
             const xcb_window_t* windows = xcb_query_tree_children(tree.get());
             children.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
         }
-        for (ClientInfo& info : collectClients(c, sendClientRequests(c, *a, children, true), true)) {
-            if (!info.exists || info.overrideRedirect || info.windowClass.isEmpty())
+        for (ClientInfo& info : collectClients(c, sendClientRequests(c, *a, children, true, {}), true)) {
+            if (!info.exists || info.overrideRedirect || info.identity.windowClass.isEmpty())
                 continue;
             if (!info.viewable && !mUnmappedByUs.contains(info.window))
                 continue;
@@ -354,11 +363,11 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
     for (const ClientInfo& info : clients) {
         if (!info.exists)
             continue;
-        const bool local = info.machine.isEmpty() || info.machine == hostName();
-        const bool dockOrDesktop = contains(info.types, a->typeDock) || contains(info.types, a->typeDesktop);
+        const bool local = info.identity.machine.isEmpty() || info.identity.machine == hostName();
+        const bool dockOrDesktop = contains(info.identity.types, a->typeDock) || contains(info.identity.types, a->typeDesktop);
         // This program's windows, its docks too: with one of them active, this
         // program is in front.
-        if (info.pid == ownPid && local) {
+        if (info.identity.pid == ownPid && local) {
             if (!dockOrDesktop)
                 snapshot.ownWindows.push_back(info.window);
             owners.insert(info.window, kVECurrentProcess);
@@ -368,10 +377,10 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
             continue;
         // A window with neither pid nor class names no application (the window
         // manager's own prompts are such windows).
-        if (info.pid == 0 && info.windowClass.isEmpty())
+        if (info.identity.pid == 0 && info.identity.windowClass.isEmpty())
             continue;
-        const QString key = info.pid > 0 ? QStringLiteral("pid:%1:%2").arg(info.machine).arg(info.pid)
-                                         : QStringLiteral("class:") + info.windowClass;
+        const QString key = info.identity.pid > 0 ? QStringLiteral("pid:%1:%2").arg(info.identity.machine).arg(info.identity.pid)
+                                         : QStringLiteral("class:") + info.identity.windowClass;
         Window window;
         window.id = info.window;
         if (managed)
@@ -385,14 +394,14 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
             if (known == mKnown.end()) {
                 Known fresh;
                 fresh.psn = VEProcessSerialNumber{1, mNextSerial++};
-                const QString executable = info.pid > 0 && local ? executableOf(info.pid) : QString();
-                if (const auto entry = VELinuxDesktopEntries::entryForProgram(info.windowClass, info.instance, executable)) {
+                const QString executable = info.identity.pid > 0 && local ? executableOf(info.identity.pid) : QString();
+                if (const auto entry = VELinuxDesktopEntries::entryForProgram(info.identity.windowClass, info.identity.instance, executable)) {
                     fresh.path = entry->path;
                     fresh.name = entry->name;
                 } else {
-                    fresh.path = !executable.isEmpty() ? executable : QStandardPaths::findExecutable(info.instance);
-                    fresh.name = !info.windowClass.isEmpty() ? info.windowClass
-                                 : !info.instance.isEmpty()  ? info.instance
+                    fresh.path = !executable.isEmpty() ? executable : QStandardPaths::findExecutable(info.identity.instance);
+                    fresh.name = !info.identity.windowClass.isEmpty() ? info.identity.windowClass
+                                 : !info.identity.instance.isEmpty()  ? info.identity.instance
                                                              : QFileInfo(fresh.path).fileName();
                 }
                 known = mKnown.insert(key, fresh);
@@ -401,7 +410,7 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
             application.record.path = known->path;
             application.record.name = known->name;
             application.record.psn = known->psn;
-            application.record.processIdentifier = info.pid > 0 && local ? static_cast<qint64>(info.pid) : -1;
+            application.record.processIdentifier = info.identity.pid > 0 && local ? static_cast<qint64>(info.identity.pid) : -1;
             group = groups.insert(key, snapshot.applications.size());
             snapshot.applications.push_back(std::move(application));
             seen.insert(key);
@@ -421,6 +430,16 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
         }
     }
 
+    mIdentities.clear();
+    if (managed) {
+        for (const ClientInfo& info : clients) {
+            // Only complete identities are kept: a client may set its pid after
+            // its window appeared, and a window that was gone (no properties) is
+            // asked again should its id come back.
+            if (info.identity.pid != 0)
+                mIdentities.insert(info.window, info.identity);
+        }
+    }
     mWindowOwners = owners;
     mLastClientList = managed ? clientList : std::vector<uint32_t>{};
     mLastCheckWindow = managed ? check : 0;

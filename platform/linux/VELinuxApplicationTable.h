@@ -84,6 +84,15 @@ public:
     // Without a window manager: windows this program unmapped to hide them.
     QSet<uint32_t> mUnmappedByUs;
 
+    // What a window says about itself that does not change while it exists.
+    struct Identity {
+        uint32_t pid = 0;
+        QString machine;
+        QString instance;
+        QString windowClass;
+        std::vector<uint32_t> types;
+    };
+
 private:
     struct Known {
         VEProcessSerialNumber psn;
@@ -103,4 +112,7 @@ private:
     std::vector<uint32_t> mLastClientList;
     uint32_t mLastCheckWindow = 0;
     QHash<uint32_t, VEProcessSerialNumber> mWindowOwners;
+    // The identities of the clients of the last refresh: a window still in the
+    // client list is asked only for its state.
+    QHash<uint32_t, Identity> mIdentities;
 };
