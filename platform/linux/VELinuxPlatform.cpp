@@ -2,6 +2,7 @@
 
 #include "platform/VETimeSource.h"
 #include "platform/VEToolkit.h"
+#include "platform/linux/VELinuxInput.h"
 #include "platform/linux/VELinuxScreens.h"
 #include "platform/linux/VELinuxSoundPlayer.h"
 
@@ -27,4 +28,5 @@ void installLinuxPlatform()
     VEToolkit::install(std::make_unique<VELinuxToolkit>());
     VETimeSource::install(std::make_unique<VELinuxTimeSource>());
     VESoundPlayer::install(std::make_unique<VELinuxSoundPlayer>());
+    VEInputService::install(std::make_unique<VELinuxInput>());
 }
