@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // A readable rendering of a value for test failure messages.
 inline std::string describePlist(const VEPlistValue& value)
@@ -47,6 +48,34 @@ inline std::string describePlist(const VEPlistValue& value)
 inline void PrintTo(const VEPlistValue& value, std::ostream* os)
 {
     *os << describePlist(value);
+}
+
+// A binary property list made of the given objects (encoded by hand), with
+// one-byte object references and two-byte offsets; the top object is the first.
+inline QByteArray binaryPlist(const std::vector<QByteArray>& objects)
+{
+    QByteArray out("bplist00");
+    QByteArray table;
+    for (const QByteArray& object : objects) {
+        table.append(static_cast<char>((out.size() >> 8) & 0xff));
+        table.append(static_cast<char>(out.size() & 0xff));
+        out += object;
+    }
+    const qsizetype tableOffset = out.size();
+    out += table;
+    QByteArray trailer(32, '\0');
+    trailer[6] = 2;                                  // offset size
+    trailer[7] = 1;                                  // reference size
+    trailer[15] = static_cast<char>(objects.size()); // object count (< 256)
+    trailer[30] = static_cast<char>((tableOffset >> 8) & 0xff);
+    trailer[31] = static_cast<char>(tableOffset & 0xff);
+    return out + trailer;
+}
+
+// A one-entry dictionary whose key "a<NUL>b" holds a NUL byte.
+inline QByteArray binaryPlistWithNulInKey()
+{
+    return binaryPlist({QByteArray("\xD1\x01\x02", 3), QByteArray("\x53" "a\0b", 4), QByteArray("\x09", 1)});
 }
 
 struct PythonResult {

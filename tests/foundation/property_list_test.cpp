@@ -211,13 +211,13 @@ TEST_F(VEPropertyListTest, GarbageAndTruncatedInputReadAsNone)
     for (const QByteArray& bytes : notPlists)
         EXPECT_EQ(VEPlistValue::fromData(bytes), std::nullopt) << bytes.left(80).toStdString();
 
-    // Every truncation of a well-formed file is either refused or, when only
-    // trailing space or the closing tags are cut, gives the whole value: never
-    // a part of it.
+    // Every truncation of a well-formed file is refused, unless only trailing
+    // space is cut: never a part of the value.
+    const qsizetype whole = xml.trimmed().size();
     for (qsizetype n = 0; n < xml.size(); ++n) {
         const std::optional<VEPlistValue> value = VEPlistValue::fromData(xml.left(n));
-        if (value)
-            EXPECT_EQ(*value, sample) << "XML cut at " << n << " of " << xml.size();
+        EXPECT_EQ(value, n >= whole ? std::optional<VEPlistValue>(sample) : std::nullopt)
+            << "XML cut at " << n << " of " << xml.size();
     }
     for (qsizetype n = 0; n < binary.size(); ++n) {
         const std::optional<VEPlistValue> value = VEPlistValue::fromData(binary.left(n));
@@ -243,4 +243,138 @@ TEST_F(VEPropertyListTest, GarbageAndTruncatedInputReadAsNone)
             noise.prepend("bplist00");
         (void)VEPlistValue::fromData(noise);
     }
+}
+
+TEST_F(VEPropertyListTest, ValidXmlInAllItsSpellingsReadsWhole)
+{
+    const auto plist = [](const char* body) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">")
+               + body + "</plist>\n";
+    };
+    struct Case {
+        const char* body;
+        VEPlistValue expected;
+    };
+    const std::vector<Case> cases = {
+        {"<!-- a comment --><dict><!-- c --><key>a</key><!-- c --><integer> 12 </integer></dict>",
+         VEPlistDictionary{{QStringLiteral("a"), 12}}},
+        {"<integer>0x1F</integer>", 31},
+        {"<integer>-9223372036854775808</integer>", std::numeric_limits<qint64>::min()},
+        {"<integer>+5</integer>", 5},
+        {"<real>-2.5e3</real>", -2500.0},
+        {"<string><![CDATA[a<b & c]]></string>", "a<b & c"},
+        {"<string>&#x1F600; &lt;&amp;&gt;</string>", QStringLiteral("\U0001F600 <&>")},
+        {"<string/>", ""},
+        {"<dict/>", VEPlistDictionary{}},
+        {"<array><true/><false/></array>", VEPlistArray{true, false}},
+        {"<data>\n  AAEC\n  /w==\n</data>", QByteArray("\x00\x01\x02\xff", 4)},
+        {"<date>2024-02-29T13:45:30Z</date>", utc(2024, 2, 29, 13, 45, 30)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VEPlistValue::fromData(plist(c.body)), c.expected) << c.body;
+
+    // The resource the first launch reads.
+    const std::optional<VEPlistValue> defaults =
+        VEPlistValue::readFile(QStringLiteral(VELMORA_SOURCE_DIR "/resources/DefaultItems.plist"));
+    ASSERT_TRUE(defaults);
+    EXPECT_TRUE(defaults->operator[](QStringLiteral("MenuItems")).isArray());
+}
+
+TEST_F(VEPropertyListTest, UnsoundXmlIsRefusedWhole)
+{
+    const auto plist = [](const char* body) {
+        return QByteArray("<plist version=\"1.0\">") + body + "</plist>";
+    };
+    for (const char* body : {
+             "<dict><key>a</key></dict>",                       // key without a value
+             "<dict><key>a</key><key>b</key><true/></dict>",    // two keys in a row
+             "<dict><string>a</string><true/></dict>",          // value where a key belongs
+             "<dict>junk<key>a</key><true/></dict>",            // text between elements
+             "<array><key>a</key></array>",                      // key outside a dictionary
+             "<integer>12abc</integer>",
+             "<integer></integer>",
+             "<integer>18446744073709551616</integer>",         // beyond 64 bits
+             "<integer>-9223372036854775809</integer>",
+             "<real>abc</real>",
+             "<date>2024-13-45T00:00:00Z</date>",
+             "<date>yesterday</date>",
+             "<data>AAE</data>",                                 // not whole base64 groups
+             "<data>AA=C</data>",
+             "<true>yes</true>",
+             "<string>a<b/></string>",                            // an element inside a string
+             "<true/><false/>",                                   // two values
+             "",                                                  // none
+         })
+        EXPECT_EQ(VEPlistValue::fromData(plist(body)), std::nullopt) << body;
+
+    for (const char* document : {
+             "<dict><key>a</key><true/></dict>", // no <plist> root
+             "<!DOCTYPE plist [<!ENTITY x \"boom\">]><plist><string>&x;</string></plist>",
+             "<plist><string>a</string></plist><plist/>",
+             "<plist><string>unfinished</string>",
+         })
+        EXPECT_EQ(VEPlistValue::fromData(document), std::nullopt) << document;
+
+    // Nesting deeper than any settings file.
+    const QByteArray deep = "<plist>" + QByteArray("<array>").repeated(300) + QByteArray("</array>").repeated(300) + "</plist>";
+    EXPECT_EQ(VEPlistValue::fromData(deep), std::nullopt);
+    const QByteArray fine = "<plist>" + QByteArray("<array>").repeated(200) + QByteArray("</array>").repeated(200) + "</plist>";
+    EXPECT_NE(VEPlistValue::fromData(fine), std::nullopt);
+}
+
+TEST_F(VEPropertyListTest, UnsoundBinaryIsRefusedWithoutHarm)
+{
+    const QByteArray yes("\x09", 1);
+    const QByteArray keyA("\x51" "a", 2);
+    // Sanity: the hand-made encoding is understood when it is sound.
+    EXPECT_EQ(VEPlistValue::fromData(binaryPlist({QByteArray("\xD1\x01\x02", 3), keyA, yes})),
+              VEPlistValue(VEPlistDictionary{{QStringLiteral("a"), true}}));
+
+    // A chain of arrays, each holding the next twice: 2^40 values once expanded.
+    std::vector<QByteArray> expanding;
+    for (int i = 0; i < 40; ++i)
+        expanding.push_back(QByteArray("\xA2") + char(i + 1) + char(i + 1));
+    expanding.push_back(yes);
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"NUL in a key", binaryPlistWithNulInKey()},
+        {"NUL in a UTF-16 key", binaryPlist({QByteArray("\xD1\x01\x02", 3), QByteArray("\x61\x00\x00", 3), yes})},
+        {"a key that is not a string", binaryPlist({QByteArray("\xD1\x01\x02", 3), QByteArray("\x10\x05", 2), yes})},
+        {"an array holding itself", binaryPlist({QByteArray("\xA1\x00", 2)})},
+        {"two arrays holding each other", binaryPlist({QByteArray("\xA1\x01", 2), QByteArray("\xA1\x00", 2)})},
+        {"a reference past the objects", binaryPlist({QByteArray("\xA1\x07", 2), yes})},
+        {"a string longer than the file", binaryPlist({QByteArray("\x5F\x10\x7F" "abc", 6)})},
+        {"a string of non-ASCII bytes", binaryPlist({QByteArray("\x52\xC3\xA9", 3)})},
+        {"an unpaired UTF-16 surrogate", binaryPlist({QByteArray("\x61\xD8\x00", 3)})},
+        {"a null object", binaryPlist({QByteArray("\x00", 1)})},
+        {"a set", binaryPlist({QByteArray("\xC1\x01", 2), yes})},
+        {"a 3-byte real", binaryPlist({QByteArray("\x21\x00\x00", 3)})},
+        {"values beyond any settings file", binaryPlist(expanding)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VEPlistValue::fromData(c.bytes), std::nullopt) << c.what;
+
+    // Damaged trailers and offset tables.
+    const QByteArray good = binaryPlist({QByteArray("\xD1\x01\x02", 3), keyA, yes});
+    const qsizetype t = good.size() - 32;
+    const auto damaged = [&](qsizetype at, char value) {
+        QByteArray b = good;
+        b[at] = value;
+        return b;
+    };
+    for (const QByteArray& bytes : {damaged(t + 6, 0), damaged(t + 6, 9), damaged(t + 7, 0), damaged(t + 15, 0),
+                                    damaged(t + 15, 100), damaged(t + 23, 3), damaged(t + 31, 2),
+                                    damaged(t + 31, static_cast<char>(good.size())), damaged(t - 1, 100)})
+        EXPECT_EQ(VEPlistValue::fromData(bytes), std::nullopt);
+
+    // Shared objects are fine: plistlib writes a repeated string once.
+    const std::optional<VEPlistValue> shared = VEPlistValue::fromData(
+        binaryPlist({QByteArray("\xA3\x01\x01\x01", 4), QByteArray("\x52" "ok", 3)}));
+    EXPECT_EQ(shared, VEPlistValue(VEPlistArray{"ok", "ok", "ok"}));
 }

@@ -51,23 +51,6 @@ protected:
     }
 };
 
-QByteArray binaryWithNulInKey()
-{
-    // A one-entry dictionary whose key "a\0b" holds a NUL byte.
-    QByteArray b("bplist00");
-    b += "\xD1\x01\x02";     // object 0 at 8: dictionary, key 1, value 2
-    b += QByteArray("\x53" "a\0b", 4); // object 1 at 11: ASCII string of 3
-    b += "\x09";              // object 2 at 15: true
-    b += QByteArray("\x08\x0b\x0f", 3); // offset table at 16
-    QByteArray trailer(32, '\0');
-    trailer[6] = 1;   // offset size
-    trailer[7] = 1;   // reference size
-    trailer[15] = 3;  // objects
-    trailer[23] = 0;  // top object
-    trailer[31] = 16; // offset table
-    return b + trailer;
-}
-
 } // namespace
 
 TEST_F(VEUserDefaultsTest, ValuesAreVisibleAtOnceAndSynchronizeWritesAPrivateXmlFile)
@@ -173,7 +156,7 @@ TEST_F(VEUserDefaultsTest, ADamagedFileIsMovedAsideAndTheDomainStartsEmpty)
         {"empty file", ""},
         {"XML cut short", good.left(good.size() / 2)},
         {"key without a value", "<plist version=\"1.0\"><dict><key>A</key></dict></plist>"},
-        {"binary with a NUL in a key", binaryWithNulInKey()},
+        {"binary with a NUL in a key", binaryPlistWithNulInKey()},
         {"binary cut short", VEPlistValue(VEPlistDictionary{{QStringLiteral("A"), 1}}).toBinary().chopped(3)},
         {"an array, not a dictionary", VEPlistValue(VEPlistArray{1, 2}).toXml()},
     };
