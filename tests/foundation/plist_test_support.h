@@ -18,7 +18,7 @@ inline std::string describePlist(const VEPlistValue& value)
     case VEPlistValue::Type::None:
         return "none";
     case VEPlistValue::Type::String:
-        return "\"" + value.toString().toStdString() + "\"";
+        return ('"' + value.toString() + '"').toStdString();
     case VEPlistValue::Type::Boolean:
         return value.toBool() ? "true" : "false";
     case VEPlistValue::Type::Integer:
@@ -26,9 +26,9 @@ inline std::string describePlist(const VEPlistValue& value)
     case VEPlistValue::Type::Real:
         return QByteArray::number(value.toReal(), 'g', 17).toStdString() + "r";
     case VEPlistValue::Type::Data:
-        return "<" + value.toData().toHex().toStdString() + ">";
+        return ('<' + value.toData().toHex() + '>').toStdString();
     case VEPlistValue::Type::Date:
-        return "@" + value.toDate().toString(Qt::ISODateWithMs).toStdString();
+        return ('@' + value.toDate().toString(Qt::ISODateWithMs)).toStdString();
     case VEPlistValue::Type::Array: {
         std::string out = "[";
         for (const VEPlistValue& item : *value.arrayValue())
