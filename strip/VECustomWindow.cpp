@@ -2,6 +2,7 @@
 
 #include "platform/VECoordinates.h"
 #include "platform/VEToolkit.h"
+#include "platform/VEWindowSystem.h"
 #include "strip/VEViewFrame.h"
 
 #include <QEventLoop>
@@ -30,6 +31,10 @@ VECustomWindow::VECustomWindow(const VERect& contentRect)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(qtGeometry(contentRect));
+    // Kept above normal windows, out of task bars and window switchers, on every
+    // desktop; a click into it still gives it the keyboard.
+    if (VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().makeDockWindow(this);
 }
 
 VECustomWindow::~VECustomWindow()
