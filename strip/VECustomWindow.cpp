@@ -70,7 +70,8 @@ void VECustomWindow::setFrameDisplayAnimate(const VERect& frame, bool display, b
         mAnimation->stop();
         delete mAnimation.data();
     }
-    const double seconds = animate ? animationResizeTime(frame) : 0;
+    // A window that is not shown has nothing to animate: it takes the frame at once.
+    const double seconds = animate && isVisible() ? animationResizeTime(frame) : 0;
     if (animate && seconds > 0 && geometry() != target) {
         QPointer<VECustomWindow> self(this);
         auto* animation = new QPropertyAnimation(this, "geometry", this);
@@ -92,6 +93,10 @@ void VECustomWindow::setFrameDisplayAnimate(const VERect& frame, bool display, b
     }
     if (geometry() != target)
         setGeometry(target);
+    // A hidden window gets its resize event only when shown; the content view
+    // follows the frame at once all the same.
+    if (mContentView && mContentView->geometry() != rect())
+        mContentView->setGeometry(rect());
     if (display)
         repaint();
 }
