@@ -7,6 +7,7 @@
 #include "platform/linux/VELinuxSoundPlayer.h"
 #include "platform/linux/VELinuxHotKeys.h"
 #include "platform/linux/VELinuxProcesses.h"
+#include "platform/linux/VELinuxWindowSystem.h"
 
 #include <memory>
 
@@ -34,4 +35,5 @@ void installLinuxPlatform()
     VEProcessService::install(std::make_unique<VELinuxProcesses>());
     VEFrontProcessService::install(std::make_unique<VELinuxFrontProcess>());
     VEHotKeyService::install(std::make_unique<VELinuxHotKeys>());
+    VEWindowSystem::install(std::make_unique<VELinuxWindowSystem>());
 }
