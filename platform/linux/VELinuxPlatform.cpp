@@ -5,6 +5,9 @@
 #include "platform/linux/VELinuxInput.h"
 #include "platform/linux/VELinuxScreens.h"
 #include "platform/linux/VELinuxSoundPlayer.h"
+#include "platform/linux/VELinuxHotKeys.h"
+#include "platform/linux/VELinuxProcesses.h"
+#include "platform/linux/VELinuxWindowSystem.h"
 
 #include <memory>
 
@@ -29,4 +32,8 @@ void installLinuxPlatform()
     VETimeSource::install(std::make_unique<VELinuxTimeSource>());
     VESoundPlayer::install(std::make_unique<VELinuxSoundPlayer>());
     VEInputService::install(std::make_unique<VELinuxInput>());
+    VEProcessService::install(std::make_unique<VELinuxProcesses>());
+    VEFrontProcessService::install(std::make_unique<VELinuxFrontProcess>());
+    VEHotKeyService::install(std::make_unique<VELinuxHotKeys>());
+    VEWindowSystem::install(std::make_unique<VELinuxWindowSystem>());
 }
