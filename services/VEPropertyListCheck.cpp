@@ -29,24 +29,8 @@ public:
             return false;
         if (!nextElementToken() || !mReader.isEndElement())
             return false; // more than one value, or not closed
-        // Nothing but comments and processing instructions may follow.
-        while (!mReader.atEnd()) {
-            switch (mReader.readNext()) {
-            case QXmlStreamReader::Comment:
-            case QXmlStreamReader::ProcessingInstruction:
-            case QXmlStreamReader::EndDocument:
-                break;
-            case QXmlStreamReader::Characters:
-                if (!mReader.isWhitespace())
-                    return false;
-                break;
-            case QXmlStreamReader::Invalid:
-                return false;
-            default:
-                return false;
-            }
-        }
-        return !mReader.hasError();
+        // Nothing but space, comments and processing instructions may follow.
+        return !nextElementToken() && mReader.tokenType() == QXmlStreamReader::EndDocument && !mReader.hasError();
     }
 
 private:

@@ -275,6 +275,8 @@ TEST_F(VEPropertyListTest, ValidXmlInAllItsSpellingsReadsWhole)
     for (const Case& c : cases)
         EXPECT_EQ(VEPlistValue::fromData(plist(c.body)), c.expected) << c.body;
 
+    EXPECT_EQ(VEPlistValue::fromData("<plist><true/></plist>\n<!-- end --><?pi x?>\n"), VEPlistValue(true));
+
     // The resource the first launch reads.
     const std::optional<VEPlistValue> defaults =
         VEPlistValue::readFile(QStringLiteral(VELMORA_SOURCE_DIR "/resources/DefaultItems.plist"));
@@ -314,6 +316,7 @@ TEST_F(VEPropertyListTest, UnsoundXmlIsRefusedWhole)
              "<!DOCTYPE plist [<!ENTITY x \"boom\">]><plist><string>&x;</string></plist>",
              "<plist><string>a</string></plist><plist/>",
              "<plist><string>unfinished</string>",
+             "<plist><true/></plist>trailing text",
          })
         EXPECT_EQ(VEPlistValue::fromData(document), std::nullopt) << document;
 
