@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // File system services: folder listings, timestamps, alias resolution and the
 // real extension of a name. Every operation is stateless and keeps nothing
@@ -29,11 +30,9 @@
 // or names another item.
 
 // The extensions of folders shown as a single item, and the one that marks an
-// application bundle among them.
-inline const QStringList kVEPackageExtensions = {QStringLiteral("app"), QStringLiteral("vlplug")};
-inline const QString kVEApplicationExtension = QStringLiteral("app");
-// The extension of desktop entry files.
-inline const QString kVEDesktopEntryExtension = QStringLiteral("desktop");
+// application bundle among them. This is the one list of package extensions.
+inline constexpr std::string_view kVEPackageExtensions[] = {"app", "vlplug"};
+inline constexpr std::string_view kVEApplicationExtension = "app";
 
 // Timestamps count seconds from 1 January 1904 UTC; this is the distance to the
 // Unix epoch.
