@@ -4,6 +4,7 @@
 #include "platform/VEToolkit.h"
 #include "platform/linux/VELinuxScreens.h"
 #include "platform/linux/VELinuxSoundPlayer.h"
+#include "platform/linux/VELinuxIconTheme.h"
 
 #include <memory>
 
@@ -27,4 +28,5 @@ void installLinuxPlatform()
     VEToolkit::install(std::make_unique<VELinuxToolkit>());
     VETimeSource::install(std::make_unique<VELinuxTimeSource>());
     VESoundPlayer::install(std::make_unique<VELinuxSoundPlayer>());
+    VEIconTheme::install(std::make_unique<VELinuxIconTheme>());
 }
