@@ -660,30 +660,40 @@ QString displayNameAtPath(const QString& path)
 
 // --- Names ---
 
-QString lastPathComponent(const QString& path)
+QStringView lastPathComponentView(QStringView path)
 {
     qsizetype end = path.size();
     while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
         --end;
     if (end == 1 && path.at(0) == QLatin1Char('/'))
-        return QStringLiteral("/");
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), end - 1);
-    return path.mid(slash + 1, end - slash - 1);
+        return path.first(1);
+    const qsizetype slash = path.first(end).lastIndexOf(QLatin1Char('/'));
+    return path.sliced(slash + 1, end - slash - 1);
+}
+
+QStringView pathExtensionView(QStringView path)
+{
+    const QStringView name = lastPathComponentView(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    return name.sliced(dot + 1);
+}
+
+QString lastPathComponent(const QString& path)
+{
+    return lastPathComponentView(path).toString();
 }
 
 QString pathExtension(const QString& path)
 {
-    const QString name = lastPathComponent(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return {};
-    return name.mid(dot + 1);
+    return pathExtensionView(path).toString();
 }
 
 namespace {
 // The integer value of a string: optional leading white space, an optional sign
 // and the leading decimal digits; 0 when there are no digits.
-bool hasNonZeroIntegerValue(const QString& text)
+bool hasNonZeroIntegerValue(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
@@ -701,12 +711,20 @@ bool hasNonZeroIntegerValue(const QString& text)
 }
 } // namespace
 
+QStringView realPathExtensionView(QStringView path)
+{
+    const QStringView extension = pathExtensionView(path);
+    if (extension.isEmpty() || extension == QLatin1String("0") || hasNonZeroIntegerValue(extension))
+        return {};
+    return extension;
+}
+
 std::optional<QString> realPathExtension(const QString& path)
 {
-    const QString extension = pathExtension(path);
-    if (extension.isEmpty() || extension == QLatin1String("0") || hasNonZeroIntegerValue(extension))
+    const QStringView extension = realPathExtensionView(path);
+    if (extension.isEmpty())
         return std::nullopt;
-    return extension;
+    return extension.toString();
 }
 
 QString stringByDeletingRealPathExtension(const QString& path)

@@ -113,10 +113,15 @@ std::optional<QString> realPathExtension(const QString& path);
 // The path without its real extension; the path itself when it has none.
 QString stringByDeletingRealPathExtension(const QString& path);
 
-// The last path component ("" for "/"; trailing separators are ignored).
+// The last path component ("/" for "/"; trailing separators are ignored).
 QString lastPathComponent(const QString& path);
 // The part of the last path component after its last "."; empty when none.
 QString pathExtension(const QString& path);
+// The same without copying: views into the given path.
+QStringView lastPathComponentView(QStringView path);
+QStringView pathExtensionView(QStringView path);
+// The real extension as a view; empty when there is none.
+QStringView realPathExtensionView(QStringView path);
 
 // The folders that other parts of the program list by default, on the XDG
 // layout: the applications folders ($XDG_DATA_HOME/applications, then each of

@@ -42,16 +42,21 @@ QPixmap transparentImage(int width, int height)
 
 // The base of a path's cache key and whether it is a file type (an extension)
 // rather than the path itself.
-QString keyBase(const QString& path, bool* isType)
+QStringView keyBase(const QString& path, bool* isType)
 {
-    const std::optional<QString> extension = VEFileManagerAdditions::realPathExtension(path);
-    *isType = extension && *extension != kApplicationExtension && *extension != kDesktopEntryExtension;
-    return *isType ? *extension : path;
+    const QStringView extension = VEFileManagerAdditions::realPathExtensionView(path);
+    *isType = !extension.isEmpty() && extension != kApplicationExtension && extension != kDesktopEntryExtension;
+    return *isType ? extension : QStringView(path);
 }
 
-QString keyWithBase(const QString& base, bool small, bool dimmed)
+QString keyWithBase(QStringView base, bool small, bool dimmed)
 {
-    return base + (small ? kSmallSuffix : kLargeSuffix) + (dimmed ? kDimmedSuffix : kUndimmedSuffix);
+    const QString& size = small ? kSmallSuffix : kLargeSuffix;
+    const QString& dimming = dimmed ? kDimmedSuffix : kUndimmedSuffix;
+    QString key;
+    key.reserve(base.size() + size.size() + dimming.size());
+    key.append(base).append(size).append(dimming);
+    return key;
 }
 
 } // namespace
@@ -79,8 +84,8 @@ bool VEIconManager::isPlainFolder(const QString& path) const
 {
     bool isDirectory = false;
     return VEFileManagerAdditions::fileExistsAtPathIsDirectory(path, &isDirectory) && isDirectory &&
-           !VEFileManagerAdditions::isFilePackageAtPath(path) &&
-           !mCustomIconFolders.contains(VEFileManagerAdditions::lastPathComponent(path));
+           !VEFileManagerAdditions::isFilePackageExtension(VEFileManagerAdditions::pathExtension(path)) &&
+           !mCustomIconFolders.contains(VEFileManagerAdditions::lastPathComponentView(path));
 }
 
 QString VEIconManager::cacheKeyForFile(const QString& path, bool small, bool dimmed)
@@ -94,11 +99,12 @@ QPixmap VEIconManager::iconForFileSmallDimmed(const QString& path, bool small, b
     if (isPlainFolder(path))
         return defaultFolderImage(small);
     bool isType = false;
-    const QString base = keyBase(path, &isType);
+    const QStringView base = keyBase(path, &isType);
     const QString key = keyWithBase(base, small, dimmed);
     if (const auto cached = mIconCache.constFind(key); cached != mIconCache.constEnd())
         return *cached;
-    const QIcon icon = isType ? VEWorkspaceIcons::iconForFileType(base) : VEWorkspaceIcons::iconForFile(path);
+    const QIcon icon =
+        isType ? VEWorkspaceIcons::iconForFileType(base.toString()) : VEWorkspaceIcons::iconForFile(path);
     QPixmap scaled = scaledIconSmallDimmed(icon, small, dimmed);
     if (!scaled.isNull())
         mIconCache.insert(key, scaled);
