@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -193,6 +194,12 @@ void VEIconManager::_createFadeOutWindow()
     mFadeOutWindow->setAttribute(Qt::WA_ShowWithoutActivating);
     mFadeOutWindow->setAttribute(Qt::WA_X11DoNotAcceptFocus);
     mFadeOutWindow->setFixedSize(kFadeWindowWidth, kFadeWindowHeight);
+    // The window's shape is the rounded backdrop: without a compositor, which
+    // shows the clear parts as black, the corners still stay off the screen.
+    mFadeOutWindow->setMask(QRegion(
+        _roundedRectInRectWithRadius(QRectF(0, 0, kFadeWindowWidth, kFadeWindowHeight), kFadeCornerRadius)
+            .toFillPolygon()
+            .toPolygon()));
     mFadeImageView = new QLabel(mFadeOutWindow);
     mFadeImageView->setGeometry(0, 0, kFadeWindowWidth, kFadeWindowHeight);
     mFadeImageView->setAttribute(Qt::WA_TranslucentBackground);

@@ -294,6 +294,10 @@ TEST_F(IconManager, LaunchFeedbackFadesInTimedSteps)
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(window->mask().contains(QPoint(105, 100)));
+    EXPECT_TRUE(window->mask().contains(QPoint(105, 1)));
+    EXPECT_FALSE(window->mask().contains(QPoint(1, 1)));
+    EXPECT_FALSE(window->mask().contains(QPoint(208, 198)));
     // Centred on the 1440 x 900 menu-bar screen.
     EXPECT_EQ(window->geometry(), QRect(615, 350, 210, 200));
     EXPECT_DOUBLE_EQ(mManager->fadeOpacity(), 1.0);
