@@ -104,6 +104,8 @@ public:
     VEStatusItem* statusItem() const { return mStatusItem.get(); }
     VECustomWindow* controlStripWindow() const { return mControlStripWindow; }
     bool isClippingPassPending() const;
+    // How many clipping passes have run in status-item mode.
+    int clippingPassCount() const { return mClippingPassCount; }
     QTimer* frontProcessPollTimer() const { return mPollTimer; }
 
     // How status items are made (tests put a bar of their own in).
@@ -140,6 +142,7 @@ private:
     QTimer* mClippingPassTimer = nullptr;
     StatusItemFactory mStatusItemFactory;
     bool mInClippingPass = false;
+    int mClippingPassCount = 0;
     bool mTerminated = false;
     float mLastStripWidth = 0;
 };
