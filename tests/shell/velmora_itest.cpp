@@ -6,11 +6,13 @@
 #include "shell/VEAppController.h"
 #include "shell/VEItemClasses.h"
 #include "shell/VEStatusBar.h"
+#include "strip/VECustomWindow.h"
 #include "strip/VEMenuView.h"
 #include "tests/support/VETestEnvironment.h"
 #include "tests/support/VEXSession.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -156,6 +158,13 @@ TEST(VelmoraProgram, FirstLaunchDocksAtTheTopRightAndQuitSaves)
     })) << g;
     EXPECT_EQ(g.height, 22 + 14);
     screenshot("control-strip");
+    EXPECT_NE(trim(x.output("xdotool getwindowfocus 2>/dev/null")), window); // shown without taking focus
+    // A click into the dock gives it the keyboard (window managers do not focus
+    // docks by themselves). The click lands on a separator, which ignores it.
+    x.run("xdotool mousemove " + std::to_string(g.x + 14) + " " + std::to_string(g.y + 18) + " click 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        return trim(x.output("xdotool getwindowfocus 2>/dev/null")) == window;
+    }));
 
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -315,5 +324,37 @@ TEST(VelmoraStatusItemMode, TheBarGoesBelowAPanelThatHoldsTheTop)
     EXPECT_TRUE(VEXSession::waitUntil([&] {
         g = geometryOf(id);
         return g == Geometry{0, 30, 1280, 22};
+    })) << g;
+}
+
+TEST(VelmoraStatusItemMode, TwoMonitorsUseTheFirstOnly)
+{
+    VEXSession& x = VEXSession::current();
+    ASSERT_TRUE(x.setSideBySideMonitors(1280, 800));
+    ASSERT_TRUE(VEXSession::waitUntil([] { return QGuiApplication::screens().size() == 2; }));
+    VETestEnvironment::resetPreferences();
+    registerBuiltInItemClasses();
+    VEAppController controller;
+    controller.startVelmora();
+    // The control strip docks at the right edge of the menu-bar screen, not of
+    // the desktop.
+    QWidget* window = controller.controlStripWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return window->isVisible(); }));
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(std::to_string(window->winId()));
+        return g.x + g.width == 1280 && g.y + g.height == 50;
+    })) << g;
+    controller.setShowsAsControlStrip(false);
+    auto* bar = dynamic_cast<VEStatusBar*>(controller.statusItem());
+    ASSERT_NE(bar, nullptr);
+    const std::string id = std::to_string(bar->barWindow()->winId());
+    EXPECT_NE(property(id, "_NET_WM_STRUT_PARTIAL").find("= 0, 0, 22, 0, 0, 0, 0, 0, 0, 1279, 0, 0"),
+              std::string::npos)
+        << property(id, "_NET_WM_STRUT_PARTIAL");
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(id);
+        return g == Geometry{0, 0, 1280, 22};
     })) << g;
 }
