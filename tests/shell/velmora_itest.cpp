@@ -234,6 +234,18 @@ TEST(VelmoraProgram, DraggingMovesTheStripAndChangesSides)
         return g.x == 0 && g.y == 14 + 200 && g.width > 20;
     })) << g;
     screenshot("control-strip-left");
+    // A click on the drag bar (now at the strip's right end) collapses the strip
+    // to the bar, animated; a second click expands it again.
+    const Geometry expanded = g;
+    const std::string click = "xdotool mousemove " + std::to_string(g.x + g.width - 5) + " " +
+                              std::to_string(g.y + 18) + " click 1";
+    x.run(click);
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.width == 10 && g.x == 0;
+    })) << g;
+    x.run("xdotool mousemove 5 " + std::to_string(g.y + 18) + " click 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window) == expanded; })) << geometryOf(window);
     ::kill(pid, SIGTERM);
     int status = 0;
     ASSERT_TRUE(waitForExit(pid, &status));
