@@ -489,6 +489,11 @@ void VEAppController::applicationWillTerminate()
     if (mTerminated)
         return;
     mTerminated = true;
+    saveState();
+}
+
+void VEAppController::saveState()
+{
     VEUserDefaults& store = defaults();
     // A quit before the strip was built keeps the stored list and mode as they
     // are (an empty list or a missing window says nothing about them).

@@ -78,6 +78,9 @@ public:
     void update();
     // Saves at quit. Runs once; later calls do nothing.
     void applicationWillTerminate();
+    // The saving of applicationWillTerminate without ending anything: the
+    // session manager asks for it before a logout (and at its checkpoints).
+    void saveState();
     bool hasTerminated() const { return mTerminated; }
 
     VEMenuView* menuView() const { return mMenuView; }

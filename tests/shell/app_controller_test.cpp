@@ -473,3 +473,21 @@ TEST(SingleInstanceTest, FirstCopyRunsAndRequestsAreMadeFromArguments)
     VESingleInstance unusable(folder.path() + QStringLiteral("/missing"));
     EXPECT_FALSE(unusable.start(reopen).has_value());
 }
+
+TEST_F(AppControllerTest, SessionSaveKeepsRunningAndQuitSavesAgain)
+{
+    storeItems({entry(kTest)});
+    mController->startVelmora();
+    const QString path = store().pathForDomain(VEUserDefaults::kApplicationDomain);
+    mController->saveState(); // the session manager's commit-data request
+    EXPECT_FALSE(mController->hasTerminated());
+    auto file = VEPlistValue::readFile(path);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ((*file)[QStringLiteral("MenuItems")].arrayValue()->size(), 6u);
+    mController->menuView()->menuItems()[0]->setEnabled(false);
+    mController->applicationWillTerminate();
+    mController->menuView()->menuItems()[0]->setEnabled(true);
+    mController->applicationWillTerminate(); // once only
+    file = VEPlistValue::readFile(path);
+    EXPECT_EQ((*(*file)[QStringLiteral("MenuItems")].arrayValue())[0][QStringLiteral("Enabled")], VEPlistValue(false));
+}
