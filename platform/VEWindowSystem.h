@@ -54,6 +54,11 @@ public:
     // program's own windows reserve: a bar of the program goes just below it.
     virtual float reservedTopHeightOfOthers() const = 0;
 
+    // Whether the parts of a top-level window left transparent show what lies
+    // below it (a compositing manager runs). Without one they would show black,
+    // so windows with soft shadows clip themselves to their solid shape instead.
+    virtual bool supportsTranslucentWindows() const { return true; }
+
     // Device-pixel arithmetic of reservations, shared by the backend and tests.
     // All rectangles are in root-window device pixels (origin top-left).
 

@@ -1,6 +1,7 @@
 #include "shell/VEAppController.h"
 
 #include "platform/VEFrontProcessService.h"
+#include "platform/VEProcessService.h"
 #include "services/VEBundle.h"
 #include "services/VENotificationCenter.h"
 #include "services/VEPropertyList.h"
@@ -10,6 +11,7 @@
 #include "shell/VEStatusItem.h"
 #include "strip/VEControlStripView.h"
 #include "strip/VECustomWindow.h"
+#include "strip/VEDragBarMenuItem.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
@@ -127,7 +129,8 @@ void VEAppController::awakeFromNib()
     gApplicationDelegate = this;
 
     // 5. The front process as it is now.
-    mCurrentProcess = VEFrontProcessService::shared().frontProcess();
+    if (VEFrontProcessService::isInstalled())
+        mCurrentProcess = VEFrontProcessService::shared().frontProcess();
 
     // 6. The first clipping pass, 0.5 seconds from now.
     frontApplicationDidChange();
@@ -190,7 +193,8 @@ void VEAppController::startVelmora()
         mMenuView->setAutoCollapses(autoCollapses);
 
     // 5. The process services' record of the application in front.
-    VEWorkspace::sharedWorkspace().currentVisibleApplication();
+    if (VEProcessService::isInstalled())
+        VEWorkspace::sharedWorkspace().currentVisibleApplication();
 
     // 7. First run or update check.
     if (defaults().integerForKey(kFirstRunKey) > 2) {
@@ -377,8 +381,12 @@ void VEAppController::updateControlStripWindow()
         screen = VEScreenAdditions::screenWithMenuBar();
     const VERect strip = mMenuView->frame();
 
-    // 2., 3. The window fits the strip, which sits at (0, 7).
-    VERect target(current.x(), current.y(), strip.width(), strip.height() + 2 * kWindowMargin);
+    // 2., 3. The window fits the strip, which sits at (0, 7). A collapsed strip
+    // keeps its former width inside a window as narrow as the drag bar, so the
+    // window keeps that width (re-fitting it to the view would show an empty
+    // backing beside the drag bar until the strip expands again).
+    const float width = mMenuView->isCollapsed() ? mMenuView->dragBar()->length() : strip.width();
+    VERect target(current.x(), current.y(), width, strip.height() + 2 * kWindowMargin);
     mMenuView->setFrameOrigin(VEPoint{0, kWindowMargin});
 
     if (screen) {
@@ -411,6 +419,8 @@ void VEAppController::update()
 
 void VEAppController::checkCurrentProcess()
 {
+    if (!VEFrontProcessService::isInstalled())
+        return;
     const VEFrontProcessService& processes = VEFrontProcessService::shared();
     const VEProcessSerialNumber front = processes.frontProcess();
     if (processes.sameProcess(front, mCurrentProcess))
@@ -443,6 +453,7 @@ void VEAppController::frontApplicationDidChangeDelayed()
     // only when the loop runs again, so the layouts in between are never seen
     // (there is no need to hide items while they are tried).
     mInClippingPass = true;
+    ++mClippingPassCount;
     const QList<VEMenuItem*> items = mMenuView->menuItems();
 
     // Growing: unclip items in list order while the strip is on screen.
@@ -478,6 +489,11 @@ void VEAppController::applicationWillTerminate()
     if (mTerminated)
         return;
     mTerminated = true;
+    saveState();
+}
+
+void VEAppController::saveState()
+{
     VEUserDefaults& store = defaults();
     // A quit before the strip was built keeps the stored list and mode as they
     // are (an empty list or a missing window says nothing about them).
@@ -519,7 +535,8 @@ bool VEAppController::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 bool VEAppController::applicationOpenFile(const QString& path)
 {
-    VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+    if (VEProcessService::isInstalled())
+        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
     if (!mMenuView || pathExtension(path) != kPluginExtension)
         return false;
     // Asking whether to add the plugin ("Add Velmora Plugin") and adding it to

@@ -1,6 +1,7 @@
 #include "shell/VEStatusBar.h"
 
 #include "platform/VECoordinates.h"
+#include "platform/VEWindowSystem.h"
 #include "strip/VEScreenAdditions.h"
 
 #include <QEvent>
@@ -11,16 +12,20 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 // The bar window: a light band with a thin line along its bottom edge.
 class VEStatusBar::Window final : public QWidget {
 public:
-    Window() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    Window() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     {
         setWindowTitle(QStringLiteral("Velmora Bar"));
-        setAttribute(Qt::WA_X11NetWmWindowTypeDock);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAutoFillBackground(false);
+        // A dock above other windows; items in it (a search field) may still
+        // take the keyboard after a click.
+        if (VEWindowSystem::isInstalled())
+            VEWindowSystem::shared().makeDockWindow(this);
     }
 
 protected:
@@ -28,10 +33,11 @@ protected:
     {
         QPainter painter(this);
         QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, QColor(250, 250, 250));
-        gradient.setColorAt(1, QColor(226, 226, 226));
+        gradient.setColorAt(0, QColor(253, 253, 253));
+        gradient.setColorAt(0.5, QColor(239, 239, 239));
+        gradient.setColorAt(1, QColor(220, 220, 220));
         painter.fillRect(rect(), gradient);
-        painter.setPen(QColor(160, 160, 160));
+        painter.setPen(QColor(127, 127, 127));
         painter.drawLine(0, height() - 1, width(), height() - 1);
     }
 };
@@ -59,6 +65,8 @@ VEStatusBar::~VEStatusBar()
 {
     if (mView)
         mView->removeEventFilter(this);
+    if (VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().clearReservedStrip(mWindow.get());
 }
 
 QWidget* VEStatusBar::barWindow() const
@@ -103,7 +111,9 @@ bool VEStatusBar::isOnScreen() const
 
 bool VEStatusBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == mView && event->type() == QEvent::Resize)
+    // The strip view puts itself at (0, 0) whenever it re-lays out; the bar
+    // keeps it at its right end.
+    if (watched == mView && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeView();
     return QObject::eventFilter(watched, event);
 }
@@ -111,15 +121,25 @@ bool VEStatusBar::eventFilter(QObject* watched, QEvent* event)
 void VEStatusBar::placeBar()
 {
     const auto screen = VEScreenAdditions::screenWithMenuBar();
+    VEWindowSystem* windowSystem = VEWindowSystem::isInstalled() ? &VEWindowSystem::shared() : nullptr;
     if (!screen) {
         mFrame = VERect();
+        if (windowSystem)
+            windowSystem->clearReservedStrip(mWindow.get());
         mWindow->hide();
         emit spaceDidChange();
         return;
     }
-    const float reservedTop = 0;
+    // Just below the panels that already hold the top of the screen; the band
+    // reserved reaches from the screen's top edge down to the bar's bottom edge.
+    const float reservedTop = windowSystem ? windowSystem->reservedTopHeightOfOthers() : 0;
     mFrame = barFrameForScreen(screen->frame, reservedTop);
-    mWindow->setGeometry(VECoordinates::toQt(mFrame).toRect());
+    if (windowSystem) {
+        windowSystem->reserveTopStrip(mWindow.get(), screen->frame, screen->frame.maxY() - mFrame.minY());
+        windowSystem->setWindowFrame(mWindow.get(), mFrame);
+    } else {
+        mWindow->setGeometry(VECoordinates::toQt(mFrame).toRect());
+    }
     mWindow->show();
     placeView();
     emit spaceDidChange();
@@ -129,10 +149,13 @@ void VEStatusBar::placeView()
 {
     if (!mView)
         return;
-    if (!isOnScreen()) {
-        mView->hide();
-        return;
-    }
-    mView->move(static_cast<int>(mFrame.width()) - mView->width(), 0);
+    // Without room the view waits past the bar's right end, outside the bar
+    // window and so not seen; it stays a shown widget so that its size changes
+    // keep reaching the bar.
+    const QPoint place(isOnScreen() ? static_cast<int>(mFrame.width()) - mView->width()
+                                    : static_cast<int>(std::ceil(mFrame.width())),
+                       0);
+    if (mView->pos() != place)
+        mView->move(place);
     mView->show();
 }

@@ -72,9 +72,11 @@ int main(int argc, char** argv)
         QCoreApplication::quit();
     };
     QObject::connect(&quitSignals, &VEQuitSignals::quitRequested, &app, [quit](int) { quit(); });
-    // Logging out: the session manager asks for the data to be saved; the
-    // program saves and quits as on any other quit.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [quit](QSessionManager&) { quit(); });
+    // Logging out: the session manager first asks for the data to be saved (also
+    // at its checkpoints, so the program does not end here), then ends the
+    // program, which leaves through the quit path below.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&controller](QSessionManager&) { controller.saveState(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
                      [&controller] { controller.applicationWillTerminate(); });
 

@@ -2,6 +2,7 @@
 
 #include "platform/VECoordinates.h"
 #include "platform/VEToolkit.h"
+#include "platform/VEWindowSystem.h"
 #include "services/VEBundle.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEScreenAdditions.h"
@@ -57,6 +58,35 @@ void VEControlStripView::drawRect(const VERect& rect)
         }
     }
     _hideShadow();
+}
+
+void VEControlStripView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _updateWindowMask();
+}
+
+void VEControlStripView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    _updateWindowMask();
+}
+
+void VEControlStripView::_updateWindowMask()
+{
+    QWidget* w = window();
+    if (!w || w == this || geometry() != w->rect())
+        return;
+    // Without a compositing manager the clear bands would show black: the window
+    // is cut to the backing's solid shape instead (and casts no soft shadow).
+    const bool translucent = !VEWindowSystem::isInstalled() || VEWindowSystem::shared().supportsTranslucentWindows();
+    if (translucent) {
+        if (!w->mask().isEmpty())
+            w->clearMask();
+        return;
+    }
+    const QRectF backing = VECoordinates::toQtLocal(_backgroundRect(), static_cast<float>(height()));
+    w->setMask(QRegion(backing.toRect()));
 }
 
 void VEControlStripView::paintEvent(QPaintEvent* event)

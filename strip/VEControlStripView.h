@@ -29,12 +29,17 @@ public:
     // The rectangle the backing picture is drawn into (exposed for tests).
     VERect _backgroundRect() const;
     QString _backgroundImageName() const { return mBackgroundImageName; }
+    // Cuts the window to the backing when the window system cannot show
+    // translucent windows (no compositing manager); clears the cut otherwise.
+    void _updateWindowMask();
 
     // The band above and below the strip left for the shadow.
     static constexpr float kShadowBand = 7;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     QPixmap mBackgroundImage;
     std::unique_ptr<VEShadowLayer> shadowValues;

@@ -2,6 +2,7 @@
 
 #include "platform/VECoordinates.h"
 #include "platform/VEToolkit.h"
+#include "platform/VEWindowSystem.h"
 #include "strip/VEViewFrame.h"
 
 #include <QEventLoop>
@@ -30,6 +31,10 @@ VECustomWindow::VECustomWindow(const VERect& contentRect)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(qtGeometry(contentRect));
+    // Kept above normal windows, out of task bars and window switchers, on every
+    // desktop; a click into it still gives it the keyboard.
+    if (VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().makeDockWindow(this);
 }
 
 VECustomWindow::~VECustomWindow()
@@ -65,7 +70,8 @@ void VECustomWindow::setFrameDisplayAnimate(const VERect& frame, bool display, b
         mAnimation->stop();
         delete mAnimation.data();
     }
-    const double seconds = animate ? animationResizeTime(frame) : 0;
+    // A window that is not shown has nothing to animate: it takes the frame at once.
+    const double seconds = animate && isVisible() ? animationResizeTime(frame) : 0;
     if (animate && seconds > 0 && geometry() != target) {
         QPointer<VECustomWindow> self(this);
         auto* animation = new QPropertyAnimation(this, "geometry", this);
@@ -87,6 +93,10 @@ void VECustomWindow::setFrameDisplayAnimate(const VERect& frame, bool display, b
     }
     if (geometry() != target)
         setGeometry(target);
+    // A hidden window gets its resize event only when shown; the content view
+    // follows the frame at once all the same.
+    if (mContentView && mContentView->geometry() != rect())
+        mContentView->setGeometry(rect());
     if (display)
         repaint();
 }
@@ -116,6 +126,14 @@ void VECustomWindow::orderFrontRegardless()
 {
     show();
     raise();
+}
+
+void VECustomWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The backing depends on the edge the window is docked at.
+    if (mContentView)
+        mContentView->update();
 }
 
 void VECustomWindow::resizeEvent(QResizeEvent* event)

@@ -171,20 +171,31 @@ VESize VEMenuItem::sizeOfAttributedString(const VEAttributedString& string)
     return {static_cast<float>(metrics.horizontalAdvance(string.string)), static_cast<float>(metrics.height())};
 }
 
-void VEMenuItem::_updateLength()
+float VEMenuItem::lengthForTitleAndImage(std::optional<float> titleWidth, std::optional<float> imageWidth)
 {
     float length = 0;
-    if (mAttributedTitle)
-        length = std::ceil(sizeOfAttributedString(*mAttributedTitle).width);
-    if (hasImage())
-        length += std::ceil(pointSize(mImage).width);
-    if (hasImage() || mAttributedTitle)
+    if (titleWidth)
+        length = std::ceil(*titleWidth);
+    if (imageWidth)
+        length += std::ceil(*imageWidth);
+    if (imageWidth || titleWidth)
         length += 11;
-    if (hasImage() && !mAttributedTitle)
+    if (imageWidth && !titleWidth)
         length -= 1;
-    if (hasImage() && mAttributedTitle)
+    if (imageWidth && titleWidth)
         length += 4;
-    _setLengthAndUpdate(length);
+    return length;
+}
+
+void VEMenuItem::_updateLength()
+{
+    std::optional<float> titleWidth;
+    std::optional<float> imageWidth;
+    if (mAttributedTitle)
+        titleWidth = sizeOfAttributedString(*mAttributedTitle).width;
+    if (hasImage())
+        imageWidth = pointSize(mImage).width;
+    _setLengthAndUpdate(lengthForTitleAndImage(titleWidth, imageWidth));
 }
 
 void VEMenuItem::_setLengthAndUpdate(float length)
@@ -389,8 +400,9 @@ void VEMenuItem::_controlTintDidChange()
 
 void VEMenuItem::changeEvent(QEvent* event)
 {
-    // The application palette's change is the desktop's tint change.
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    // The application palette's change is the desktop's tint change; widgets
+    // inside a window see it as a change of their own palette.
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
         _controlTintDidChange();
     QWidget::changeEvent(event);
 }

@@ -129,6 +129,10 @@ public:
     // Whether the user's appearance is the graphite (grey accent) variant.
     virtual bool _useGraphite() const;
 
+    // The length rule: the length of an item whose title measures titleWidth and
+    // whose image is imageWidth wide (none: no title, no image).
+    static float lengthForTitleAndImage(std::optional<float> titleWidth, std::optional<float> imageWidth);
+
     // The positions the standard drawing uses (exposed for tests).
     VEMenuItemDrawingLayout _standardDrawingLayout() const;
     // The name of the highlight image that _updateHilightImage chose.

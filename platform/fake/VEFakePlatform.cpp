@@ -2,6 +2,8 @@
 #include "platform/fake/VEFakeSoundPlayer.h"
 #include "platform/fake/VEFakeHotKeys.h"
 #include "platform/fake/VEFakeProcesses.h"
+#include "platform/fake/VEFakeWindowSystem.h"
+#include "platform/fake/VEFakeIconTheme.h"
 
 #include <memory>
 
@@ -48,6 +50,8 @@ VEFakePlatform& installFakePlatform()
     gFakes.sounds = installFake<VESoundPlayer, VEFakeSoundPlayer>();
     gFakes.processes = installFake<VEProcessService, VEFakeProcesses>();
     gFakes.hotKeys = installFake<VEHotKeyService, VEFakeHotKeys>();
+    gFakes.windowSystem = installFake<VEWindowSystem, VEFakeWindowSystem>();
+    gFakes.iconTheme = installFake<VEIconTheme, VEFakeIconTheme>();
     return gFakes;
 }
 

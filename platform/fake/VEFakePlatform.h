@@ -68,6 +68,8 @@ struct VEFakePlatform {
     class VEFakeSoundPlayer* sounds = nullptr;
     class VEFakeProcesses* processes = nullptr;
     class VEFakeHotKeys* hotKeys = nullptr;
+    class VEFakeWindowSystem* windowSystem = nullptr;
+    class VEFakeIconTheme* iconTheme = nullptr;
 };
 
 VEFakePlatform& installFakePlatform();

@@ -27,6 +27,7 @@ public:
     void setWindowFrame(QWidget* window, const VERect& frame) override;
     void activateWindow(QWidget* window) override;
     float reservedTopHeightOfOthers() const override { return mReservedTopHeightOfOthers; }
+    bool supportsTranslucentWindows() const override { return mTranslucent; }
 
     // The window's current reservation, or null.
     const Reservation* reservationOf(const QWidget* window) const;
@@ -38,4 +39,5 @@ public:
     std::vector<QPointer<QWidget>> mActivations;
     float mReservedTopHeightOfOthers = 0;
     bool mAvailable = true; // false: behave as without a window system
+    bool mTranslucent = true;
 };

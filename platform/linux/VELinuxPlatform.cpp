@@ -2,10 +2,13 @@
 
 #include "platform/VETimeSource.h"
 #include "platform/VEToolkit.h"
+#include "platform/linux/VELinuxInput.h"
 #include "platform/linux/VELinuxScreens.h"
 #include "platform/linux/VELinuxSoundPlayer.h"
 #include "platform/linux/VELinuxHotKeys.h"
 #include "platform/linux/VELinuxProcesses.h"
+#include "platform/linux/VELinuxWindowSystem.h"
+#include "platform/linux/VELinuxIconTheme.h"
 
 #include <memory>
 
@@ -29,7 +32,10 @@ void installLinuxPlatform()
     VEToolkit::install(std::make_unique<VELinuxToolkit>());
     VETimeSource::install(std::make_unique<VELinuxTimeSource>());
     VESoundPlayer::install(std::make_unique<VELinuxSoundPlayer>());
+    VEInputService::install(std::make_unique<VELinuxInput>());
     VEProcessService::install(std::make_unique<VELinuxProcesses>());
     VEFrontProcessService::install(std::make_unique<VELinuxFrontProcess>());
     VEHotKeyService::install(std::make_unique<VELinuxHotKeys>());
+    VEWindowSystem::install(std::make_unique<VELinuxWindowSystem>());
+    VEIconTheme::install(std::make_unique<VELinuxIconTheme>());
 }

@@ -38,10 +38,12 @@ struct State {
     }
 };
 
+// Never destroyed: backends held in static service slots may still ask for the
+// connection while the program's static objects are torn down at exit.
 State& state()
 {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 // The screen number of DISPLAY (":1.2" -> 2), the one Qt's xcb plugin opens.

@@ -293,6 +293,24 @@ TEST_F(FileTree, WithoutFoldersARecursiveListingHoldsTheFilesOfSubfolders)
                 UnorderedElementsAreArray(paths({"top.txt"})));
 }
 
+TEST_F(FileTree, DeepTreesAreListedToTheBottom)
+{
+    // Deeper than the folders kept open while their subfolders are listed.
+    QString relative = QStringLiteral("d");
+    QStringList expected;
+    for (int depth = 0; depth < 90; ++depth) {
+        expected.append(relative);
+        expected.append(relative + QStringLiteral("/f.txt"));
+        relative += QStringLiteral("/d");
+    }
+    folder(expected.at(expected.size() - 2));
+    for (qsizetype i = 1; i < expected.size(); i += 2)
+        file(expected.at(i));
+    EXPECT_EQ(absoluteDirectoryContentsAtPathSearchSubfolders(root(), true).size(), expected.size());
+    EXPECT_THAT(absoluteDirectoryContentsAtPathSearchSubfolders(root(), true), UnorderedElementsAreArray(paths(expected)));
+    EXPECT_EQ(directoriesAtPathSearchSubfolders(root(), true).size(), 90);
+}
+
 TEST_F(FileTree, RecursiveListingsAreDepthFirstWithEachFolderBeforeItsContents)
 {
     for (const char* name : {"A", "B", "C"}) {
@@ -385,6 +403,9 @@ TEST_F(FileTree, NamesWithSpacesQuotesAndOtherBytesRoundTrip)
     for (const QString& path : listing)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(directoriesAtPath(at("Sub")).isEmpty());
+    // QTemporaryDir cannot name these to remove them.
+    ::unlink(badName.constData());
+    ::rmdir((QFile::encodeName(at("Sub")) + "/dir\xff").constData());
 }
 
 TEST_F(FileTree, ListingsAreSafeFromSeveralThreadsWhileFoldersComeAndGo)
@@ -471,6 +492,8 @@ TEST_F(FileTree, DisplayNamesAreLocalizedNamesOfDesktopEntriesAndFileNamesOtherw
     const QByteArray savedAll = qgetenv("LC_ALL");
     const QByteArray savedMessages = qgetenv("LC_MESSAGES");
     const QByteArray savedLang = qgetenv("LANG");
+    const QByteArray savedLanguage = qgetenv("LANGUAGE");
+    qunsetenv("LANGUAGE");
     struct Case {
         const char* lang;
         const char* expected;
@@ -494,6 +517,8 @@ TEST_F(FileTree, DisplayNamesAreLocalizedNamesOfDesktopEntriesAndFileNamesOtherw
     qputenv("LC_ALL", savedAll);
     qputenv("LC_MESSAGES", savedMessages);
     qputenv("LANG", savedLang);
+    if (!savedLanguage.isEmpty())
+        qputenv("LANGUAGE", savedLanguage);
 }
 
 TEST(DefaultFolders, ApplicationFoldersFollowTheXdgDataFolders)

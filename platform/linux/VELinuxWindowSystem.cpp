@@ -1,0 +1,293 @@
+#include "platform/linux/VELinuxWindowSystem.h"
+
+#include "platform/VECoordinates.h"
+#include "platform/linux/VEX11.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QSet>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T>
+Reply<T> reply(T* raw)
+{
+    return Reply<T>(raw, &std::free);
+}
+
+bool topLevel(const QWidget* window)
+{
+    return window && window->isWindow();
+}
+
+xcb_window_t nativeWindow(QWidget* window)
+{
+    return static_cast<xcb_window_t>(window->winId());
+}
+
+void replaceCardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, const uint32_t* values,
+                      uint32_t count)
+{
+    xcb_connection_t* c = VEX11::connection();
+    if (!c || window == XCB_NONE || property == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, 32, count, values);
+}
+
+// The 12 strut values of a window: _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT
+// (4 values, the ranges then span the whole root window); none when it has neither.
+std::optional<std::array<uint32_t, 12>> strutOf(xcb_window_t window)
+{
+    xcb_connection_t* c = VEX11::connection();
+    const xcb_atom_t partial = VEX11::atom("_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t plain = VEX11::atom("_NET_WM_STRUT");
+    auto partialCookie = xcb_get_property(c, 0, window, partial, XCB_ATOM_CARDINAL, 0, 12);
+    auto plainCookie = xcb_get_property(c, 0, window, plain, XCB_ATOM_CARDINAL, 0, 4);
+    auto partialReply = reply(xcb_get_property_reply(c, partialCookie, nullptr));
+    auto plainReply = reply(xcb_get_property_reply(c, plainCookie, nullptr));
+    std::array<uint32_t, 12> values{};
+    if (partialReply && partialReply->format == 32 && xcb_get_property_value_length(partialReply.get()) >= 48) {
+        std::memcpy(values.data(), xcb_get_property_value(partialReply.get()), 48);
+        return values;
+    }
+    if (plainReply && plainReply->format == 32 && xcb_get_property_value_length(plainReply.get()) >= 16) {
+        std::memcpy(values.data(), xcb_get_property_value(plainReply.get()), 16);
+        values[8] = 0;
+        values[9] = 0xFFFFFFFFu;
+        return values;
+    }
+    return std::nullopt;
+}
+
+// The X screen number of DISPLAY (":1.2" -> 2).
+int displayScreenNumber()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* colon = display ? std::strrchr(display, ':') : nullptr;
+    const char* dot = colon ? std::strchr(colon, '.') : nullptr;
+    return dot ? std::atoi(dot + 1) : 0;
+}
+
+} // namespace
+
+VELinuxWindowSystem::VELinuxWindowSystem() = default;
+
+VELinuxWindowSystem::~VELinuxWindowSystem() = default;
+
+bool VELinuxWindowSystem::makeDockWindow(QWidget* window)
+{
+    if (!topLevel(window) || !VEX11::connection())
+        return false;
+    const bool wasVisible = window->isVisible();
+    if (wasVisible)
+        window->hide();
+    // Qt writes the type whenever it makes the native window; the properties are
+    // written here as well so that they are there before the first map.
+    window->setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    writeDockProperties(window);
+    bool known = false;
+    for (const auto& dock : mDocks)
+        known = known || dock == window;
+    if (!known) {
+        mDocks.append(window);
+        window->installEventFilter(this);
+        watchClicks(window);
+        connect(window, &QObject::destroyed, this, [this, window] {
+            mStruts.remove(window);
+            mDocks.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+        });
+    }
+    if (wasVisible)
+        window->show();
+    return true;
+}
+
+void VELinuxWindowSystem::writeDockProperties(QWidget* window)
+{
+    xcb_connection_t* c = VEX11::connection();
+    if (!c)
+        return;
+    const xcb_window_t w = nativeWindow(window);
+    const xcb_atom_t dockType = VEX11::atom("_NET_WM_WINDOW_TYPE_DOCK");
+    replaceCardinals(w, VEX11::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, &dockType, 1);
+    // On every desktop.
+    const uint32_t allDesktops = 0xFFFFFFFFu;
+    replaceCardinals(w, VEX11::atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, &allDesktops, 1);
+    xcb_flush(c);
+}
+
+void VELinuxWindowSystem::watchClicks(QWidget* window)
+{
+    // Every mouse event of a top-level widget passes its window handle before it
+    // reaches the child widget under the pointer.
+    if (QWindow* handle = window->windowHandle())
+        handle->installEventFilter(this);
+}
+
+bool VELinuxWindowSystem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+        // Window managers do not focus docks; a click into one focuses it.
+        for (const auto& dock : mDocks) {
+            if (dock && dock->windowHandle() == watched) {
+                if (!dock->isActiveWindow())
+                    activateWindow(dock);
+                break;
+            }
+        }
+        return false;
+    }
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window) {
+        switch (event->type()) {
+        case QEvent::WinIdChange:
+            // A new native window: its properties again.
+            watchClicks(window);
+            writeDockProperties(window);
+            if (const auto it = mStruts.constFind(window); it != mStruts.constEnd())
+                writeStrut(window, *it);
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void VELinuxWindowSystem::writeStrut(QWidget* window, const std::array<uint32_t, 12>& strut)
+{
+    xcb_connection_t* c = VEX11::connection();
+    if (!c)
+        return;
+    const xcb_window_t w = nativeWindow(window);
+    replaceCardinals(w, VEX11::atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, strut.data(), 12);
+    replaceCardinals(w, VEX11::atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, strut.data(), 4);
+    xcb_flush(c);
+}
+
+bool VELinuxWindowSystem::reserveTopStrip(QWidget* window, const VERect& screenFrame, float height)
+{
+    if (!topLevel(window) || !VEX11::connection())
+        return false;
+    if (height <= 0 || screenFrame.isEmpty()) {
+        clearReservedStrip(window);
+        return height <= 0;
+    }
+    const QRect screen = VEX11::logicalToDevice(VECoordinates::toQt(screenFrame));
+    const QRect band = VEX11::logicalToDevice(
+        VECoordinates::toQt(VERect(screenFrame.x(), screenFrame.maxY() - height, screenFrame.width(), height)));
+    const auto strut = topStrutPartial(screen, band.height());
+    if (strut[2] == 0)
+        return false;
+    if (!mStruts.contains(window)) {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this, window] { mStruts.remove(window); });
+    }
+    mStruts.insert(window, strut);
+    writeStrut(window, strut);
+    return true;
+}
+
+void VELinuxWindowSystem::clearReservedStrip(QWidget* window)
+{
+    xcb_connection_t* c = VEX11::connection();
+    if (!topLevel(window) || !c || !mStruts.remove(window))
+        return;
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_window_t w = nativeWindow(window);
+    xcb_delete_property(c, w, VEX11::atom("_NET_WM_STRUT_PARTIAL"));
+    xcb_delete_property(c, w, VEX11::atom("_NET_WM_STRUT"));
+    xcb_flush(c);
+}
+
+void VELinuxWindowSystem::setWindowFrame(QWidget* window, const VERect& frame)
+{
+    if (!topLevel(window))
+        return;
+    const QRectF qt = VECoordinates::toQt(frame);
+    const QRect target(static_cast<int>(std::lround(qt.x())), static_cast<int>(std::lround(qt.y())),
+                       std::max(0, static_cast<int>(std::lround(qt.width()))),
+                       std::max(0, static_cast<int>(std::lround(qt.height()))));
+    if (window->geometry() != target)
+        window->setGeometry(target);
+}
+
+void VELinuxWindowSystem::activateWindow(QWidget* window)
+{
+    xcb_connection_t* c = VEX11::connection();
+    if (!topLevel(window) || !c || !window->isVisible())
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, nativeWindow(window), XCB_CURRENT_TIME);
+    xcb_flush(c);
+    window->activateWindow();
+}
+
+float VELinuxWindowSystem::reservedTopHeightOfOthers() const
+{
+    xcb_connection_t* c = VEX11::connection();
+    const xcb_window_t root = VEX11::rootWindow();
+    const auto screens = QGuiApplication::screens();
+    if (!c || root == XCB_NONE || screens.isEmpty())
+        return 0;
+    const QScreen* first = screens.front();
+    const QRect screen = VEX11::logicalToDevice(QRectF(first->geometry()));
+
+    // This program's own windows do not count.
+    QSet<xcb_window_t> own;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->testAttribute(Qt::WA_WState_Created))
+            own.insert(static_cast<xcb_window_t>(widget->internalWinId()));
+
+    int rows = 0;
+    auto consider = [&](xcb_window_t window) {
+        if (own.contains(window))
+            return;
+        if (const auto strut = strutOf(window))
+            rows = std::max(rows, topRowsReservedOnScreen(*strut, screen));
+    };
+    auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < count; ++i) {
+        consider(children[i]);
+        // A client reparented into a window manager's frame is one level down.
+        auto inner = reply(xcb_query_tree_reply(c, xcb_query_tree(c, children[i]), nullptr));
+        if (!inner)
+            continue;
+        const xcb_window_t* grand = xcb_query_tree_children(inner.get());
+        const int innerCount = xcb_query_tree_children_length(inner.get());
+        for (int k = 0; k < innerCount; ++k)
+            consider(grand[k]);
+    }
+    const qreal ratio = first->devicePixelRatio() > 0 ? first->devicePixelRatio() : 1.0;
+    return static_cast<float>(rows / ratio);
+}
+
+bool VELinuxWindowSystem::supportsTranslucentWindows() const
+{
+    xcb_connection_t* c = VEX11::connection();
+    if (!c)
+        return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(displayScreenNumber());
+    const xcb_atom_t selection = VEX11::atom(name.c_str());
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return owner && owner->owner != XCB_NONE;
+}
