@@ -16,30 +16,37 @@ public:
         QPointer<QObject> installer;
         VEMenuEvents::Handler handler;
         quint64 serial;
+        QMetaObject::Connection destroyed;
     };
 
-    static MenuOpeningFilter& shared()
+    // The filter of the running application (made with it, gone with it); null
+    // while there is no application.
+    static MenuOpeningFilter* shared()
     {
-        static MenuOpeningFilter* filter = [] {
-            auto* f = new MenuOpeningFilter;
-            qApp->installEventFilter(f);
-            return f;
-        }();
-        return *filter;
+        static QPointer<MenuOpeningFilter> filter;
+        if (!filter && QCoreApplication::instance()) {
+            filter = new MenuOpeningFilter;
+            filter->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(filter);
+        }
+        return filter.data();
     }
 
     void install(QObject* installer, VEMenuEvents::Handler handler)
     {
         remove(installer);
-        mEntries.push_back({installer, std::move(handler), ++mSerial});
-        QObject::connect(installer, &QObject::destroyed, this,
-                         [this, installer] { remove(installer); });
+        QMetaObject::Connection destroyed =
+            QObject::connect(installer, &QObject::destroyed, this, [this, installer] { remove(installer); });
+        mEntries.push_back({installer, std::move(handler), ++mSerial, destroyed});
     }
 
     void remove(QObject* installer)
     {
         std::erase_if(mEntries, [installer](const Entry& e) {
-            return e.installer.isNull() || e.installer.data() == installer;
+            const bool gone = e.installer.isNull() || e.installer.data() == installer;
+            if (gone)
+                QObject::disconnect(e.destroyed);
+            return gone;
         });
     }
 
@@ -87,19 +94,31 @@ namespace VEMenuEvents {
 
 void installMenuOpeningHandler(QObject* installer, Handler handler)
 {
-    if (!installer || !handler)
+    MenuOpeningFilter* filter = MenuOpeningFilter::shared();
+    if (!installer || !handler || !filter)
         return;
-    MenuOpeningFilter::shared().install(installer, std::move(handler));
+    filter->install(installer, std::move(handler));
 }
 
 void removeMenuOpeningHandler(QObject* installer)
 {
-    MenuOpeningFilter::shared().remove(installer);
+    if (MenuOpeningFilter* filter = MenuOpeningFilter::shared())
+        filter->remove(installer);
 }
 
 bool hasMenuOpeningHandler(QObject* installer)
 {
-    return MenuOpeningFilter::shared().has(installer);
+    const MenuOpeningFilter* filter = MenuOpeningFilter::shared();
+    return filter && filter->has(installer);
+}
+
+QMetaObject::Connection installMenuWillOpenHandler(QMenu* menu, QObject* context, MenuHandler handler)
+{
+    if (!menu || !context || !handler)
+        return {};
+    // aboutToShow is emitted before the menu is laid out and shown, every time.
+    return QObject::connect(menu, &QMenu::aboutToShow, context,
+                            [menu, handler = std::move(handler)] { handler(menu); });
 }
 
 } // namespace VEMenuEvents

@@ -16,8 +16,12 @@ qint64 VEPlistValue::toInteger(qint64 fallback) const
 {
     if (const qint64* i = std::get_if<qint64>(&mValue))
         return *i;
-    if (const double* r = std::get_if<double>(&mValue))
-        return static_cast<qint64>(*r);
+    // Reals are truncated; NaN and reals outside the 64-bit range give the
+    // fallback (converting them would be undefined).
+    if (const double* r = std::get_if<double>(&mValue)) {
+        if (*r >= -9.2233720368547758e18 && *r < 9.2233720368547758e18)
+            return static_cast<qint64>(*r);
+    }
     return fallback;
 }
 

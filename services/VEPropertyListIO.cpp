@@ -11,6 +11,7 @@
 // clamped to it. XML keeps whole seconds only.
 
 #include "services/VEPropertyList.h"
+#include "services/VEPropertyListCheck.h"
 
 #include <QFile>
 #include <plist/plist.h>
@@ -20,10 +21,6 @@
 #include <memory>
 
 namespace {
-
-// Deeper nesting than this is not a preferences file; refusing it keeps the
-// recursive conversion's stack use bounded.
-constexpr int kMaxDepth = 256;
 
 // 2001-01-01T00:00:00Z in milliseconds since the Unix epoch.
 constexpr qint64 kReferenceDateMsecs = 978307200LL * 1000;
@@ -54,7 +51,7 @@ std::optional<VEPlistValue> dateFromNode(plist_t node)
 
 std::optional<VEPlistValue> fromNode(plist_t node, int depth)
 {
-    if (!node || depth > kMaxDepth)
+    if (!node || depth > VEPropertyListCheck::kMaxDepth)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -227,12 +224,19 @@ std::optional<VEPlistValue> VEPlistValue::fromData(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || static_cast<quint64>(bytes.size()) > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
+    // libplist is lenient and, for some damaged binary files, fatal: it only
+    // sees bytes whose structure has been checked.
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
-    if (plist_is_binary(bytes.constData(), length))
+    if (bytes.startsWith("bplist00")) {
+        if (!VEPropertyListCheck::isSoundBinary(bytes))
+            return std::nullopt;
         plist_from_bin(bytes.constData(), length, &root);
-    else
+    } else {
+        if (!VEPropertyListCheck::isSoundXml(bytes))
+            return std::nullopt;
         plist_from_xml(bytes.constData(), length, &root);
+    }
     PlistPtr owner(root);
     if (!root)
         return std::nullopt;

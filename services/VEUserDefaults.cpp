@@ -197,11 +197,17 @@ void loadDomainFile(const QString& path, Domain& domain)
     domain.values.clear();
     domain.exists = false;
     domain.writable = true;
-    QFile file(path);
-    if (!file.exists())
+    // Only the failed open tells whether the file is missing: one removed by
+    // another writer a moment ago is missing, not unreadable.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
         return;
-    const QFileInfo info(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    struct stat st {};
+    const bool opened = fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (fd >= 0 && !opened)
+        ::close(fd);
+    if (!opened || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         domain.exists = true;
         domain.writable = false;
         reportLine(QStringLiteral("Velmora: cannot read the preferences file \"%1\"; its settings are not used and it is left unchanged.").arg(path));

@@ -210,6 +210,9 @@ void VEWorkspace::quitApplicationWithPSN(VEProcessSerialNumber psn)
 
 VEProcessSerialNumber VEWorkspace::PSNForApplication(const QString& path) const
 {
+    // An application without a known path cannot be named by one.
+    if (path.isEmpty())
+        return kVENoProcess;
     for (const auto& application : backend().launchedApplications()) {
         if (application.path == path)
             return application.psn;

@@ -1,5 +1,6 @@
 #include "shell/VEItemClasses.h"
 
+#include "clock/VEClockMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
 
 #include <QMenu>
@@ -9,4 +10,5 @@
 void registerBuiltInItemClasses()
 {
     VESeparatorMenuItem::registerClass();
+    VEClockMenuItem::registerClass();
 }

@@ -1,5 +1,7 @@
 #include "strip/VENSMenu.h"
 
+#include "platform/VEMenuEvents.h"
+
 VENSMenu::VENSMenu(QWidget* parent) : QMenu(parent) {}
 
 VENSMenu::VENSMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
@@ -9,9 +11,9 @@ VENSMenu::~VENSMenu() = default;
 void VENSMenu::setWillOpenCallbackTarget(QObject* target)
 {
     mOpenCallbackTarget = dynamic_cast<VEMenuWillOpenTarget*>(target) ? target : nullptr;
-    // The opening handler: installed once, on the menu's own about-to-show signal.
+    // The opening handler: installed once, for this menu's own openings.
     if (!mOpenMenuEventHandler)
-        mOpenMenuEventHandler = connect(this, &QMenu::aboutToShow, this, [this] { menuWillOpen(false); });
+        mOpenMenuEventHandler = VEMenuEvents::installMenuWillOpenHandler(this, this, [this](QMenu*) { menuWillOpen(false); });
 }
 
 void VENSMenu::menuWillOpen(bool ignored)

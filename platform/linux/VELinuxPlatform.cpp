@@ -2,8 +2,11 @@
 
 #include "platform/VETimeSource.h"
 #include "platform/VEToolkit.h"
+#include "platform/linux/VELinuxInput.h"
 #include "platform/linux/VELinuxScreens.h"
 #include "platform/linux/VELinuxSoundPlayer.h"
+#include "platform/linux/VELinuxHotKeys.h"
+#include "platform/linux/VELinuxProcesses.h"
 #include "platform/linux/VELinuxWindowSystem.h"
 
 #include <memory>
@@ -28,5 +31,22 @@ void installLinuxPlatform()
     VEToolkit::install(std::make_unique<VELinuxToolkit>());
     VETimeSource::install(std::make_unique<VELinuxTimeSource>());
     VESoundPlayer::install(std::make_unique<VELinuxSoundPlayer>());
+    VEInputService::install(std::make_unique<VELinuxInput>());
+    VEProcessService::install(std::make_unique<VELinuxProcesses>());
+    VEFrontProcessService::install(std::make_unique<VELinuxFrontProcess>());
+    VEHotKeyService::install(std::make_unique<VELinuxHotKeys>());
     VEWindowSystem::install(std::make_unique<VELinuxWindowSystem>());
+}
+
+void uninstallLinuxPlatform()
+{
+    VEWindowSystem::uninstall();
+    VEHotKeyService::uninstall();
+    VEFrontProcessService::uninstall();
+    VEProcessService::uninstall();
+    VEInputService::uninstall();
+    VESoundPlayer::uninstall();
+    VETimeSource::uninstall();
+    VEToolkit::uninstall();
+    VEScreenService::uninstall();
 }

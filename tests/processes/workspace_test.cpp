@@ -128,6 +128,20 @@ TEST_F(WorkspaceTest, UnknownPathsDoNothing)
     EXPECT_TRUE(mProcesses->mQuitEvents.empty());
 }
 
+TEST_F(WorkspaceTest, AnApplicationWithoutAPathIsNotNamedByTheEmptyPath)
+{
+    const auto nameless = mProcesses->addApplication(QString(), QStringLiteral("Remote"));
+    EXPECT_EQ(mWorkspace->PSNForApplication(QString()), kVENoProcess);
+    mWorkspace->quitApplication(QString());
+    mWorkspace->hideApplication(QString());
+    EXPECT_TRUE(mProcesses->mQuitEvents.empty());
+    EXPECT_TRUE(mProcesses->mShowHideRequests.empty());
+    // It is still listed and reached by its serial number.
+    EXPECT_EQ(mWorkspace->visibleApplications(), QStringList{QString()});
+    mWorkspace->hideApplicationWithPSN(nameless);
+    EXPECT_EQ(mWorkspace->hiddenApplications(), QStringList{QString()});
+}
+
 TEST_F(WorkspaceTest, ThisProgramIsBroughtFrontWithItsOwnSerialNumber)
 {
     mWorkspace->setCurrentApplicationFront();

@@ -61,11 +61,11 @@ struct ProgramHome {
     }
     QString settingsPath() const { return dir.path() + QStringLiteral("/config/Velmora/com.Corvane.Velmora.plist"); }
     // The settings file as python3's plistlib reads it (an implementation we did
-    // not write), as JSON; empty when it cannot be read.
+    // not write), as JSON (data and dates as text); empty when it cannot be read.
     QJsonObject settings() const
     {
         const std::string json = VEXSession::current().output(
-            "python3 -c 'import plistlib,json,sys; print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\"))))' '" +
+            "python3 -c 'import plistlib,json,sys; print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\")), default=str))' '" +
             settingsPath().toStdString() + "' 2>/dev/null");
         return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     }
@@ -160,8 +160,10 @@ TEST(VelmoraProgram, FirstLaunchDocksAtTheTopRightAndQuitSaves)
     screenshot("control-strip");
     EXPECT_NE(trim(x.output("xdotool getwindowfocus 2>/dev/null")), window); // shown without taking focus
     // A click into the dock gives it the keyboard (window managers do not focus
-    // docks by themselves). The click lands on a separator, which ignores it.
-    x.run("xdotool mousemove " + std::to_string(g.x + 14) + " " + std::to_string(g.y + 18) + " click 1");
+    // docks by themselves). The click lands on the separator at the anchored
+    // (right) end, before the 7-point margin; separators ignore clicks.
+    x.run("xdotool mousemove " + std::to_string(g.x + g.width - 7 - 4) + " " + std::to_string(g.y + 18) +
+          " click 1");
     EXPECT_TRUE(VEXSession::waitUntil([&] {
         return trim(x.output("xdotool getwindowfocus 2>/dev/null")) == window;
     }));

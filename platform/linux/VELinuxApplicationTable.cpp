@@ -1,0 +1,448 @@
+#include "platform/linux/VELinuxApplicationTable.h"
+
+#include "platform/linux/VELinuxDesktopEntries.h"
+#include "platform/linux/VEX11.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, FreeDeleter>;
+
+xcb_get_property_cookie_t ask(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, uint32_t longs = 64)
+{
+    return xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
+}
+
+// The reply, or null when the request failed (a window that is gone).
+PropertyReply take(xcb_connection_t* c, xcb_get_property_cookie_t cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    PropertyReply reply(xcb_get_property_reply(c, cookie, &error));
+    std::free(error);
+    if (reply && reply->type == XCB_NONE)
+        reply.reset();
+    return reply;
+}
+
+std::vector<uint32_t> longs(const PropertyReply& reply)
+{
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::vector<uint32_t>(values, values + std::max(count, 0));
+}
+
+uint32_t firstLong(const PropertyReply& reply)
+{
+    const std::vector<uint32_t> values = longs(reply);
+    return values.empty() ? 0 : values.front();
+}
+
+// The strings of a text property (WM_CLASS holds two, separated by NULs).
+QStringList strings(const PropertyReply& reply)
+{
+    if (!reply || reply->format != 8)
+        return {};
+    const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    const int length = xcb_get_property_value_length(reply.get());
+    QStringList result;
+    int start = 0;
+    for (int i = 0; i <= length; ++i) {
+        if (i == length || bytes[i] == '\0') {
+            if (i > start || i < length)
+                result << QString::fromLocal8Bit(bytes + start, i - start);
+            start = i + 1;
+        }
+    }
+    return result;
+}
+
+// What one client window says about itself.
+struct ClientInfo {
+    xcb_window_t window = XCB_NONE;
+    bool exists = false;
+    uint32_t pid = 0;
+    QString machine;
+    QString instance;
+    QString windowClass;
+    std::vector<uint32_t> types;
+    int wmState = -1;
+    std::vector<uint32_t> netStates;
+    // Without a window manager only.
+    bool viewable = false;
+    bool overrideRedirect = false;
+};
+
+struct PendingClient {
+    xcb_window_t window;
+    xcb_get_property_cookie_t pid, machine, wmClass, type, wmState, netState;
+    xcb_get_window_attributes_cookie_t attributes;
+};
+
+// Sends every request for the windows; nothing is read yet.
+std::vector<PendingClient> sendClientRequests(xcb_connection_t* c, const VELinuxApplicationTable::Atoms& a,
+                                              const std::vector<uint32_t>& windows, bool withAttributes)
+{
+    std::vector<PendingClient> pending;
+    pending.reserve(windows.size());
+    for (const uint32_t w : windows) {
+        PendingClient p{};
+        p.window = w;
+        p.pid = ask(c, w, a.wmPid, 1);
+        p.machine = ask(c, w, XCB_ATOM_WM_CLIENT_MACHINE, 64);
+        p.wmClass = ask(c, w, XCB_ATOM_WM_CLASS, 128);
+        p.type = ask(c, w, a.wmWindowType, 32);
+        p.wmState = ask(c, w, a.wmState, 2);
+        p.netState = ask(c, w, a.netWMState, 32);
+        if (withAttributes)
+            p.attributes = xcb_get_window_attributes(c, w);
+        pending.push_back(p);
+    }
+    return pending;
+}
+
+std::vector<ClientInfo> collectClients(xcb_connection_t* c, const std::vector<PendingClient>& pending, bool withAttributes)
+{
+    std::vector<ClientInfo> infos;
+    infos.reserve(pending.size());
+    for (const PendingClient& p : pending) {
+        ClientInfo info;
+        info.window = p.window;
+        const PropertyReply pid = take(c, p.pid);
+        const PropertyReply machine = take(c, p.machine);
+        const PropertyReply wmClass = take(c, p.wmClass);
+        const PropertyReply type = take(c, p.type);
+        const PropertyReply wmState = take(c, p.wmState);
+        const PropertyReply netState = take(c, p.netState);
+        info.exists = true;
+        if (withAttributes) {
+            xcb_generic_error_t* error = nullptr;
+            std::unique_ptr<xcb_get_window_attributes_reply_t, FreeDeleter> attributes(
+                xcb_get_window_attributes_reply(c, p.attributes, &error));
+            std::free(error);
+            info.exists = attributes != nullptr;
+            if (attributes) {
+                info.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                info.overrideRedirect = attributes->override_redirect != 0;
+            }
+        }
+        info.pid = firstLong(pid);
+        const QStringList machineNames = strings(machine);
+        info.machine = machineNames.isEmpty() ? QString() : machineNames.front();
+        const QStringList classNames = strings(wmClass);
+        info.instance = classNames.value(0);
+        info.windowClass = classNames.value(1);
+        info.types = longs(type);
+        if (wmState && wmState->format == 32 && xcb_get_property_value_length(wmState.get()) >= 4)
+            info.wmState = static_cast<int>(firstLong(wmState));
+        info.netStates = longs(netState);
+        infos.push_back(std::move(info));
+    }
+    return infos;
+}
+
+bool contains(const std::vector<uint32_t>& values, uint32_t value)
+{
+    return value != 0 && std::find(values.begin(), values.end(), value) != values.end();
+}
+
+const QString& hostName()
+{
+    static const QString name = [] {
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        return QString::fromLocal8Bit(host);
+    }();
+    return name;
+}
+
+QString executableOf(uint32_t pid)
+{
+    const QString link = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (link.endsWith(QLatin1String(" (deleted)")))
+        return link.chopped(10);
+    return link;
+}
+
+struct AtomState {
+    xcb_connection_t* connection = nullptr;
+    VELinuxApplicationTable::Atoms atoms;
+};
+
+} // namespace
+
+const VELinuxApplicationTable::Atoms* VELinuxApplicationTable::atoms()
+{
+    static AtomState state;
+    xcb_connection_t* c = VEX11::connection();
+    if (!c)
+        return nullptr;
+    if (state.connection == c)
+        return &state.atoms;
+    static const char* const names[] = {
+        "_NET_CLIENT_LIST",  "_NET_CLIENT_LIST_STACKING",    "_NET_ACTIVE_WINDOW",           "_NET_SUPPORTING_WM_CHECK",
+        "_NET_WM_PID",       "_NET_WM_WINDOW_TYPE",          "_NET_WM_WINDOW_TYPE_DOCK",     "_NET_WM_WINDOW_TYPE_DESKTOP",
+        "WM_STATE",          "_NET_WM_STATE",                "_NET_WM_STATE_HIDDEN",         "WM_CHANGE_STATE",
+        "_NET_CLOSE_WINDOW", "WM_PROTOCOLS",                 "WM_DELETE_WINDOW"};
+    constexpr size_t count = sizeof names / sizeof names[0];
+    xcb_intern_atom_cookie_t cookies[count];
+    for (size_t i = 0; i < count; ++i)
+        cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    uint32_t values[count] = {};
+    for (size_t i = 0; i < count; ++i) {
+        xcb_generic_error_t* error = nullptr;
+        std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(xcb_intern_atom_reply(c, cookies[i], &error));
+        std::free(error);
+        values[i] = reply ? reply->atom : uint32_t{XCB_ATOM_NONE};
+    }
+    Atoms& a = state.atoms;
+    uint32_t* fields[count] = {&a.clientList,  &a.clientListStacking, &a.activeWindow,  &a.supportingWMCheck,
+                               &a.wmPid,       &a.wmWindowType,       &a.typeDock,      &a.typeDesktop,
+                               &a.wmState,     &a.netWMState,         &a.stateHidden,   &a.wmChangeState,
+                               &a.closeWindow, &a.wmProtocols,        &a.wmDeleteWindow};
+    for (size_t i = 0; i < count; ++i)
+        *fields[i] = values[i];
+    state.connection = c;
+    return &state.atoms;
+}
+
+VELinuxApplicationTable& VELinuxApplicationTable::shared()
+{
+    static VELinuxApplicationTable table;
+    return table;
+}
+
+const VELinuxApplicationTable::Application* VELinuxApplicationTable::Snapshot::find(VEProcessSerialNumber psn) const
+{
+    for (const Application& application : applications) {
+        if (application.record.psn == psn)
+            return &application;
+    }
+    return nullptr;
+}
+
+uint32_t VELinuxApplicationTable::Snapshot::topmostWindow(const std::vector<Window>& windows) const
+{
+    if (windows.empty())
+        return 0;
+    for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
+        for (const Window& window : windows) {
+            if (window.id == *it)
+                return window.id;
+        }
+    }
+    return windows.back().id;
+}
+
+const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::current()
+{
+    if (mTurnSnapshotValid)
+        return mSnapshot;
+    return refresh();
+}
+
+VEProcessSerialNumber VELinuxApplicationTable::ownerOf(uint32_t window) const
+{
+    if (window == 0)
+        return kVENoProcess;
+    return mWindowOwners.value(window, kVENoProcess);
+}
+
+const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
+{
+    Snapshot snapshot;
+    xcb_connection_t* c = VEX11::connection();
+    const xcb_window_t root = VEX11::rootWindow();
+    const Atoms* a = atoms();
+    if (!c || root == XCB_NONE || !a) {
+        mSnapshot = snapshot;
+        mWindowOwners.clear();
+        mLastClientList.clear();
+        mLastCheckWindow = 0;
+        return mSnapshot;
+    }
+
+    // First round: the root window's lists.
+    const auto clientCookie = ask(c, root, a->clientList, 8192);
+    const auto stackingCookie = ask(c, root, a->clientListStacking, 8192);
+    const auto activeCookie = ask(c, root, a->activeWindow, 1);
+    const auto checkCookie = ask(c, root, a->supportingWMCheck, 1);
+    const std::vector<uint32_t> clientList = longs(take(c, clientCookie));
+    std::vector<uint32_t> stacking = longs(take(c, stackingCookie));
+    uint32_t active = firstLong(take(c, activeCookie));
+    const uint32_t check = firstLong(take(c, checkCookie));
+
+    // Second round: the manager's check window and every client together.
+    xcb_get_property_cookie_t checkOfCheck{};
+    if (check != 0)
+        checkOfCheck = ask(c, check, a->supportingWMCheck, 1);
+    std::vector<PendingClient> pending = sendClientRequests(c, *a, clientList, false);
+    const bool managed = check != 0 && firstLong(take(c, checkOfCheck)) == check;
+    std::vector<ClientInfo> clients = collectClients(c, pending, false);
+
+    if (!managed) {
+        // No window manager: the root window's mapped top-level windows. The
+        // lists it left behind are stale.
+        clients.clear();
+        stacking.clear();
+        const auto focusCookie = xcb_get_input_focus(c);
+        const auto treeCookie = xcb_query_tree(c, root);
+        xcb_generic_error_t* error = nullptr;
+        std::unique_ptr<xcb_query_tree_reply_t, FreeDeleter> tree(xcb_query_tree_reply(c, treeCookie, &error));
+        std::free(error);
+        std::unique_ptr<xcb_get_input_focus_reply_t, FreeDeleter> focus(xcb_get_input_focus_reply(c, focusCookie, nullptr));
+        std::vector<uint32_t> children;
+        if (tree) {
+            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+            children.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
+        }
+        for (ClientInfo& info : collectClients(c, sendClientRequests(c, *a, children, true), true)) {
+            if (!info.exists || info.overrideRedirect || info.windowClass.isEmpty())
+                continue;
+            if (!info.viewable && !mUnmappedByUs.contains(info.window))
+                continue;
+            stacking.push_back(info.window);
+            clients.push_back(std::move(info));
+        }
+        active = focus ? focus->focus : 0;
+        // The focus may rest on a child of a top-level window.
+        for (int depth = 0; depth < 8 && active > XCB_INPUT_FOCUS_FOLLOW_KEYBOARD && !contains(stacking, active); ++depth) {
+            std::unique_ptr<xcb_query_tree_reply_t, FreeDeleter> up(xcb_query_tree_reply(c, xcb_query_tree(c, active), nullptr));
+            if (!up || up->parent == root || up->parent == XCB_NONE)
+                break;
+            active = up->parent;
+        }
+        // Windows that are gone need no longer be remembered.
+        QSet<uint32_t> stillThere;
+        for (const ClientInfo& info : clients)
+            stillThere.insert(info.window);
+        mUnmappedByUs.intersect(stillThere);
+    }
+
+    snapshot.managed = managed;
+    snapshot.stacking = stacking;
+    snapshot.activeWindow = active;
+    QHash<uint32_t, VEProcessSerialNumber> owners;
+    QHash<QString, size_t> groups;
+    QSet<QString> seen;
+    const uint32_t ownPid = static_cast<uint32_t>(getpid());
+    for (const ClientInfo& info : clients) {
+        if (!info.exists || contains(info.types, a->typeDock) || contains(info.types, a->typeDesktop))
+            continue;
+        const bool local = info.machine.isEmpty() || info.machine == hostName();
+        if (info.pid == ownPid && local) {
+            snapshot.ownWindows.push_back(info.window);
+            owners.insert(info.window, kVECurrentProcess);
+            continue;
+        }
+        // A window with neither pid nor class names no application (the window
+        // manager's own prompts are such windows).
+        if (info.pid == 0 && info.windowClass.isEmpty())
+            continue;
+        const QString key = info.pid > 0 ? QStringLiteral("pid:%1:%2").arg(info.machine).arg(info.pid)
+                                         : QStringLiteral("class:") + info.windowClass;
+        Window window;
+        window.id = info.window;
+        if (managed)
+            window.iconic = info.wmState == 3 || (info.wmState < 0 && contains(info.netStates, a->stateHidden));
+        else
+            window.iconic = !info.viewable;
+
+        auto group = groups.constFind(key);
+        if (group == groups.constEnd()) {
+            auto known = mKnown.find(key);
+            if (known == mKnown.end()) {
+                Known fresh;
+                fresh.psn = VEProcessSerialNumber{1, mNextSerial++};
+                const QString executable = info.pid > 0 && local ? executableOf(info.pid) : QString();
+                if (const auto entry = VELinuxDesktopEntries::entryForProgram(info.windowClass, info.instance, executable)) {
+                    fresh.path = entry->path;
+                    fresh.name = entry->name;
+                } else {
+                    fresh.path = !executable.isEmpty() ? executable : QStandardPaths::findExecutable(info.instance);
+                    fresh.name = !info.windowClass.isEmpty() ? info.windowClass
+                                 : !info.instance.isEmpty()  ? info.instance
+                                                             : QFileInfo(fresh.path).fileName();
+                }
+                known = mKnown.insert(key, fresh);
+            }
+            Application application;
+            application.record.path = known->path;
+            application.record.name = known->name;
+            application.record.psn = known->psn;
+            application.record.processIdentifier = info.pid > 0 && local ? static_cast<qint64>(info.pid) : -1;
+            group = groups.insert(key, snapshot.applications.size());
+            snapshot.applications.push_back(std::move(application));
+            seen.insert(key);
+        }
+        snapshot.applications[*group].windows.push_back(window);
+        owners.insert(info.window, snapshot.applications[*group].record.psn);
+    }
+
+    // An application keeps its serial number while it has windows; without a
+    // window manager (for instance while one restarts) nothing is forgotten.
+    if (managed) {
+        for (auto it = mKnown.begin(); it != mKnown.end();) {
+            if (seen.contains(it.key()))
+                ++it;
+            else
+                it = mKnown.erase(it);
+        }
+    }
+
+    mWindowOwners = owners;
+    mLastClientList = managed ? clientList : std::vector<uint32_t>{};
+    mLastCheckWindow = managed ? check : 0;
+    mSnapshot = std::move(snapshot);
+
+    // Valid for the rest of this turn of the event loop.
+    if (QCoreApplication::instance()) {
+        mTurnSnapshotValid = true;
+        if (!mTurnResetPending) {
+            mTurnResetPending = true;
+            QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+                mTurnSnapshotValid = false;
+                mTurnResetPending = false;
+            });
+        }
+    }
+    return mSnapshot;
+}
+
+VEProcessSerialNumber VELinuxApplicationTable::frontProcess()
+{
+    xcb_connection_t* c = VEX11::connection();
+    const xcb_window_t root = VEX11::rootWindow();
+    const Atoms* a = atoms();
+    if (!c || root == XCB_NONE || !a)
+        return kVENoProcess;
+    if (mLastCheckWindow != 0) {
+        const auto activeCookie = ask(c, root, a->activeWindow, 1);
+        const auto clientCookie = ask(c, root, a->clientList, 8192);
+        const auto checkCookie = ask(c, root, a->supportingWMCheck, 1);
+        // The manager's own window answers only while the manager runs.
+        const auto aliveCookie = ask(c, mLastCheckWindow, a->supportingWMCheck, 1);
+        const uint32_t active = firstLong(take(c, activeCookie));
+        const std::vector<uint32_t> clientList = longs(take(c, clientCookie));
+        const uint32_t check = firstLong(take(c, checkCookie));
+        const uint32_t alive = firstLong(take(c, aliveCookie));
+        if (check == mLastCheckWindow && alive == check && clientList == mLastClientList)
+            return ownerOf(active);
+    }
+    return ownerOf(refresh().activeWindow);
+}

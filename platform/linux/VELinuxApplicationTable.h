@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/VEProcessService.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// The running applications of the X desktop, shared by the process and
+// front-process backends so that both name an application by the same process
+// serial number.
+//
+// An application is a group of managed client windows (the window manager's
+// _NET_CLIENT_LIST): the windows of one process (_NET_WM_PID on one
+// WM_CLIENT_MACHINE), or, for clients that set no pid, the windows of one
+// WM_CLASS class. Applications stand in the order of their first window in the
+// client list. Docks, desktops and this program's own windows are left out.
+//
+// Without a window manager (no live _NET_SUPPORTING_WM_CHECK window) the
+// mapped top-level windows of the root window that carry a WM_CLASS stand in
+// for the client list, in stacking order.
+//
+// Every query sends all its X requests before it reads the first reply (two
+// round trips for a full refresh, one for the front process when the client
+// list has not changed). Windows that vanish between requests are skipped.
+// Main thread only.
+class VELinuxApplicationTable {
+public:
+    // The atoms the process backends use, interned together once per connection.
+    struct Atoms {
+        uint32_t clientList = 0, clientListStacking = 0, activeWindow = 0, supportingWMCheck = 0, wmPid = 0,
+                 wmWindowType = 0, typeDock = 0, typeDesktop = 0, wmState = 0, netWMState = 0, stateHidden = 0,
+                 wmChangeState = 0, closeWindow = 0, wmProtocols = 0, wmDeleteWindow = 0;
+    };
+    // Null without an X connection.
+    static const Atoms* atoms();
+
+    struct Window {
+        uint32_t id = 0;
+        // Iconified (WM_STATE IconicState, or _NET_WM_STATE_HIDDEN), or, without a
+        // window manager, unmapped by this program.
+        bool iconic = false;
+    };
+    struct Application {
+        VELaunchedApplication record;
+        // In client-list order.
+        std::vector<Window> windows;
+    };
+    struct Snapshot {
+        std::vector<Application> applications;
+        // This program's own managed windows (docks excluded).
+        std::vector<uint32_t> ownWindows;
+        // Managed windows from bottom to top.
+        std::vector<uint32_t> stacking;
+        uint32_t activeWindow = 0;
+        // A window manager runs.
+        bool managed = false;
+
+        const Application* find(VEProcessSerialNumber psn) const;
+        // The application's window highest in the stacking order (0 when none).
+        uint32_t topmostWindow(const std::vector<Window>& windows) const;
+    };
+
+    static VELinuxApplicationTable& shared();
+
+    // Asks the X server afresh.
+    const Snapshot& refresh();
+    // The snapshot taken during the current turn of the event loop, or a fresh
+    // one. Actions that change windows call invalidate().
+    const Snapshot& current();
+    void invalidate() { mTurnSnapshotValid = false; }
+
+    // The owner of the active window: an application's serial number,
+    // kVECurrentProcess for this program's windows, kVENoProcess for none.
+    // One round trip while the client list stays the same.
+    VEProcessSerialNumber frontProcess();
+
+    // Without a window manager: windows this program unmapped to hide them.
+    QSet<uint32_t> mUnmappedByUs;
+
+private:
+    struct Known {
+        VEProcessSerialNumber psn;
+        QString path;
+        QString name;
+    };
+
+    VEProcessSerialNumber ownerOf(uint32_t window) const;
+
+    Snapshot mSnapshot;
+    bool mTurnSnapshotValid = false;
+    bool mTurnResetPending = false;
+    // Applications by grouping key, for stable serial numbers.
+    QHash<QString, Known> mKnown;
+    uint32_t mNextSerial = 1;
+    // From the last refresh, for the cheap front-process check.
+    std::vector<uint32_t> mLastClientList;
+    uint32_t mLastCheckWindow = 0;
+    QHash<uint32_t, VEProcessSerialNumber> mWindowOwners;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+// The desktop's application entries (freedesktop .desktop files) through GIO:
+// which entry a running program belongs to, the default file manager, and
+// launching and opening with startup notification. Main thread only.
+namespace VELinuxDesktopEntries {
+
+struct Entry {
+    // Absolute path of the .desktop file.
+    QString path;
+    // Its localized Name.
+    QString name;
+};
+
+// The entry of a running program: matched first by StartupWMClass against the
+// window class or instance, then by the entry's id (its file name without
+// ".desktop", or the last part of a reverse-DNS id) against them, then by its
+// executable against the program's executable. Case is ignored after an exact
+// match fails. None when nothing matches. The index of entries is rebuilt when
+// one of the applications folders changes.
+std::optional<Entry> entryForProgram(const QString& wmClass, const QString& wmInstance, const QString& executable);
+
+// The entry at a .desktop path, or none when the file is no application entry.
+std::optional<Entry> entryAtPath(const QString& path);
+
+// The default application for folders (inode/directory): its entry's path.
+// When the desktop names none, the fixed location kFallbackFileManagerEntry.
+QString defaultFileManagerEntry();
+// The entry that stands for the file manager when the desktop names no default
+// for folders: the file manager of Debian's default desktop.
+inline const QString kFallbackFileManagerEntry = QStringLiteral("/usr/share/applications/org.gnome.Nautilus.desktop");
+
+// Starts the application at the path: a desktop entry (with startup
+// notification when the entry supports it) or an executable file. False when
+// it cannot be started.
+bool launchApplication(const QString& path);
+// Opens the file, folder or URL with the desktop's default application.
+bool openURI(const QUrl& url);
+// Shows the files selected in the file manager (org.freedesktop.FileManager1
+// on the session bus); false when no file manager answers that interface.
+bool showItemsInFileManager(const QStringList& paths);
+
+} // namespace VELinuxDesktopEntries

@@ -1,0 +1,244 @@
+#include "platform/linux/VELinuxProcesses.h"
+
+#include "platform/linux/VELinuxApplicationTable.h"
+#include "platform/linux/VELinuxDesktopEntries.h"
+#include "platform/linux/VEX11.h"
+
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace {
+
+using Table = VELinuxApplicationTable;
+
+// Source indication of requests made on the user's behalf by a pager or task
+// bar: window managers honour them without focus-stealing checks.
+constexpr uint32_t kSourcePager = 2;
+constexpr uint32_t kIconicState = 3;
+
+void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                std::initializer_list<uint32_t> data)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    size_t i = 0;
+    for (const uint32_t value : data)
+        event.data.data32[i++] = value;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+}
+
+// Requests on other clients' windows may fail when a window has just gone:
+// their errors are collected here and dropped, with one round trip for all.
+class CheckedRequests {
+public:
+    explicit CheckedRequests(xcb_connection_t* c) : mConnection(c) {}
+    ~CheckedRequests()
+    {
+        for (const xcb_void_cookie_t cookie : mCookies)
+            std::free(xcb_request_check(mConnection, cookie));
+        xcb_flush(mConnection);
+    }
+    CheckedRequests(const CheckedRequests&) = delete;
+    CheckedRequests& operator=(const CheckedRequests&) = delete;
+    void add(xcb_void_cookie_t cookie) { mCookies.push_back(cookie); }
+
+private:
+    xcb_connection_t* mConnection;
+    std::vector<xcb_void_cookie_t> mCookies;
+};
+
+// Raises and focuses a window without a window manager.
+void activateUnmanaged(xcb_connection_t* c, CheckedRequests& requests, xcb_window_t window)
+{
+    Table& table = Table::shared();
+    if (table.mUnmappedByUs.remove(window))
+        requests.add(xcb_map_window_checked(c, window));
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    requests.add(xcb_configure_window_checked(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
+    requests.add(xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME));
+}
+
+} // namespace
+
+std::vector<VELaunchedApplication> VELinuxProcesses::launchedApplications()
+{
+    std::vector<VELaunchedApplication> result;
+    for (const auto& application : Table::shared().refresh().applications)
+        result.push_back(application.record);
+    return result;
+}
+
+std::optional<VELaunchedApplication> VELinuxProcesses::activeApplication()
+{
+    Table& table = Table::shared();
+    const VEProcessSerialNumber front = table.frontProcess();
+    if (front == kVENoProcess || front == kVECurrentProcess)
+        return std::nullopt;
+    if (const auto* application = table.current().find(front))
+        return application->record;
+    return std::nullopt;
+}
+
+void VELinuxProcesses::setFrontProcess(VEProcessSerialNumber psn)
+{
+    xcb_connection_t* c = VEX11::connection();
+    const Table::Atoms* a = Table::atoms();
+    if (!c || !a || psn == kVENoProcess)
+        return;
+    Table& table = Table::shared();
+    const Table::Snapshot& snapshot = table.current();
+    uint32_t target = 0;
+    if (psn == kVECurrentProcess) {
+        std::vector<Table::Window> own;
+        for (const uint32_t window : snapshot.ownWindows)
+            own.push_back({window, false});
+        target = snapshot.topmostWindow(own);
+    } else if (const auto* application = snapshot.find(psn)) {
+        target = snapshot.topmostWindow(application->windows);
+    }
+    if (target == 0)
+        return;
+    {
+        CheckedRequests requests(c);
+        if (snapshot.managed)
+            sendToRoot(c, VEX11::rootWindow(), target, a->activeWindow, {kSourcePager, XCB_CURRENT_TIME, snapshot.activeWindow});
+        else
+            activateUnmanaged(c, requests, target);
+    }
+    table.invalidate();
+}
+
+void VELinuxProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
+{
+    xcb_connection_t* c = VEX11::connection();
+    const Table::Atoms* a = Table::atoms();
+    if (!c || !a || psn == kVENoProcess)
+        return;
+    Table& table = Table::shared();
+    const Table::Snapshot& snapshot = table.current();
+    const auto* application = snapshot.find(psn);
+    if (!application)
+        return;
+    {
+        CheckedRequests requests(c);
+        for (const Table::Window& window : application->windows) {
+            if (window.iconic != visible)
+                continue; // already as asked
+            if (visible) {
+                table.mUnmappedByUs.remove(window.id);
+                // Mapping an iconified window asks its manager to restore it.
+                requests.add(xcb_map_window_checked(c, window.id));
+            } else if (snapshot.managed) {
+                sendToRoot(c, VEX11::rootWindow(), window.id, a->wmChangeState, {kIconicState});
+            } else {
+                table.mUnmappedByUs.insert(window.id);
+                requests.add(xcb_unmap_window_checked(c, window.id));
+            }
+        }
+    }
+    table.invalidate();
+}
+
+bool VELinuxProcesses::isProcessVisible(VEProcessSerialNumber psn)
+{
+    if (psn == kVENoProcess)
+        return false;
+    const auto* application = Table::shared().current().find(psn);
+    if (!application)
+        return false;
+    for (const Table::Window& window : application->windows) {
+        if (!window.iconic)
+            return true;
+    }
+    return false;
+}
+
+void VELinuxProcesses::sendQuitEvent(VEProcessSerialNumber psn)
+{
+    xcb_connection_t* c = VEX11::connection();
+    const Table::Atoms* a = Table::atoms();
+    if (!c || !a || psn == kVENoProcess || psn == kVECurrentProcess)
+        return;
+    Table& table = Table::shared();
+    const Table::Snapshot& snapshot = table.current();
+    const auto* application = snapshot.find(psn);
+    if (!application)
+        return;
+    {
+        CheckedRequests requests(c);
+        for (const Table::Window& window : application->windows) {
+            if (snapshot.managed) {
+                sendToRoot(c, VEX11::rootWindow(), window.id, a->closeWindow, {XCB_CURRENT_TIME, kSourcePager});
+                continue;
+            }
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = window.id;
+            event.type = a->wmProtocols;
+            event.data.data32[0] = a->wmDeleteWindow;
+            event.data.data32[1] = XCB_CURRENT_TIME;
+            requests.add(xcb_send_event_checked(c, 0, window.id, XCB_EVENT_MASK_NO_EVENT,
+                                                reinterpret_cast<const char*>(&event)));
+        }
+    }
+    table.invalidate();
+}
+
+std::optional<QString> VELinuxProcesses::fileManagerLocation()
+{
+    const QString entry = VELinuxDesktopEntries::defaultFileManagerEntry();
+    if (entry.isEmpty())
+        return std::nullopt;
+    return entry;
+}
+
+bool VELinuxProcesses::fileExistsAtPath(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool VELinuxProcesses::launchApplication(const QString& path)
+{
+    return VELinuxDesktopEntries::launchApplication(path);
+}
+
+bool VELinuxProcesses::openFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    return VELinuxDesktopEntries::openURI(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool VELinuxProcesses::openURL(const QUrl& url)
+{
+    return VELinuxDesktopEntries::openURI(url);
+}
+
+bool VELinuxProcesses::selectFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists())
+        return false;
+    if (VELinuxDesktopEntries::showItemsInFileManager({file.absoluteFilePath()}))
+        return true;
+    return openFile(file.absolutePath());
+}
+
+QString VELinuxProcesses::displayNameAtPath(const QString& path)
+{
+    if (const auto entry = VELinuxDesktopEntries::entryAtPath(path); entry && !entry->name.isEmpty())
+        return entry->name;
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+VEProcessSerialNumber VELinuxFrontProcess::frontProcess() const
+{
+    return VELinuxApplicationTable::shared().frontProcess();
+}

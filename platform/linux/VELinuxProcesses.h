@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/VEFrontProcessService.h"
+#include "platform/VEProcessService.h"
+
+// Running applications on an X desktop with an EWMH window manager (see
+// VELinuxApplicationTable for what an application is), and the workspace
+// operations on GIO and the session bus.
+//
+// - activation: a _NET_ACTIVE_WINDOW request (source: pager) for the
+//   application's topmost window, which also restores it when iconified;
+// - hiding: WM_CHANGE_STATE (IconicState) for every window that is not
+//   iconified; showing: mapping every iconified window again;
+// - visible: while any window of the application is not iconified;
+// - the quit request: _NET_CLOSE_WINDOW for each window (the manager sends it
+//   WM_DELETE_WINDOW); nothing is ever killed;
+// - the file manager: the desktop's default application for folders.
+// Without a window manager the same requests go to the windows directly
+// (unmap, map, raise and focus, WM_DELETE_WINDOW).
+class VELinuxProcesses final : public VEProcessService {
+public:
+    std::vector<VELaunchedApplication> launchedApplications() override;
+    std::optional<VELaunchedApplication> activeApplication() override;
+    void setFrontProcess(VEProcessSerialNumber psn) override;
+    void showHideProcess(VEProcessSerialNumber psn, bool visible) override;
+    bool isProcessVisible(VEProcessSerialNumber psn) override;
+    void sendQuitEvent(VEProcessSerialNumber psn) override;
+    std::optional<QString> fileManagerLocation() override;
+    bool fileExistsAtPath(const QString& path) override;
+    bool launchApplication(const QString& path) override;
+    bool openFile(const QString& path) override;
+    bool openURL(const QUrl& url) override;
+    bool selectFile(const QString& path) override;
+    QString displayNameAtPath(const QString& path) override;
+};
+
+// GetFrontProcess on the same application table: the owner of the active
+// window. Cheap enough for a poll several times a second: one round trip while
+// the client list stays the same.
+class VELinuxFrontProcess final : public VEFrontProcessService {
+public:
+    VEProcessSerialNumber frontProcess() const override;
+};

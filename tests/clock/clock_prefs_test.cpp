@@ -1,0 +1,216 @@
+#include "clock/VEClockMenuItem.h"
+#include "clock/VESound.h"
+#include "platform/fake/VEFakePlatform.h"
+#include "platform/fake/VEFakeSoundPlayer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ClockPrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installFakePlatform();
+        fakePlatform().time->mNow = QDateTime(QDate(2026, 3, 5), QTime(14, 20, 30));
+    }
+};
+
+struct AlarmRow {
+    QCheckBox* armed;
+    QLineEdit* hour;
+    QLineEdit* minute;
+    QComboBox* ampm;
+    QComboBox* sound;
+};
+
+AlarmRow rowOf(VEClockMenuItem& item, int i)
+{
+    return {qobject_cast<QCheckBox*>(item.prefsViewWithTag(10 * i + 1)),
+            qobject_cast<QLineEdit*>(item.prefsViewWithTag(10 * i + 2)),
+            qobject_cast<QLineEdit*>(item.prefsViewWithTag(10 * i + 3)),
+            qobject_cast<QComboBox*>(item.prefsViewWithTag(10 * i + 4)),
+            qobject_cast<QComboBox*>(item.prefsViewWithTag(10 * i + 5))};
+}
+
+} // namespace
+
+TEST_F(ClockPrefsTest, TheSoundFolderHasTheNamedSounds)
+{
+    const QStringList sounds = VESound::systemSoundFileNames();
+    EXPECT_GE(sounds.size(), 8);
+    for (const char* name : {"Glass", "Sosumi"}) {
+        EXPECT_TRUE(sounds.contains(QString::fromLatin1(name) + QStringLiteral(".ogg"))) << name;
+        EXPECT_FALSE(VESound::pathForSoundNamed(QString::fromLatin1(name)).isEmpty());
+    }
+    EXPECT_TRUE(VESound::pathForSoundNamed(QStringLiteral("../Sounds/Glass")).isEmpty());
+    EXPECT_TRUE(VESound::pathForSoundNamed(QString()).isEmpty());
+    EXPECT_TRUE(VESound::playSoundNamed(QStringLiteral("Glass")));
+    EXPECT_FALSE(VESound::playSoundNamed(QStringLiteral("NoSuchSound")));
+    VESound::beep();
+    EXPECT_EQ(fakePlatform().sounds->mBeeps, 1);
+}
+
+TEST_F(ClockPrefsTest, PaneIsFilledFromTheSettings)
+{
+    VEPlistDictionary d;
+    d[QStringLiteral("24HourFormat")] = true;
+    d[QStringLiteral("FlashSeparators")] = true;
+    d[QStringLiteral("ChimeOnHour")] = true;
+    d[QStringLiteral("ChimeSound")] = QStringLiteral("Marimba");
+    d[QStringLiteral("FontSize")] = 12;
+    d[QStringLiteral("BoldText")] = true;
+    d[QStringLiteral("BoldTimeOnly")] = true;
+    d[QStringLiteral("DropShadow")] = true;
+    d[QStringLiteral("DayFormatString")] = QStringLiteral("%A");
+    d[QStringLiteral("DateFormatString")] = QStringLiteral("%j");
+    d[QStringLiteral("CustomColor")] = VEClockMenuItem::archiveColor(QColor(Qt::darkGreen));
+    const int hours[3] = {0, 12, 17};
+    for (int i = 0; i < 3; ++i) {
+        d[QStringLiteral("AlarmHour%1").arg(i)] = hours[i];
+        d[QStringLiteral("AlarmMinute%1").arg(i)] = 5 + 20 * i;
+        d[QStringLiteral("AlarmBuzzer%1").arg(i)] = QStringLiteral("Knock");
+        d[QStringLiteral("AlarmEnabled%1").arg(i)] = i == 2;
+    }
+    VEClockMenuItem item(&d);
+    QWidget* pane = item.preferencesView();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(item.preferencesView(), pane); // built once, kept
+    EXPECT_TRUE(item.prefs24HourCheckBox()->isChecked());
+    EXPECT_FALSE(item.prefsSecondsCheckBox()->isChecked());
+    EXPECT_FALSE(item.prefsAMPMCheckBox()->isChecked());
+    EXPECT_TRUE(item.prefsFlashSeparatorsCheckBox()->isChecked());
+    EXPECT_FALSE(item.prefsCustomColorCheckBox()->isChecked());
+    EXPECT_EQ(item.prefsCustomColorWell()->color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(item.prefsFontSizePopUp()->currentData().toInt(), 12);
+    EXPECT_EQ(item.prefsFontStylePopUp()->currentIndex(), 4);
+    EXPECT_EQ(item.prefsChimePopUp()->currentText(), QStringLiteral("Marimba.ogg"));
+    EXPECT_EQ(item.prefsChimePopUp()->itemText(0), QStringLiteral("None"));
+    EXPECT_EQ(item.prefsChimePopUp()->count(), VESound::systemSoundFileNames().size() + 1);
+    // Format items show samples; the selected one carries the stored format.
+    EXPECT_EQ(item.prefsDayFormatPopUp()->currentText(), QStringLiteral("Thursday"));
+    EXPECT_EQ(item.prefsDayFormatPopUp()->itemData(0).toString(), QString());
+    EXPECT_EQ(item.prefsDateFormatPopUp()->currentData().toString(), QStringLiteral("%j"));
+    EXPECT_EQ(item.prefsDateFormatPopUp()->currentText(), QStringLiteral("064"));
+
+    struct Shown {
+        const char* hour;
+        const char* minute;
+        int pm;
+    };
+    const Shown shown[3] = {{"12", "05", 0}, {"12", "25", 1}, {"5", "45", 1}};
+    for (int i = 0; i < 3; ++i) {
+        const AlarmRow row = rowOf(item, i);
+        ASSERT_TRUE(row.armed && row.hour && row.minute && row.ampm && row.sound);
+        EXPECT_EQ(row.armed->isChecked(), i == 2);
+        EXPECT_EQ(row.hour->text(), QString::fromLatin1(shown[i].hour));
+        EXPECT_EQ(row.minute->text(), QString::fromLatin1(shown[i].minute));
+        EXPECT_EQ(row.ampm->currentIndex(), shown[i].pm);
+        EXPECT_EQ(row.sound->currentText(), QStringLiteral("Knock.ogg"));
+    }
+}
+
+TEST_F(ClockPrefsTest, AlarmRowsConvertBetweenTwelveAndTwentyFourHours)
+{
+    struct Case {
+        const char* hour;
+        const char* minute;
+        int pm; // chosen by the user
+        int storedHour;
+        int storedMinute;
+        const char* shownHour;
+        const char* shownMinute;
+        int shownPm;
+    };
+    const Case cases[] = {
+        {"15", "30", 0, 15, 30, "3", "30", 1},  // 15 with AM: switches to PM
+        {"12", "0", 0, 0, 0, "12", "00", 0},    // 12 AM is midnight
+        {"12", "7", 1, 12, 7, "12", "07", 1},   // 12 PM is noon
+        {"0", "59", 1, 0, 59, "12", "59", 0},   // 0 becomes 12 AM
+        {"5", "9", 1, 17, 9, "5", "09", 1},
+        {"11", "10", 0, 11, 10, "11", "10", 0},
+        {"31", "75", 0, 23, 59, "11", "59", 1}, // clamped
+        {"-4", "x", 0, 0, 0, "12", "00", 0},
+        {"7pm", "5", 0, 7, 5, "7", "05", 0},    // the leading number
+    };
+    VEClockMenuItem item(nullptr);
+    item.preferencesView();
+    for (const Case& c : cases) {
+        const AlarmRow row = rowOf(item, 1);
+        row.hour->setText(QString::fromLatin1(c.hour));
+        row.minute->setText(QString::fromLatin1(c.minute));
+        row.ampm->setCurrentIndex(c.pm);
+        row.armed->setChecked(true);
+        item.prefsChangeAlarms(row.hour);
+        EXPECT_EQ(item.alarmHour(1), c.storedHour) << c.hour << " " << c.pm;
+        EXPECT_EQ(item.alarmMinute(1), c.storedMinute) << c.minute;
+        EXPECT_EQ(row.hour->text(), QString::fromLatin1(c.shownHour)) << c.hour;
+        EXPECT_EQ(row.minute->text(), QString::fromLatin1(c.shownMinute));
+        EXPECT_EQ(row.ampm->currentIndex(), c.shownPm) << c.hour;
+        EXPECT_TRUE(item.alarmEnabled(1));
+    }
+    // The other rows keep their values; choosing a sound previews it and stores its name.
+    EXPECT_EQ(item.alarmHour(0), 12);
+    const AlarmRow row = rowOf(item, 2);
+    row.sound->setCurrentIndex(row.sound->findText(QStringLiteral("Whistle.ogg")));
+    item.prefsChangeAlarms(row.sound);
+    EXPECT_EQ(item.alarmBuzzer(2), QStringLiteral("Whistle"));
+    ASSERT_EQ(fakePlatform().sounds->mPlayed.size(), 1);
+    EXPECT_TRUE(fakePlatform().sounds->mPlayed.at(0).endsWith(QStringLiteral("/Sounds/Whistle.ogg")));
+}
+
+TEST_F(ClockPrefsTest, SettingsActionAppliesStylesColourAndChime)
+{
+    struct Style {
+        int tag;
+        bool bold, timeOnly, shadow;
+    };
+    VEClockMenuItem item(nullptr);
+    item.preferencesView();
+    for (const Style& s : {Style{0, false, false, false}, Style{1, true, true, false}, Style{2, true, false, false},
+                           Style{3, false, false, true}, Style{4, true, true, true}, Style{5, true, false, true}}) {
+        item.prefsFontStylePopUp()->setCurrentIndex(s.tag);
+        item.prefsChangeSettings(item.prefsFontStylePopUp());
+        EXPECT_EQ(item.drawsBold(), s.bold) << s.tag;
+        EXPECT_EQ(item.boldTimeOnly(), s.timeOnly) << s.tag;
+        EXPECT_EQ(item.drawsShadow(), s.shadow) << s.tag;
+    }
+
+    item.prefsSecondsCheckBox()->setChecked(true);
+    item.prefsAMPMCheckBox()->setChecked(false);
+    item.prefsCustomColorCheckBox()->setChecked(true);
+    item.prefsCustomColorWell()->setColor(QColor(200, 10, 10));
+    item.prefsFontSizePopUp()->setCurrentIndex(item.prefsFontSizePopUp()->findData(18));
+    item.prefsChangeSettings(item.prefsSecondsCheckBox());
+    EXPECT_TRUE(item.showsSeconds());
+    EXPECT_FALSE(item.showsAMPM());
+    EXPECT_TRUE(item.usesCustomColor());
+    EXPECT_EQ(item.customColor(), QColor(200, 10, 10));
+    EXPECT_EQ(item.fontSize(), 18);
+    EXPECT_EQ(item.timeText().string, QStringLiteral("2:20:30")); // the tick ran at once
+    EXPECT_TRUE(fakePlatform().sounds->mPlayed.isEmpty());
+
+    // The chime pop-up: a sound previews and turns the chime on; "None" turns it off.
+    item.prefsChimePopUp()->setCurrentIndex(item.prefsChimePopUp()->findText(QStringLiteral("Pebble.ogg")));
+    item.prefsChangeSettings(item.prefsChimePopUp());
+    EXPECT_TRUE(item.chimesOnHour());
+    EXPECT_EQ(item.chimeSound(), QStringLiteral("Pebble"));
+    EXPECT_EQ(fakePlatform().sounds->mPlayed.size(), 1);
+    item.prefsChimePopUp()->setCurrentIndex(0);
+    item.prefsChangeSettings(item.prefsChimePopUp());
+    EXPECT_FALSE(item.chimesOnHour());
+    EXPECT_EQ(item.chimeSound(), QStringLiteral("Pebble"));
+
+    // Day and date formats.
+    item.prefsDayFormatPopUp()->setCurrentIndex(item.prefsDayFormatPopUp()->findData(QStringLiteral("%a")));
+    item.prefsDateFormatPopUp()->setCurrentIndex(item.prefsDateFormatPopUp()->findData(QStringLiteral("%b %e")));
+    item.prefsChangeDayDateFormats(item.prefsDateFormatPopUp());
+    EXPECT_EQ(item.dayFormat(), QStringLiteral("%a"));
+    EXPECT_EQ(item.timeText().string, QStringLiteral("Thu Mar  5 2:20:30"));
+    const VEPlistDictionary saved = item.saveDictionary();
+    EXPECT_EQ(saved.at(QStringLiteral("DateFormatString")).toString(), QStringLiteral("%b %e"));
+    EXPECT_EQ(saved.at(QStringLiteral("FontSize")).toInteger(), 18);
+}

@@ -1,0 +1,351 @@
+// The process backends against real X clients under Xvfb with openbox (and
+// fluxbox, and no window manager at all).
+#include "platform/linux/VELinuxApplicationTable.h"
+#include "platform/linux/VELinuxProcesses.h"
+#include "services/VEWorkspaceAdditions.h"
+#include "tests/support/VEXSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+
+namespace {
+
+// The desktop of these tests: a private data and configuration home, set before
+// anything reads them, with a default file manager whose entry starts xlogo.
+struct PrivateDesktop {
+    QTemporaryDir home;
+    QString fileManagerEntry;
+    PrivateDesktop()
+    {
+        const QString data = home.path() + QStringLiteral("/data");
+        const QString config = home.path() + QStringLiteral("/config");
+        QDir().mkpath(data + QStringLiteral("/applications"));
+        QDir().mkpath(config);
+        fileManagerEntry = data + QStringLiteral("/applications/org.example.Files.desktop");
+        write(fileManagerEntry, "[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\nExec=sh -c xlogo files %U\n"
+                                "StartupWMClass=XLogo\nMimeType=inode/directory;\n");
+        write(config + QStringLiteral("/mimeapps.list"), "[Default Applications]\ninode/directory=org.example.Files.desktop\n");
+        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    }
+    static void write(const QString& path, const char* text)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+    }
+};
+
+PrivateDesktop& desktop()
+{
+    static PrivateDesktop instance;
+    return instance;
+}
+// Made before main, before anything asks GLib for these folders.
+const PrivateDesktop& gDesktop = desktop();
+
+const QString kXClock = QStringLiteral("/usr/bin/xclock");
+const QString kXEyes = QStringLiteral("/usr/bin/xeyes");
+const QString kXTermEntry = QStringLiteral("/usr/share/applications/debian-xterm.desktop");
+
+std::string clientsHelper()
+{
+    return VELMORA_BINARY_DIR "/tests/processes_clients";
+}
+
+class ProcessesITest : public ::testing::Test {
+protected:
+    VEXSession& session() { return VEXSession::current(); }
+    VEProcessService& processes() { return VEProcessService::shared(); }
+
+    std::vector<VELaunchedApplication> launched() { return processes().launchedApplications(); }
+
+    QStringList paths()
+    {
+        QStringList result;
+        for (const auto& application : launched())
+            result << application.path;
+        return result;
+    }
+
+    // Starts a client and waits until the list has grown to `count` applications.
+    pid_t start(const std::vector<std::string>& argv, size_t count)
+    {
+        const pid_t pid = session().startClient(argv);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().size() == count; }, 10))
+            << argv[0] << ": " << paths().join(QLatin1Char(' ')).toStdString();
+        return pid;
+    }
+
+    // Starts a client and waits until an application with the path runs.
+    void launch(const std::vector<std::string>& argv, const QString& path)
+    {
+        EXPECT_GT(session().startClient(argv), 0);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return paths().contains(path); }, 10)) << argv[0];
+    }
+
+    VELaunchedApplication application(const QString& path)
+    {
+        for (const auto& application : launched()) {
+            if (application.path == path)
+                return application;
+        }
+        ADD_FAILURE() << "not running: " << path.toStdString() << " in " << paths().join(QLatin1Char(' ')).toStdString();
+        return {};
+    }
+
+    bool visible(VEProcessSerialNumber psn) { return processes().isProcessVisible(psn); }
+    bool waitVisible(VEProcessSerialNumber psn, bool wanted)
+    {
+        return VEXSession::waitUntil([&] { return visible(psn) == wanted; });
+    }
+    bool waitFront(VEProcessSerialNumber psn)
+    {
+        return VEXSession::waitUntil([&] { return VEFrontProcessService::shared().frontProcess() == psn; });
+    }
+    static bool exited(pid_t pid)
+    {
+        return VEXSession::waitUntil([pid] {
+            int status = 0;
+            return waitpid(pid, &status, WNOHANG) == pid;
+        });
+    }
+
+    // Hide, show and activation under the running window manager.
+    void checkHideShowAndActivation()
+    {
+        // xterm and xlogo take the focus (xclock and xeyes refuse it). xlogo is
+        // the private desktop's file manager.
+        const QString kXLogo = gDesktop.fileManagerEntry;
+        // Other windows may be around (fluxbox shows messages of its own).
+        launch({"xterm"}, kXTermEntry);
+        launch({"xlogo"}, kXLogo);
+        const auto term = application(kXTermEntry).psn;
+        const auto logo = application(kXLogo).psn;
+        EXPECT_TRUE(visible(term));
+
+        processes().showHideProcess(term, false);
+        ASSERT_TRUE(waitVisible(term, false));
+        EXPECT_TRUE(visible(logo));
+        EXPECT_TRUE(session().output("xprop -name xterm WM_STATE").find("Iconic") != std::string::npos);
+        processes().showHideProcess(term, true);
+        ASSERT_TRUE(waitVisible(term, true));
+        EXPECT_TRUE(session().output("xprop -name xterm WM_STATE").find("Normal") != std::string::npos);
+
+        processes().setFrontProcess(logo);
+        ASSERT_TRUE(waitFront(logo));
+        EXPECT_EQ(processes().activeApplication()->path, kXLogo);
+        processes().setFrontProcess(term);
+        ASSERT_TRUE(waitFront(term));
+        EXPECT_EQ(processes().activeApplication()->path, kXTermEntry);
+        // Activating a hidden application restores it.
+        processes().showHideProcess(logo, false);
+        ASSERT_TRUE(waitVisible(logo, false));
+        processes().setFrontProcess(logo);
+        ASSERT_TRUE(waitFront(logo));
+        EXPECT_TRUE(waitVisible(logo, true));
+    }
+};
+
+} // namespace
+
+TEST_F(ProcessesITest, ApplicationsStandInTheOrderOfTheirFirstWindowsGroupedByProcess)
+{
+    EXPECT_TRUE(launched().empty());
+    start({"xclock"}, 1);
+    start({clientsHelper(), "--windows", "2", "--class", "TwoWindows"}, 2);
+    start({"xterm"}, 3);
+    // Clients without a pid are grouped by their class; docks are no applications.
+    start({clientsHelper(), "--no-pid", "--class", "Nopid"}, 4);
+    start({clientsHelper(), "--no-pid", "--class", "Nopid"}, 4);
+    session().startClient({clientsHelper(), "--dock", "--class", "Panel"});
+    start({"xclock"}, 5);
+
+    const auto applications = launched();
+    ASSERT_EQ(applications.size(), 5u);
+    EXPECT_EQ(applications[0].path, kXClock);
+    EXPECT_EQ(applications[0].name, QStringLiteral("XClock"));
+    EXPECT_EQ(applications[1].name, QStringLiteral("TwoWindows"));
+    EXPECT_TRUE(applications[1].path.endsWith(QLatin1String("/processes_clients")));
+    EXPECT_EQ(applications[2].path, kXTermEntry); // matched by StartupWMClass
+    EXPECT_EQ(applications[2].name, QStringLiteral("XTerm"));
+    EXPECT_EQ(applications[3].name, QStringLiteral("Nopid"));
+    EXPECT_EQ(applications[3].processIdentifier, -1);
+    EXPECT_EQ(applications[4].path, kXClock); // a second process of the same program
+    EXPECT_NE(applications[4].psn, applications[0].psn);
+
+    // Serial numbers are distinct, never the special ones, and stable.
+    for (size_t i = 0; i < applications.size(); ++i) {
+        EXPECT_NE(applications[i].psn, kVENoProcess);
+        EXPECT_NE(applications[i].psn, kVECurrentProcess);
+        for (size_t j = i + 1; j < applications.size(); ++j)
+            EXPECT_NE(applications[i].psn, applications[j].psn);
+    }
+    EXPECT_EQ(launched(), applications);
+
+    // This program's own windows are left out.
+    QWidget own;
+    own.resize(100, 60);
+    own.show();
+    VEXSession::waitUntil([&] { return session().output("xprop -root _NET_CLIENT_LIST").find(',') != std::string::npos &&
+                                       own.isVisible(); });
+    EXPECT_EQ(launched(), applications);
+}
+
+TEST_F(ProcessesITest, ActivationHidingAndShowingUnderOpenbox)
+{
+    checkHideShowAndActivation();
+}
+
+TEST_F(ProcessesITest, ActivationHidingAndShowingUnderFluxbox)
+{
+    ASSERT_TRUE(session().startWindowManager("fluxbox"));
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        return session()
+                   .output("xprop -id $(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $5}') _NET_WM_NAME")
+                   .find("Fluxbox") != std::string::npos;
+    }));
+    checkHideShowAndActivation();
+}
+
+TEST_F(ProcessesITest, ThisProgramInFrontIsTheCurrentProcess)
+{
+    start({"xlogo"}, 1);
+    const auto logo = application(gDesktop.fileManagerEntry).psn;
+    processes().setFrontProcess(logo);
+    ASSERT_TRUE(waitFront(logo));
+
+    QWidget own;
+    own.resize(100, 60);
+    own.show();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return own.isVisible(); }));
+    VEXSession::waitUntil([] { return false; }, 0.3);
+    processes().setFrontProcess(kVECurrentProcess);
+    ASSERT_TRUE(waitFront(kVECurrentProcess));
+    EXPECT_EQ(processes().activeApplication(), std::nullopt);
+}
+
+TEST_F(ProcessesITest, TheQuitRequestClosesTheClientPolitely)
+{
+    const pid_t clock = start({"xclock"}, 1);
+    const pid_t two = start({clientsHelper(), "--windows", "2"}, 2);
+    const auto helper = launched().back().psn;
+    processes().sendQuitEvent(application(kXClock).psn);
+    EXPECT_TRUE(exited(clock));
+    processes().sendQuitEvent(helper);
+    EXPECT_TRUE(exited(two));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().empty(); }));
+}
+
+TEST_F(ProcessesITest, TheFinderIsTheDefaultFileManager)
+{
+    VEWorkspace workspace;
+    // Not running: its entry stands in for it.
+    EXPECT_EQ(processes().fileManagerLocation(), gDesktop.fileManagerEntry);
+    start({"xclock"}, 1);
+    start({"xlogo"}, 2);
+    const auto finder = workspace.finderApplicationPath();
+    ASSERT_TRUE(finder);
+    EXPECT_EQ(*finder, gDesktop.fileManagerEntry);
+    EXPECT_EQ(application(*finder).name, QStringLiteral("Files"));
+    const auto logo = workspace.PSNForApplication(*finder);
+
+    // Never quit; never hidden as the only visible application.
+    workspace.quitApplication(*finder);
+    workspace.hideApplication(kXClock);
+    ASSERT_TRUE(waitVisible(application(kXClock).psn, false));
+    workspace.hideApplication(*finder);
+    VEXSession::waitUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(workspace.isVisibleApplication(*finder));
+    EXPECT_EQ(launched().size(), 2u);
+
+    // Hiding the only other visible application brings the Finder to the front.
+    workspace.showApplication(kXClock);
+    workspace.hideApplicationWithPSN(logo);
+    ASSERT_TRUE(waitVisible(logo, false));
+    ASSERT_TRUE(waitVisible(application(kXClock).psn, true));
+    workspace.hideApplication(kXClock);
+    EXPECT_TRUE(waitFront(logo));
+    EXPECT_TRUE(waitVisible(application(kXClock).psn, false));
+    EXPECT_TRUE(waitVisible(logo, true));
+}
+
+TEST_F(ProcessesITest, VanishedWindowsAndWindowManagerRestartsAreHarmless)
+{
+    start({"xclock"}, 1);
+    const pid_t eyes = start({"xeyes"}, 2);
+    const auto before = launched();
+    auto& table = VELinuxApplicationTable::shared();
+    table.current(); // the snapshot of this turn still names xeyes' window
+    VEXSession::stopProcess(eyes);
+    const VEProcessSerialNumber gone = before[1].psn;
+    processes().showHideProcess(gone, false);
+    processes().setFrontProcess(gone);
+    processes().sendQuitEvent(gone);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().size() == 1; }));
+    EXPECT_EQ(launched().front(), before.front());
+
+    // openbox --replace: the same applications with the same serial numbers.
+    const pid_t replacement =
+        session().startClient({"openbox", "--replace", "--sm-disable", "--config-file", "/dev/null"});
+    VEXSession::waitUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().size() == 1 && table.current().managed; }));
+    EXPECT_EQ(launched().front(), before.front());
+
+    // No window manager at all: the mapped clients still answer.
+    VEXSession::stopProcess(replacement);
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return !table.refresh().managed; }));
+    ASSERT_EQ(launched().size(), 1u);
+    EXPECT_EQ(launched().front().psn, before.front().psn);
+    const auto clock = before.front().psn;
+    processes().showHideProcess(clock, false);
+    EXPECT_TRUE(waitVisible(clock, false));
+    processes().showHideProcess(clock, true);
+    EXPECT_TRUE(waitVisible(clock, true));
+    processes().setFrontProcess(clock);
+    EXPECT_TRUE(waitFront(clock));
+    processes().sendQuitEvent(clock);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().empty(); }));
+}
+
+TEST_F(ProcessesITest, WorkspaceOperationsOnTheDesktop)
+{
+    EXPECT_EQ(processes().displayNameAtPath(kXTermEntry), QStringLiteral("XTerm"));
+    EXPECT_EQ(processes().displayNameAtPath(QStringLiteral("/usr/bin/xclock")), QStringLiteral("xclock"));
+    EXPECT_FALSE(processes().launchApplication(QStringLiteral("/nowhere/missing.desktop")));
+    EXPECT_FALSE(processes().openFile(QStringLiteral("/nowhere/missing.txt")));
+    EXPECT_FALSE(processes().selectFile(QStringLiteral("/nowhere/missing.txt")));
+
+    // Launching the file manager's entry starts its program.
+    EXPECT_TRUE(processes().launchApplication(gDesktop.fileManagerEntry));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return paths().contains(gDesktop.fileManagerEntry); }, 10));
+    // An executable starts too.
+    EXPECT_TRUE(processes().launchApplication(kXEyes));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return paths().contains(kXEyes); }, 10));
+    // Opening a folder goes to the default file manager (another xlogo, which
+    // joins the first: xlogo sets no pid); with no FileManager1 service,
+    // revealing a file opens its folder the same way.
+    auto fileManagerWindows = [&] {
+        for (const auto& application : VELinuxApplicationTable::shared().refresh().applications) {
+            if (application.record.path == gDesktop.fileManagerEntry)
+                return application.windows.size();
+        }
+        return size_t{0};
+    };
+    EXPECT_EQ(fileManagerWindows(), 1u);
+    EXPECT_TRUE(processes().openFile(QDir::tempPath()));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return fileManagerWindows() == 2; }, 10));
+    EXPECT_TRUE(processes().selectFile(gDesktop.fileManagerEntry));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return fileManagerWindows() == 3; }, 10));
+    EXPECT_EQ(launched().size(), 2u) << paths().join(QLatin1Char(' ')).toStdString();
+    for (const auto& application : launched())
+        processes().sendQuitEvent(application.psn);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().empty(); }, 10));
+}
