@@ -257,6 +257,44 @@ TEST(VelmoraProgram, DraggingMovesTheStripAndChangesSides)
               QStringLiteral("{0, %1}").arg(800 - (14 + 200) - 36));
 }
 
+TEST(VelmoraProgram, AutoCollapseFollowsThePointer)
+{
+    ProgramHome home;
+    home.writeSettings("{\"ControlStrip\": True, \"AutoCollapses\": True, \"FirstRun\": 3}");
+    VEXSession& x = VEXSession::current();
+    x.run("xdotool mousemove 1200 30"); // on the strip
+    const pid_t pid = x.startClient({kVelmora});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    Geometry expanded;
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        expanded = geometryOf(window);
+        return expanded.x + expanded.width == 1280 && expanded.y == 14 && expanded.width > 10;
+    })) << expanded;
+    // The pointer leaves the strip and the menu bar: the strip collapses to its
+    // handle at the right edge.
+    x.run("xdotool mousemove 300 500");
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.width == 10 && g.x == 1270;
+    })) << g;
+    screenshot("control-strip-collapsed");
+    // Back onto the handle: it opens again.
+    x.run("xdotool mousemove 1275 32");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window) == expanded; })) << geometryOf(window);
+    // A button held down outside keeps it open.
+    x.run("xdotool mousemove 1200 30 mousedown 1 mousemove 300 500");
+    VEXSession::waitUntil([] { return false; }, 0.6);
+    EXPECT_EQ(geometryOf(window), expanded);
+    x.run("xdotool mouseup 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window).width == 10; }));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_EQ(home.settings().value(QStringLiteral("AutoCollapses")), QJsonValue(true));
+}
+
 TEST(VelmoraProgram, OneCopyPerSessionHandsRequestsOver)
 {
     ProgramHome home;
