@@ -97,6 +97,8 @@ QString VEIconManager::cacheKeyForFile(const QString& path, bool small, bool dim
 
 QPixmap VEIconManager::iconForFileSmallDimmed(const QString& path, bool small, bool dimmed)
 {
+    if (path.isEmpty())
+        return {};
     if (isPlainFolder(path))
         return defaultFolderImage(small);
     bool isType = false;

@@ -53,7 +53,8 @@ public:
     ~VEIconManager() override;
 
     QPixmap iconForFileSmall(const QString& path, bool small);
-    // The cached or newly made icon; a null image when the platform has none.
+    // The cached or newly made icon; a null image when the platform has none or
+    // the path is empty.
     QPixmap iconForFileSmallDimmed(const QString& path, bool small, bool dimmed);
     // A 16 or 32 point copy of the image, drawn at 0.65 opacity when dimmed; not
     // cached. A null image for a null icon.

@@ -39,3 +39,16 @@ void installLinuxPlatform()
     VEWindowSystem::install(std::make_unique<VELinuxWindowSystem>());
     VEIconTheme::install(std::make_unique<VELinuxIconTheme>());
 }
+
+void uninstallLinuxPlatform()
+{
+    VEWindowSystem::uninstall();
+    VEHotKeyService::uninstall();
+    VEFrontProcessService::uninstall();
+    VEProcessService::uninstall();
+    VEInputService::uninstall();
+    VESoundPlayer::uninstall();
+    VETimeSource::uninstall();
+    VEToolkit::uninstall();
+    VEScreenService::uninstall();
+}

@@ -224,6 +224,13 @@ TEST_F(FileTree, AliasesAreFollowedOnlyInFlatListings)
     EXPECT_TRUE(applicationsAtPathSearchSubfolders(at("Scan"), true).isEmpty());
     EXPECT_TRUE(directoriesAtPathSearchSubfolders(at("Scan"), true).isEmpty());
 
+    // A target hidden in its own folder is hidden through the alias as well.
+    folder(QStringLiteral("Secret"));
+    hide(QString(), "Secret\n");
+    link(QStringLiteral("Scan/SecretLink"), at("Secret"));
+    EXPECT_FALSE(absoluteDirectoryContentsAtPath(at("Scan")).contains(at("Secret")));
+    EXPECT_EQ(absoluteDirectoryContentsAtPath(at("Scan")).size(), 5);
+
     // A folder given as an alias is listed at its target.
     EXPECT_THAT(absoluteDirectoryContentsAtPath(at("Scan/ChainLink")),
                 UnorderedElementsAreArray(paths({"Target/Inner", "Target/inside.txt"})));

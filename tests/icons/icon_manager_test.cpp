@@ -239,6 +239,8 @@ TEST_F(IconManager, MissingIconsAreNotCachedAndAskedForAgain)
     EXPECT_GT(mTheme->mRequests.size(), asked);
     EXPECT_EQ(mManager->cacheCount(), 1);
     EXPECT_TRUE(mManager->scaledIconSmallDimmed(QIcon(), true, false).isNull());
+    EXPECT_TRUE(mManager->iconForFileSmall(QString(), true).isNull());
+    EXPECT_EQ(mManager->cacheCount(), 1);
 }
 
 TEST_F(IconManager, DimmedIconsAreDrawnAtReducedOpacity)

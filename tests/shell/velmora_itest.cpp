@@ -61,11 +61,11 @@ struct ProgramHome {
     }
     QString settingsPath() const { return dir.path() + QStringLiteral("/config/Velmora/com.Corvane.Velmora.plist"); }
     // The settings file as python3's plistlib reads it (an implementation we did
-    // not write), as JSON; empty when it cannot be read.
+    // not write), as JSON (data and dates as text); empty when it cannot be read.
     QJsonObject settings() const
     {
         const std::string json = VEXSession::current().output(
-            "python3 -c 'import plistlib,json,sys; print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\"))))' '" +
+            "python3 -c 'import plistlib,json,sys; print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\")), default=str))' '" +
             settingsPath().toStdString() + "' 2>/dev/null");
         return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     }
@@ -160,8 +160,10 @@ TEST(VelmoraProgram, FirstLaunchDocksAtTheTopRightAndQuitSaves)
     screenshot("control-strip");
     EXPECT_NE(trim(x.output("xdotool getwindowfocus 2>/dev/null")), window); // shown without taking focus
     // A click into the dock gives it the keyboard (window managers do not focus
-    // docks by themselves). The click lands on a separator, which ignores it.
-    x.run("xdotool mousemove " + std::to_string(g.x + 14) + " " + std::to_string(g.y + 18) + " click 1");
+    // docks by themselves). The click lands on the separator at the anchored
+    // (right) end, before the 7-point margin; separators ignore clicks.
+    x.run("xdotool mousemove " + std::to_string(g.x + g.width - 7 - 4) + " " + std::to_string(g.y + 18) +
+          " click 1");
     EXPECT_TRUE(VEXSession::waitUntil([&] {
         return trim(x.output("xdotool getwindowfocus 2>/dev/null")) == window;
     }));
@@ -253,6 +255,44 @@ TEST(VelmoraProgram, DraggingMovesTheStripAndChangesSides)
     EXPECT_EQ(settings.value(QStringLiteral("IsFlipped")), QJsonValue(false));
     EXPECT_EQ(settings.value(QStringLiteral("ControlStripOrigin")).toString(),
               QStringLiteral("{0, %1}").arg(800 - (14 + 200) - 36));
+}
+
+TEST(VelmoraProgram, AutoCollapseFollowsThePointer)
+{
+    ProgramHome home;
+    home.writeSettings("{\"ControlStrip\": True, \"AutoCollapses\": True, \"FirstRun\": 3}");
+    VEXSession& x = VEXSession::current();
+    x.run("xdotool mousemove 1200 30"); // on the strip
+    const pid_t pid = x.startClient({kVelmora});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    Geometry expanded;
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        expanded = geometryOf(window);
+        return expanded.x + expanded.width == 1280 && expanded.y == 14 && expanded.width > 10;
+    })) << expanded;
+    // The pointer leaves the strip and the menu bar: the strip collapses to its
+    // handle at the right edge.
+    x.run("xdotool mousemove 300 500");
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.width == 10 && g.x == 1270;
+    })) << g;
+    screenshot("control-strip-collapsed");
+    // Back onto the handle: it opens again.
+    x.run("xdotool mousemove 1275 32");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window) == expanded; })) << geometryOf(window);
+    // A button held down outside keeps it open.
+    x.run("xdotool mousemove 1200 30 mousedown 1 mousemove 300 500");
+    VEXSession::waitUntil([] { return false; }, 0.6);
+    EXPECT_EQ(geometryOf(window), expanded);
+    x.run("xdotool mouseup 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window).width == 10; }));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_EQ(home.settings().value(QStringLiteral("AutoCollapses")), QJsonValue(true));
 }
 
 TEST(VelmoraProgram, OneCopyPerSessionHandsRequestsOver)
