@@ -7,6 +7,7 @@
 #include "clock/VESound.h"
 #include "platform/VECoordinates.h"
 #include "platform/VEMenuEvents.h"
+#include "platform/VEProcessService.h"
 #include "platform/VETimeSource.h"
 #include "platform/VEWindowSystem.h"
 #include "services/VEBundle.h"
@@ -671,7 +672,8 @@ void VEClockMenuItem::showCalendarWindow()
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemWillBeginTrackingNotification, this);
     if (!self || !mCalendarWindow)
         return;
-    VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+    if (VEProcessService::isInstalled())
+        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
     mCalendarWindow->show();
     mCalendarWindow->raise();
     if (VEWindowSystem::isInstalled())
