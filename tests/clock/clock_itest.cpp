@@ -20,6 +20,17 @@
 
 namespace {
 
+// Stops a process started here: a polite request, then a kill.
+void stopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000))
+        process.kill();
+    process.waitForFinished(3000);
+}
+
 // A private PulseAudio server with one null sink, on a socket in a private
 // runtime folder; stopped (by its process id) when destroyed.
 class PulseServer {
@@ -45,15 +56,7 @@ public:
         return VEXSession::waitUntil([this] { return pactl({QStringLiteral("info")}).contains("velmora_test"); }, 10);
     }
 
-    ~PulseServer()
-    {
-        if (mServer.state() != QProcess::NotRunning) {
-            mServer.terminate();
-            if (!mServer.waitForFinished(3000))
-                mServer.kill();
-            mServer.waitForFinished(3000);
-        }
-    }
+    ~PulseServer() { stopProcess(mServer); }
 
     QString serverAddress() const { return QStringLiteral("unix:") + mSocket; }
 
@@ -103,15 +106,7 @@ public:
         return largest / 32768.0;
     }
     qsizetype sampleCount() const { return mSamples.size() / 2; }
-    ~MonitorRecorder()
-    {
-        if (mRecorder.state() != QProcess::NotRunning) {
-            mRecorder.terminate();
-            if (!mRecorder.waitForFinished(3000))
-                mRecorder.kill();
-            mRecorder.waitForFinished(3000);
-        }
-    }
+    ~MonitorRecorder() { stopProcess(mRecorder); }
 
 private:
     QProcess mRecorder;
