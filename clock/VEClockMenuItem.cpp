@@ -129,6 +129,10 @@ VEClockMenuItem::VEClockMenuItem(const VEPlistDictionary* dictionary) : VEMenuIt
 
 VEClockMenuItem::~VEClockMenuItem()
 {
+    // A strip told that tracking began must hear that it ended, or it would never
+    // collapse again.
+    if (mAlarmOn || isCalendarWindowVisible())
+        VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
     VENotificationCenter::defaultCenter().removeObserver(this);
     VEMenuEvents::removeMenuOpeningHandler(this);
     delete mCalendarWindow.data();

@@ -558,6 +558,15 @@ TEST_F(ClockTest, CalendarClosesOnNotificationsAndOtherMenusButNotItsOwnPopUp)
     EXPECT_TRUE(tracking.events.isEmpty());
 }
 
+TEST_F(ClockTest, DestroyingAClockWithItsCalendarOpenEndsTheTracking)
+{
+    auto host = std::make_unique<StripHost>(VERect(100, 878, 200, 22));
+    host->item.showCalendarWindow();
+    TrackingRecorder tracking(&host->item);
+    host.reset();
+    EXPECT_EQ(tracking.events, QStringList{QStringLiteral("end")});
+}
+
 // ---- Drawing --------------------------------------------------------------------------
 
 namespace {
