@@ -607,7 +607,11 @@ void VEClockMenuItem::createCalendarWindow()
     auto* popUp = new VEPopUpButton(content);
     popUp->setPopUpMenu(_calendarMonthMenu());
     popUp->setFont(systemFontOfSize(11));
-    popUp->setStyleSheet(QStringLiteral("QPushButton { text-align: center; padding: 0px 2px; }"));
+    // A small flat button: the longest month name fits into its 60 points.
+    popUp->setStyleSheet(QStringLiteral(
+        "QPushButton { text-align: center; padding: 0px; border: 1px solid #9aa3ae; border-radius: 4px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e3e7ec); color: black; }"
+        "QPushButton:pressed { background: #cfd6df; }"));
     VEViewFrame::setFrame(popUp, VERect(6, 113, 60, 22));
     connect(popUp, &VEPopUpButton::willPopUp, this, [this] { calenderMonthPopUpWillOpen(); });
 

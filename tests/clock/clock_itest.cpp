@@ -3,6 +3,7 @@
 #include "clock/VEClockMenuItem.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/linux/VELinuxSoundPlayer.h"
+#include "platform/VECoordinates.h"
 #include "platform/VEScreenService.h"
 #include "services/VENotificationCenter.h"
 #include "strip/VEStripNotifications.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPalette>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
@@ -154,8 +157,11 @@ namespace {
 struct StripWindow {
     explicit StripWindow(const VERect& frame) : window(frame), item(nullptr)
     {
-        window.setStyleSheet(QStringLiteral("background: #e8e8e8;"));
+        // A dark strip, so that the light calendar over it can be told apart.
         window.setAttribute(Qt::WA_TranslucentBackground, false);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(40, 40, 40));
+        window.setPalette(palette);
         window.setAutoFillBackground(true);
         item.setParent(&window);
         item.setFrameOrigin(VEPoint{8, 0});
@@ -198,6 +204,13 @@ TEST(ClockIntegration, CalendarWindowOnTheDesktop)
     QFile::remove(shot);
     EXPECT_EQ(VEXSession::current().run("import -window root '" + shot.toStdString() + "'"), 0);
     EXPECT_TRUE(QFile::exists(shot));
+    // The calendar's top edge overlaps the strip by 3 points, and lies above it.
+    const QImage desktop(shot);
+    const QRectF onScreen = VECoordinates::toQt(frame);
+    EXPECT_GT(desktop.pixelColor(static_cast<int>(onScreen.center().x()), static_cast<int>(onScreen.top()) + 1).lightness(),
+              150);
+    EXPECT_LT(desktop.pixelColor(static_cast<int>(onScreen.left()) - 10, static_cast<int>(onScreen.top()) + 1).lightness(),
+              60);
 
     // Its own month pop-up leaves it open; another menu of the program closes it.
     strip.item.calendarMonthPopUp()->popUp();
