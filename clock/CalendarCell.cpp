@@ -241,7 +241,9 @@ void CalendarCell::dayDraw(int day, QPainter& painter)
 
 void CalendarCell::dayChange(int day)
 {
-    if (day <= 0 || day == mDate.dayOfMonth())
+    // Only a day shown in the month can be selected: another number would make
+    // a date that does not exist (31 April) or that the month does not show.
+    if (day <= 0 || day == mDate.dayOfMonth() || !rectForDay(day))
         return;
     const std::optional<VERect> previous = rectForDay(mDate.dayOfMonth());
     mDate = VECalendarDate::dateWithYearMonthDayHourMinuteSecondTimeZone(year(), month(), day, 0, 0, 0,

@@ -7,6 +7,7 @@
 #include "clock/VESound.h"
 #include "platform/VECoordinates.h"
 #include "platform/VEMenuEvents.h"
+#include "platform/VEProcessService.h"
 #include "platform/VETimeSource.h"
 #include "platform/VEWindowSystem.h"
 #include "services/VEBundle.h"
@@ -128,6 +129,10 @@ VEClockMenuItem::VEClockMenuItem(const VEPlistDictionary* dictionary) : VEMenuIt
 
 VEClockMenuItem::~VEClockMenuItem()
 {
+    // A strip told that tracking began must hear that it ended, or it would never
+    // collapse again.
+    if (mAlarmOn || isCalendarWindowVisible())
+        VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
     VENotificationCenter::defaultCenter().removeObserver(this);
     VEMenuEvents::removeMenuOpeningHandler(this);
     delete mCalendarWindow.data();
@@ -602,7 +607,11 @@ void VEClockMenuItem::createCalendarWindow()
     auto* popUp = new VEPopUpButton(content);
     popUp->setPopUpMenu(_calendarMonthMenu());
     popUp->setFont(systemFontOfSize(11));
-    popUp->setStyleSheet(QStringLiteral("QPushButton { text-align: center; padding: 0px 2px; }"));
+    // A small flat button: the longest month name fits into its 60 points.
+    popUp->setStyleSheet(QStringLiteral(
+        "QPushButton { text-align: center; padding: 0px; border: 1px solid #9aa3ae; border-radius: 4px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e3e7ec); color: black; }"
+        "QPushButton:pressed { background: #cfd6df; }"));
     VEViewFrame::setFrame(popUp, VERect(6, 113, 60, 22));
     connect(popUp, &VEPopUpButton::willPopUp, this, [this] { calenderMonthPopUpWillOpen(); });
 
@@ -671,7 +680,8 @@ void VEClockMenuItem::showCalendarWindow()
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemWillBeginTrackingNotification, this);
     if (!self || !mCalendarWindow)
         return;
-    VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+    if (VEProcessService::isInstalled())
+        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
     mCalendarWindow->show();
     mCalendarWindow->raise();
     if (VEWindowSystem::isInstalled())

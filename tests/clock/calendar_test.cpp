@@ -263,6 +263,18 @@ TEST_F(CalendarTest, ActionIsSentOnChangesOnlyWithTargetAndAction)
     EXPECT_EQ(sent, 3);
     EXPECT_EQ(calendar.day(), 20);
     EXPECT_EQ(calendar.date().timeZone(), VECalendarDate::systemTimeZone());
+    // A day the month does not show is not selected (March has no 32nd; September
+    // 1752 has no 5th).
+    calendar.cell().dayChange(32);
+    EXPECT_EQ(calendar.day(), 20);
+    calendar.setYear(1752);
+    calendar.setMonth(9);
+    const int before = sent;
+    calendar.cell().dayChange(5);
+    EXPECT_EQ(calendar.day(), 20);
+    EXPECT_EQ(sent, before);
+    calendar.cell().dayChange(14);
+    EXPECT_EQ(calendar.day(), 14);
 }
 
 TEST_F(CalendarTest, SelectedDayFillOnlyInTheCurrentMonth)

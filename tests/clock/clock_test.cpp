@@ -557,3 +557,70 @@ TEST_F(ClockTest, CalendarClosesOnNotificationsAndOtherMenusButNotItsOwnPopUp)
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuViewWillCollapseNotification, &poster);
     EXPECT_TRUE(tracking.events.isEmpty());
 }
+
+TEST_F(ClockTest, DestroyingAClockWithItsCalendarOpenEndsTheTracking)
+{
+    auto host = std::make_unique<StripHost>(VERect(100, 878, 200, 22));
+    host->item.showCalendarWindow();
+    TrackingRecorder tracking(&host->item);
+    host.reset();
+    EXPECT_EQ(tracking.events, QStringList{QStringLiteral("end")});
+}
+
+// ---- Drawing --------------------------------------------------------------------------
+
+namespace {
+
+// How many pixels of the item's picture are close to a colour.
+int pixelsNear(const QImage& image, const QColor& color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && std::abs(pixel.red() - color.red()) < 40
+                && std::abs(pixel.green() - color.green()) < 40 && std::abs(pixel.blue() - color.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST_F(ClockTest, DrawsTheTextInItsColour)
+{
+    setNow(at(10, 48, 30));
+    VEPlistDictionary d;
+    d[QStringLiteral("Enabled")] = true;
+    d[QStringLiteral("FontSize")] = 14;
+    d[QStringLiteral("CustomColor")] = VEClockMenuItem::archiveColor(QColor(220, 20, 20));
+    {
+        VEClockMenuItem item(&d);
+        const QImage picture = item.grab().toImage();
+        EXPECT_GT(pixelsNear(picture, Qt::black), 10);
+        EXPECT_EQ(pixelsNear(picture, QColor(220, 20, 20)), 0); // the colour exists but is not in use
+    }
+    d[QStringLiteral("UseCustomColor")] = true;
+    VEClockMenuItem item(&d);
+    QImage picture = item.grab().toImage();
+    EXPECT_GT(pixelsNear(picture, QColor(220, 20, 20)), 10);
+    EXPECT_EQ(pixelsNear(picture, Qt::black), 0);
+    // The text starts 5.5 points in: the first columns stay clear.
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_LT(picture.pixelColor(x, y).alpha(), 10) << x << "," << y;
+
+    // A sounding alarm blinks: white text on even seconds, the custom colour on odd ones.
+    d[QStringLiteral("AlarmHour0")] = 10;
+    d[QStringLiteral("AlarmMinute0")] = 49;
+    d[QStringLiteral("AlarmEnabled0")] = true;
+    VEClockMenuItem alarm(&d);
+    setNow(at(10, 49, 0));
+    alarm.doClock();
+    ASSERT_TRUE(alarm.isAlarmOn());
+    EXPECT_GT(pixelsNear(alarm.grab().toImage(), Qt::white), 10);
+    setNow(at(10, 49, 1));
+    picture = alarm.grab().toImage();
+    EXPECT_EQ(pixelsNear(picture, Qt::white), 0);
+    EXPECT_GT(pixelsNear(picture, QColor(220, 20, 20)), 10);
+}

@@ -1,0 +1,240 @@
+// The clock against the real desktop: its chime through a PulseAudio server and
+// its calendar window under X with a window manager.
+#include "clock/VEClockMenuItem.h"
+#include "platform/fake/VEFakePlatform.h"
+#include "platform/linux/VELinuxSoundPlayer.h"
+#include "platform/VECoordinates.h"
+#include "platform/VEScreenService.h"
+#include "services/VENotificationCenter.h"
+#include "strip/VEStripNotifications.h"
+#include "tests/support/VEXSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPalette>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stops a process started here: a polite request, then a kill.
+void stopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000))
+        process.kill();
+    process.waitForFinished(3000);
+}
+
+// A private PulseAudio server with one null sink, on a socket in a private
+// runtime folder; stopped (by its process id) when destroyed.
+class PulseServer {
+public:
+    bool start()
+    {
+        if (!mRuntime.isValid())
+            return false;
+        mSocket = mRuntime.path() + QStringLiteral("/native");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRuntime.path());
+        env.insert(QStringLiteral("HOME"), mRuntime.path());
+        env.remove(QStringLiteral("PULSE_SERVER"));
+        mServer.setProcessEnvironment(env);
+        mServer.setProcessChannelMode(QProcess::MergedChannels);
+        mServer.start(QStringLiteral("pulseaudio"),
+                      {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
+                       QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+                       QStringLiteral("--load=module-null-sink sink_name=velmora_test"),
+                       QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1").arg(mSocket)});
+        if (!mServer.waitForStarted(5000))
+            return false;
+        return VEXSession::waitUntil([this] { return pactl({QStringLiteral("info")}).contains("velmora_test"); }, 10);
+    }
+
+    ~PulseServer() { stopProcess(mServer); }
+
+    QString serverAddress() const { return QStringLiteral("unix:") + mSocket; }
+
+    QByteArray pactl(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("-s"), serverAddress()} + arguments);
+        if (!process.waitForFinished(5000))
+            return {};
+        return process.readAllStandardOutput();
+    }
+
+    QString log() { return QString::fromLocal8Bit(mServer.readAll()); }
+
+private:
+    QTemporaryDir mRuntime;
+    QString mSocket;
+    QProcess mServer;
+};
+
+// Records a sink's monitor (16-bit mono samples through a pipe) and measures the
+// loudest sample heard.
+class MonitorRecorder {
+public:
+    bool start(const PulseServer& server)
+    {
+        mRecorder.start(QStringLiteral("parec"),
+                        {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("-d"),
+                         QStringLiteral("velmora_test.monitor"), QStringLiteral("--latency-msec=50"),
+                         QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                         QStringLiteral("--rate=22050")});
+        return mRecorder.waitForStarted(5000);
+    }
+    // Reads what arrived so far; answers the largest amplitude (0..1) and how
+    // many samples were heard.
+    double peak()
+    {
+        mSamples.append(mRecorder.readAllStandardOutput());
+        int largest = 0;
+        const qsizetype count = mSamples.size() / 2;
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto low = static_cast<unsigned char>(mSamples[2 * i]);
+            const auto high = static_cast<unsigned char>(mSamples[2 * i + 1]);
+            const int sample = static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+            largest = std::max(largest, std::abs(sample));
+        }
+        return largest / 32768.0;
+    }
+    qsizetype sampleCount() const { return mSamples.size() / 2; }
+    ~MonitorRecorder() { stopProcess(mRecorder); }
+
+private:
+    QProcess mRecorder;
+    QByteArray mSamples;
+};
+
+} // namespace
+
+TEST(ClockIntegration, TheHourlyChimeIsHeardByTheSoundServer)
+{
+    PulseServer server;
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    qputenv("PULSE_SERVER", server.serverAddress().toLocal8Bit());
+    // A fresh player: it connects to this server on its first sound.
+    VESoundPlayer::install(std::make_unique<VELinuxSoundPlayer>());
+    // The time is injected; the sound path is the real one.
+    auto time = std::make_unique<VEFakeTimeSource>();
+    VEFakeTimeSource* clock = time.get();
+    VETimeSource::install(std::move(time));
+    clock->mNow = QDateTime(QDate(2026, 6, 1), QTime(7, 59, 59));
+
+    VEPlistDictionary d;
+    d[QStringLiteral("Enabled")] = true;
+    d[QStringLiteral("ChimeOnHour")] = true;
+    d[QStringLiteral("ChimeSound")] = QStringLiteral("Glass");
+    VEClockMenuItem item(&d);
+
+    MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.start(server));
+    VEXSession::waitUntil([] { return false; }, 0.3);
+    clock->mNow = QDateTime(QDate(2026, 6, 1), QTime(8, 0, 0));
+    item.doClock();
+    // While the chime plays, the server has a stream from this program.
+    EXPECT_TRUE(VEXSession::waitUntil(
+        [&] { return server.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).contains("Velmora"); }, 5));
+    // And the sink's monitor hears it.
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return recorder.peak() > 0.05; }, 5))
+        << "the monitor heard only silence in " << recorder.sampleCount() << " samples";
+    qunsetenv("PULSE_SERVER");
+}
+
+namespace {
+
+// A stand-in for the strip's window with one clock, on screen.
+struct StripWindow {
+    explicit StripWindow(const VERect& frame) : window(frame), item(nullptr)
+    {
+        // A dark strip, so that the light calendar over it can be told apart.
+        window.setAttribute(Qt::WA_TranslucentBackground, false);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(40, 40, 40));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        item.setParent(&window);
+        item.setFrameOrigin(VEPoint{8, 0});
+        window.show();
+        VEXSession::waitUntil([this] { return window.isVisible() && window.windowHandle()->isExposed(); });
+    }
+    void clickClock()
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(4, 4), item.mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        item.mouseDown(&event);
+    }
+    VECustomWindow window;
+    VEClockMenuItem item;
+};
+
+} // namespace
+
+TEST(ClockIntegration, CalendarWindowOnTheDesktop)
+{
+    ASSERT_TRUE(VEScreenService::isInstalled());
+    const std::vector<VEScreen> screens = VEScreenService::shared().screens();
+    ASSERT_FALSE(screens.empty());
+    const VERect screen = screens.front().frame;
+    // A strip at the top right of the screen.
+    StripWindow strip(VERect(screen.maxX() - 120, screen.maxY() - 22, 120, 22));
+    strip.clickClock();
+    VECustomWindow* calendar = strip.item.calendarWindow();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return calendar->isVisible() && calendar->windowHandle()->isExposed(); }));
+    VEXSession::waitUntil([] { return false; }, 0.3);
+    // Flush with the screen's right edge, hanging below the strip.
+    const VERect frame = calendar->frame();
+    EXPECT_EQ(frame.maxX(), screen.maxX());
+    EXPECT_EQ(frame.maxY(), screen.maxY() - 22 + 1 + 2);
+    EXPECT_EQ(frame.size.width, 130);
+    EXPECT_EQ(frame.size.height, 143);
+
+    const QString shot = QStringLiteral(VELMORA_BINARY_DIR "/clock-calendar.png");
+    QFile::remove(shot);
+    EXPECT_EQ(VEXSession::current().run("import -window root '" + shot.toStdString() + "'"), 0);
+    EXPECT_TRUE(QFile::exists(shot));
+    // The calendar's top edge overlaps the strip by 3 points, and lies above it.
+    const QImage desktop(shot);
+    const QRectF onScreen = VECoordinates::toQt(frame);
+    EXPECT_GT(desktop.pixelColor(static_cast<int>(onScreen.center().x()), static_cast<int>(onScreen.top()) + 1).lightness(),
+              150);
+    EXPECT_LT(desktop.pixelColor(static_cast<int>(onScreen.left()) - 10, static_cast<int>(onScreen.top()) + 1).lightness(),
+              60);
+
+    // Its own month pop-up leaves it open; another menu of the program closes it.
+    strip.item.calendarMonthPopUp()->popUp();
+    QMenu* months = strip.item.calendarMonthPopUp()->popUpMenu();
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return months->isVisible(); }));
+    EXPECT_TRUE(calendar->isVisible());
+    months->actions().at(8)->trigger();
+    months->hide();
+    EXPECT_EQ(strip.item.calendarView()->month(), 9);
+    QMenu other;
+    other.addAction(QStringLiteral("Other"));
+    other.popup(QPoint(50, 50));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return !calendar->isVisible(); }));
+    other.hide();
+
+    // The strip at the bottom of the screen: the calendar opens above it.
+    StripWindow bottom(VERect(screen.x() + 100, screen.y(), 120, 22));
+    bottom.clickClock();
+    VECustomWindow* above = bottom.item.calendarWindow();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return above && above->isVisible(); }));
+    EXPECT_EQ(above->frame().y(), screen.y() + 22);
+    const QString shotBottom = QStringLiteral(VELMORA_BINARY_DIR "/clock-calendar-bottom.png");
+    VEXSession::waitUntil([] { return false; }, 0.3);
+    VEXSession::current().run("import -window root '" + shotBottom.toStdString() + "'");
+    bottom.item.hideCalendarWindow();
+    EXPECT_FALSE(above->isVisible());
+}
