@@ -594,7 +594,14 @@ void VEClockMenuItem::createCalendarWindow()
     // become the key window (the year box takes typing).
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    window->setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositing manager clear pixels would show black: the window is
+    // then opaque and its corners take the window's background colour.
+    const bool translucent = !VEWindowSystem::isInstalled() || VEWindowSystem::shared().supportsTranslucentWindows();
+    window->setAttribute(Qt::WA_TranslucentBackground, translucent);
+    if (!translucent) {
+        window->setAttribute(Qt::WA_NoSystemBackground, false);
+        window->setAutoFillBackground(true);
+    }
     window->setWindowTitle(QStringLiteral("Calendar"));
     auto* content = new QWidget;
     content->resize(static_cast<int>(kCalendarWidth), static_cast<int>(kCalendarHeight));
