@@ -35,7 +35,6 @@
 
 namespace {
 
-const QString kFrontApplicationDidChange = QStringLiteral("VelmoraFrontApplicationDidChange");
 const QString kAlarmSoundProperty = QStringLiteral("VEAlarmSoundName");
 
 constexpr float kCalendarWidth = 130;
@@ -118,7 +117,7 @@ VEClockMenuItem::VEClockMenuItem(const VEPlistDictionary* dictionary) : VEMenuIt
     setMouseDownCallback();
     VENotificationCenter& center = VENotificationCenter::defaultCenter();
     for (const QString& name :
-         {kFrontApplicationDidChange, kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
+         {kVelmoraFrontApplicationDidChangeNotification, kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
         center.addObserver(this, name, nullptr, [this](const VENotification&) { hideCalendarWindow(); });
     doClock();
     // A disabled clock does not tick: it would chime and sound alarms that no

@@ -52,3 +52,8 @@ private:
     std::vector<Observation> mObservations;
     quint64 mSerial = 0;
 };
+
+// Posted by the application controller when another application has come to the
+// front (object: the controller).
+inline const QString kVelmoraFrontApplicationDidChangeNotification =
+    QStringLiteral("VelmoraFrontApplicationDidChange");

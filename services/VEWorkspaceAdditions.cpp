@@ -72,7 +72,7 @@ std::optional<VEApplicationDictionary> VEWorkspace::currentVisibleApplication()
     if (!mObservingFrontChanges) {
         mObservingFrontChanges = true;
         VENotificationCenter::defaultCenter().addObserver(
-            &mObserver, QStringLiteral("VelmoraFrontApplicationDidChange"), nullptr,
+            &mObserver, kVelmoraFrontApplicationDidChangeNotification, nullptr,
             [this](const VENotification&) { _frontApplicationDidChange(); });
     }
     if (auto active = backend().activeApplication()) {

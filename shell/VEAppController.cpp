@@ -36,7 +36,6 @@ const QString kFileViewerKey = QStringLiteral("FileViewer");
 const QString kClassNameKey = QStringLiteral("ClassName");
 const QString kPreferencesItemClass = QStringLiteral("VEPreferencesMenuItem");
 
-const QString kFrontApplicationDidChange = QStringLiteral("VelmoraFrontApplicationDidChange");
 
 VEAppController* gApplicationDelegate = nullptr;
 
@@ -122,7 +121,7 @@ void VEAppController::awakeFromNib()
 
     // 3. Screen configuration and front application changes.
     observeScreenChanges();
-    VENotificationCenter::defaultCenter().addObserver(this, kFrontApplicationDidChange, nullptr,
+    VENotificationCenter::defaultCenter().addObserver(this, kVelmoraFrontApplicationDidChangeNotification, nullptr,
                                                       [this](const VENotification&) { frontApplicationDidChange(); });
 
     // 4. The application's delegate.
@@ -429,7 +428,7 @@ void VEAppController::checkCurrentProcess()
     if (processes.sameProcess(front, processes.currentProcess()))
         return;
     mCurrentProcess = front;
-    VENotificationCenter::defaultCenter().postNotificationName(kFrontApplicationDidChange, this);
+    VENotificationCenter::defaultCenter().postNotificationName(kVelmoraFrontApplicationDidChangeNotification, this);
 }
 
 void VEAppController::frontApplicationDidChange()
