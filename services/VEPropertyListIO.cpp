@@ -4,7 +4,9 @@
 // 8 bytes means "signed 64-bit", 16 bytes means "unsigned above INT64_MAX". Our
 // integers are signed 64-bit: nodes are made with the 8-byte tag (so negative
 // numbers are written as negative numbers), and read values are taken as the
-// signed reading of the 64 bits.
+// signed reading of the 64 bits, except numbers above INT64_MAX (the 16-byte
+// tag, which libplist 2.2 offers no accessor for): they cannot be integers here
+// and read as the nearest real rather than as a negative number.
 //
 // libplist dates are seconds and microseconds since 2001-01-01 00:00:00 UTC, the
 // seconds held in 32 bits (about 1933 to 2069); dates outside that range are
@@ -36,6 +38,22 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 std::optional<VEPlistValue> fromNode(plist_t node, int depth);
 
+// Whether an integer node whose 64 bits have the top bit set holds a number
+// above INT64_MAX rather than a negative one: libplist's own writer spells the
+// first without a sign.
+bool isUnsignedBeyondSigned(plist_t node)
+{
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    if (!xml)
+        return false;
+    const QByteArray text(xml, static_cast<qsizetype>(length));
+    plist_to_xml_free(xml);
+    const qsizetype start = text.indexOf("<integer>");
+    return start >= 0 && text.mid(start + 9, 1) != "-";
+}
+
 std::optional<VEPlistValue> dateFromNode(plist_t node)
 {
     // (plist_date_val_compare compares the packed values unsigned, so it cannot
@@ -62,6 +80,8 @@ std::optional<VEPlistValue> fromNode(plist_t node, int depth)
     case PLIST_UINT: {
         uint64_t u = 0;
         plist_get_uint_val(node, &u);
+        if (u > static_cast<uint64_t>(std::numeric_limits<qint64>::max()) && isUnsignedBeyondSigned(node))
+            return VEPlistValue(static_cast<double>(u));
         return VEPlistValue(static_cast<qint64>(u));
     }
     case PLIST_UID: {

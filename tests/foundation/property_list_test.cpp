@@ -382,6 +382,25 @@ TEST_F(VEPropertyListTest, UnsoundBinaryIsRefusedWithoutHarm)
     EXPECT_EQ(shared, VEPlistValue(VEPlistArray{"ok", "ok", "ok"}));
 }
 
+TEST_F(VEPropertyListTest, NumbersBeyondSigned64BitsReadAsRealsNotNegatives)
+{
+    const PythonResult result = runPython(QStringLiteral(R"PY(
+import plistlib, sys
+value = {"Huge": 2**64 - 1, "Above": 2**63, "Minus": -1, "Min": -2**63}
+open(sys.argv[1], "wb").write(plistlib.dumps(value, fmt=plistlib.FMT_XML))
+open(sys.argv[2], "wb").write(plistlib.dumps(value, fmt=plistlib.FMT_BINARY))
+print("OK")
+)PY"),
+                                          {path("big.xml"), path("big.binary")});
+    ASSERT_EQ(result.output.trimmed(), "OK") << result.output.toStdString();
+    const VEPlistValue expected(VEPlistDictionary{{QStringLiteral("Huge"), 18446744073709551615.0},
+                                                  {QStringLiteral("Above"), 9223372036854775808.0},
+                                                  {QStringLiteral("Minus"), -1},
+                                                  {QStringLiteral("Min"), std::numeric_limits<qint64>::min()}});
+    EXPECT_EQ(VEPlistValue::readFile(path("big.xml")), expected);
+    EXPECT_EQ(VEPlistValue::readFile(path("big.binary")), expected);
+}
+
 TEST_F(VEPropertyListTest, StringsXmlCannotCarryAreWrittenReadably)
 {
     // One stray control character must not make the whole file unreadable.
