@@ -1,19 +1,23 @@
 #include "services/VEFileManagerAdditions.h"
 
+#include "services/VEDesktopEntry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QStandardPaths>
-#include <QUtf8StringView>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,25 +39,75 @@ bool isSystemFolderName(std::string_view name)
     return false;
 }
 
+// Listings read folders in pieces of at least this size.
+constexpr size_t kListingReadSize = 32 * 1024;
+
+// Decodes strict UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF) into UTF-16 at `out`, which has room for one unit per byte. Returns
+// the number of units written, or -1 when the bytes are not valid UTF-8 and so
+// would not come back unchanged from a path string.
+qsizetype decodeUtf8(std::string_view bytes, QChar* out)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    qsizetype written = 0;
+    for (size_t i = 0; i < n;) {
+        const unsigned lead = s[i];
+        if (lead < 0x80) {
+            out[written++] = QChar(static_cast<char16_t>(lead));
+            ++i;
+            continue;
+        }
+        unsigned codePoint = 0;
+        size_t length = 0;
+        unsigned smallest = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            codePoint = lead & 0x1F;
+            length = 2;
+            smallest = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            codePoint = lead & 0x0F;
+            length = 3;
+            smallest = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            codePoint = lead & 0x07;
+            length = 4;
+            smallest = 0x10000;
+        } else {
+            return -1;
+        }
+        if (i + length > n)
+            return -1;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned continuation = s[i + k];
+            if ((continuation & 0xC0) != 0x80)
+                return -1;
+            codePoint = (codePoint << 6) | (continuation & 0x3F);
+        }
+        if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return -1;
+        if (codePoint >= 0x10000) {
+            codePoint -= 0x10000;
+            out[written++] = QChar(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+            out[written++] = QChar(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+        } else {
+            out[written++] = QChar(static_cast<char16_t>(codePoint));
+        }
+        i += length;
+    }
+    return written;
+}
+
 // A name in the file system's encoding, decoded; false when the bytes would not
 // come back unchanged from the decoded string.
 bool decodeName(std::string_view bytes, QString* out)
 {
-    bool ascii = true;
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        *out = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        return true;
-    }
-    const QUtf8StringView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (!view.isValidUtf8())
+    QString decoded(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    const qsizetype length = decodeUtf8(bytes, decoded.data());
+    if (length < 0)
         return false;
-    *out = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    decoded.truncate(length);
+    *out = std::move(decoded);
     return true;
 }
 
@@ -65,15 +119,23 @@ std::string_view nameExtension(std::string_view name)
     return name.substr(dot + 1);
 }
 
+bool isPackageExtension(std::string_view extension)
+{
+    for (std::string_view package : kVEPackageExtensions) {
+        if (extension == package)
+            return true;
+    }
+    return false;
+}
+
 bool isPackageName(std::string_view name)
 {
-    const std::string_view extension = nameExtension(name);
-    return extension == "app" || extension == "vlplug";
+    return isPackageExtension(nameExtension(name));
 }
 
 bool isApplicationPackageName(std::string_view name)
 {
-    return nameExtension(name) == "app";
+    return nameExtension(name) == kVEApplicationExtension;
 }
 
 bool isDesktopEntryName(std::string_view name)
@@ -107,152 +169,6 @@ QByteArray readAndClose(int fd, qsizetype limit)
     }
     ::close(fd);
     return data;
-}
-
-constexpr qsizetype kDesktopEntryLimit = 256 * 1024;
-
-// The keys of a desktop entry's main group that the program uses.
-struct DesktopEntry {
-    QByteArray type;
-    bool noDisplay = false;
-    bool hidden = false;
-    QList<QPair<QByteArray, QByteArray>> names; // locale ("" for the default) and raw value
-};
-
-DesktopEntry parseDesktopEntry(const QByteArray& data)
-{
-    DesktopEntry entry;
-    bool inMainGroup = false;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        QByteArray line = data.mid(start, end - start).trimmed();
-        start = end + 1;
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        if (line.startsWith('[')) {
-            if (inMainGroup)
-                break; // the main group has ended
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inMainGroup)
-            continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
-            continue;
-        const QByteArray key = line.left(equals).trimmed();
-        const QByteArray value = line.mid(equals + 1).trimmed();
-        if (key == "Type")
-            entry.type = value;
-        else if (key == "NoDisplay")
-            entry.noDisplay = value == "true";
-        else if (key == "Hidden")
-            entry.hidden = value == "true";
-        else if (key == "Name")
-            entry.names.append({QByteArray(), value});
-        else if (key.startsWith("Name[") && key.endsWith(']'))
-            entry.names.append({key.mid(5, key.size() - 6), value});
-    }
-    return entry;
-}
-
-bool isApplicationEntry(const DesktopEntry& entry)
-{
-    return entry.type == "Application" && !entry.noDisplay && !entry.hidden;
-}
-
-bool desktopEntryAtIsApplication(int dirfd, const char* name)
-{
-    const int fd = ::openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    return isApplicationEntry(parseDesktopEntry(readAndClose(fd, kDesktopEntryLimit)));
-}
-
-// The locale names a desktop entry's localized keys are matched against, most
-// specific first (lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang).
-QList<QByteArray> messageLocales()
-{
-    QByteArray locale;
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        locale = qgetenv(variable);
-        if (!locale.isEmpty())
-            break;
-    }
-    if (locale.isEmpty() || locale == "C" || locale == "POSIX" || locale.startsWith("C."))
-        return {};
-    QByteArray modifier;
-    const qsizetype at = locale.indexOf('@');
-    if (at >= 0) {
-        modifier = locale.mid(at + 1);
-        locale.truncate(at);
-    }
-    const qsizetype dot = locale.indexOf('.');
-    if (dot >= 0)
-        locale.truncate(dot);
-    QByteArray language = locale;
-    QByteArray country;
-    const qsizetype underscore = locale.indexOf('_');
-    if (underscore >= 0) {
-        language = locale.left(underscore);
-        country = locale.mid(underscore + 1);
-    }
-    QList<QByteArray> result;
-    if (!country.isEmpty() && !modifier.isEmpty())
-        result.append(language + '_' + country + '@' + modifier);
-    if (!country.isEmpty())
-        result.append(language + '_' + country);
-    if (!modifier.isEmpty())
-        result.append(language + '@' + modifier);
-    result.append(language);
-    return result;
-}
-
-QString unescapeDesktopValue(const QByteArray& raw)
-{
-    QByteArray value;
-    value.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const char c = raw.at(i);
-        if (c != '\\' || i + 1 == raw.size()) {
-            value.append(c);
-            continue;
-        }
-        const char next = raw.at(++i);
-        switch (next) {
-        case 's': value.append(' '); break;
-        case 'n': value.append('\n'); break;
-        case 't': value.append('\t'); break;
-        case 'r': value.append('\r'); break;
-        case '\\': value.append('\\'); break;
-        default: value.append('\\').append(next); break;
-        }
-    }
-    return QString::fromUtf8(value);
-}
-
-std::optional<QString> localizedName(const DesktopEntry& entry)
-{
-    const QList<QByteArray> locales = messageLocales();
-    for (const QByteArray& locale : locales) {
-        for (const auto& [key, value] : entry.names) {
-            if (key == locale && !value.isEmpty())
-                return unescapeDesktopValue(value);
-        }
-    }
-    for (const auto& [key, value] : entry.names) {
-        if (key.isEmpty() && !value.isEmpty())
-            return unescapeDesktopValue(value);
-    }
-    return std::nullopt;
 }
 
 // The names listed in a folder's ".hidden" file, one a line.
@@ -291,6 +207,11 @@ uint32_t timestampFromStat(const struct stat& st)
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(st.st_mtime) + kVESecondsFrom1904To1970));
 }
 
+bool isApplicationDesktopEntryAt(int folderFd, const char* name)
+{
+    return VEDesktopEntry::isApplicationAt(folderFd, name);
+}
+
 // --- One level of a listing ---
 
 enum class Flavour { Every, Applications, Folders };
@@ -303,15 +224,40 @@ struct Options {
     QList<uint32_t>* timestamps = nullptr;
 };
 
-struct Entry {
-    QString path;      // the entry's path, or the target's for a resolved alias
-    QByteArray bytes;  // the same path in the file system's encoding (folders only)
-    bool systemName = false;
+// One entry of a folder being listed. Its name lives in the level's name buffer
+// (NUL-terminated); a resolved alias refers to its target instead.
+struct Item {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    unsigned char type = DT_UNKNOWN;
+    bool skip = false;
     bool container = false;
     bool package = false;
     bool application = false;
+    bool systemName = false;
+    int target = -1; // index into Level::targets
     uint32_t timestamp = 0;
 };
+
+struct Level {
+    std::vector<char> names; // the directory records as getdents64 returned them
+    size_t used = 0;         // bytes of names filled
+    std::vector<Item> items;
+    std::vector<QString> targets;
+    void clear()
+    {
+        used = 0;
+        items.clear();
+        targets.clear();
+    }
+    std::string_view name(const Item& item) const { return {names.data() + item.offset, item.length}; }
+    const char* cName(const Item& item) const { return names.data() + item.offset; }
+};
+
+// Layout of the records that getdents64 returns (struct linux_dirent64).
+constexpr size_t kDirentReclenOffset = 16;
+constexpr size_t kDirentTypeOffset = 18;
+constexpr size_t kDirentNameOffset = 19;
 
 QByteArray joinBytes(const QByteArray& folder, std::string_view name)
 {
@@ -324,16 +270,28 @@ QByteArray joinBytes(const QByteArray& folder, std::string_view name)
     return path;
 }
 
-QString joinPath(const QString& folder, const QString& name)
+// The entry's path: the folder's path, one separator and the name. False when
+// the name's bytes cannot be carried through a path string.
+bool joinPath(const QString& folder, std::string_view name, QString* out)
 {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
+    const qsizetype separator = folder.endsWith(QLatin1Char('/')) ? 0 : 1;
+    const qsizetype prefix = folder.size() + separator;
+    QString path(prefix + static_cast<qsizetype>(name.size()), Qt::Uninitialized);
+    QChar* data = path.data();
+    std::memcpy(static_cast<void*>(data), folder.constData(), static_cast<size_t>(folder.size()) * sizeof(QChar));
+    if (separator)
+        data[folder.size()] = QLatin1Char('/');
+    const qsizetype length = decodeUtf8(name, data + prefix);
+    if (length < 0)
+        return false;
+    path.truncate(prefix + length);
+    *out = std::move(path);
+    return true;
 }
 
 // Fills in the kinds of a resolved alias from its target. False when the target
 // cannot be used (then the alias file keeps its own kinds).
-bool describeTarget(const QByteArray& targetBytes, const Options& options, Entry& entry)
+bool describeTarget(const QByteArray& targetBytes, const Options& options, Level& level, Item& item)
 {
     struct stat st;
     if (::stat(targetBytes.constData(), &st) != 0)
@@ -343,54 +301,61 @@ bool describeTarget(const QByteArray& targetBytes, const Options& options, Entry
     if (!decodeName(view, &targetPath))
         return false;
     const std::string_view name = lastComponent(view);
-    entry.path = targetPath;
-    entry.bytes = targetBytes;
-    entry.container = S_ISDIR(st.st_mode);
-    entry.package = entry.container && isPackageName(name);
-    entry.systemName = isSystemFolderName(name);
+    item.container = S_ISDIR(st.st_mode);
+    item.package = item.container && isPackageName(name);
+    item.systemName = item.container && isSystemFolderName(name);
+    item.application = false;
     if (options.flavour == Flavour::Applications) {
-        if (entry.package)
-            entry.application = isApplicationPackageName(name);
+        if (item.package)
+            item.application = isApplicationPackageName(name);
         else if (S_ISREG(st.st_mode) && isDesktopEntryName(name))
-            entry.application = isApplicationDesktopEntryAtPath(targetPath);
+            item.application = isApplicationDesktopEntryAt(AT_FDCWD, targetBytes.constData());
     }
-    entry.timestamp = timestampFromStat(st);
+    item.timestamp = timestampFromStat(st);
+    item.target = static_cast<int>(level.targets.size());
+    level.targets.push_back(std::move(targetPath));
     return true;
 }
 
-// Reads one folder: the names in the platform's order, each with its kinds.
-// Entries to leave out (dot names, hidden ones, names that cannot be carried)
-// are dropped here. False when the folder cannot be read.
-bool readLevel(const QByteArray& folderBytes, const QString& folderPath, const Options& options,
-               std::vector<Entry>& entries)
+// Reads the open folder `fd` with getdents64: the names in the order the file
+// system returns them, each with its kinds. The entry type of the directory
+// record decides the kinds; only an entry of unknown type is asked about with
+// fstatat, and only an alias that is followed or a folder whose timestamp is
+// wanted costs another query.
+void readLevel(int fd, const QByteArray& folderBytes, const Options& options, Level& level)
 {
-    const int fd = ::open(folderBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
+    level.clear();
 
-    // The names first, as the directory returns them.
-    struct Name {
-        qsizetype offset;
-        qsizetype length;
-        unsigned char type;
-    };
-    QByteArray names;
-    std::vector<Name> list;
+    // The records go straight into the level's storage (kept from folder to
+    // folder at this depth), which grows while a large folder is read.
+    for (;;) {
+        if (level.names.size() - level.used < kListingReadSize)
+            level.names.resize(std::max(level.names.size() * 2, level.used + kListingReadSize));
+        const long n = ::syscall(SYS_getdents64, fd, level.names.data() + level.used, level.names.size() - level.used);
+        if (n <= 0)
+            break; // the end, or a folder that vanished while it was read
+        level.used += static_cast<size_t>(n);
+    }
     bool hasHiddenFile = false;
-    while (struct dirent* d = ::readdir(dir)) {
-        const size_t length = std::strlen(d->d_name);
-        if (length == 0 || d->d_name[0] == '.') {
-            if (std::strcmp(d->d_name, ".hidden") == 0)
+    for (size_t at = 0; at < level.used;) {
+        const char* record = level.names.data() + at;
+        unsigned short recordLength = 0;
+        std::memcpy(&recordLength, record + kDirentReclenOffset, sizeof recordLength);
+        if (recordLength == 0)
+            break;
+        const char* name = record + kDirentNameOffset;
+        const size_t offset = at + kDirentNameOffset;
+        at += recordLength;
+        if (name[0] == '\0' || name[0] == '.') {
+            if (std::strcmp(name, ".hidden") == 0)
                 hasHiddenFile = true;
             continue;
         }
-        list.push_back(Name{names.size(), static_cast<qsizetype>(length), d->d_type});
-        names.append(d->d_name, static_cast<qsizetype>(length));
+        Item item;
+        item.offset = static_cast<uint32_t>(offset);
+        item.length = static_cast<uint32_t>(std::strlen(name));
+        item.type = static_cast<unsigned char>(record[kDirentTypeOffset]);
+        level.items.push_back(item);
     }
 
     QSet<QByteArray> hiddenNames;
@@ -400,109 +365,143 @@ bool readLevel(const QByteArray& folderBytes, const QString& folderPath, const O
 
     const bool followAliases = !options.searchSubfolders;
     const bool wantTimestamps = options.timestamps != nullptr;
-    entries.reserve(list.size());
-    for (const Name& n : list) {
-        const std::string_view name(names.constData() + n.offset, static_cast<size_t>(n.length));
-        if (!hiddenNames.isEmpty() && hiddenNames.contains(QByteArray(name.data(), n.length)))
+    const bool wantApplications = options.flavour == Flavour::Applications;
+    for (Item& item : level.items) {
+        const std::string_view name = level.name(item);
+        if (!hiddenNames.isEmpty() && hiddenNames.contains(QByteArray::fromRawData(name.data(), item.length))) {
+            item.skip = true;
             continue;
-        unsigned char type = n.type;
+        }
         struct stat st;
         bool haveStat = false;
-        if (type == DT_UNKNOWN) {
-            const std::string nameString(name);
-            if (::fstatat(fd, nameString.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // vanished meanwhile
-            haveStat = true;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
-
-        Entry entry;
-        if (type == DT_LNK && followAliases) {
-            VEFileReference reference{joinBytes(folderBytes, name)};
-            if (resolveAliasFSRef(reference) && describeTarget(reference.path, options, entry)) {
-                if (isListedAsHidden(reference.path))
-                    continue;
-                entries.push_back(std::move(entry));
+        if (item.type == DT_UNKNOWN) {
+            if (::fstatat(fd, level.cName(item), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                item.skip = true; // vanished meanwhile
                 continue;
             }
-            entry = Entry{};
+            haveStat = true;
+            item.type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
 
-        QString decoded;
-        if (!decodeName(name, &decoded))
-            continue;
-        entry.path = joinPath(folderPath, decoded);
-        entry.container = type == DT_DIR;
-        entry.systemName = entry.container && isSystemFolderName(name);
-        entry.package = entry.container && isPackageName(name);
-        if (entry.container && !entry.package)
-            entry.bytes = joinBytes(folderBytes, name);
-        if (options.flavour == Flavour::Applications) {
-            if (entry.package) {
-                entry.application = isApplicationPackageName(name);
-            } else if (type == DT_REG && isDesktopEntryName(name)) {
-                const std::string nameString(name);
-                entry.application = desktopEntryAtIsApplication(fd, nameString.c_str());
+        if (item.type == DT_LNK && followAliases) {
+            VEFileReference reference{joinBytes(folderBytes, name)};
+            if (resolveAliasFSRef(reference) && describeTarget(reference.path, options, level, item)) {
+                if (isListedAsHidden(reference.path))
+                    item.skip = true;
+                continue;
             }
         }
-        if (wantTimestamps && entry.container && !entry.package) {
-            const std::string nameString(name);
-            if (haveStat || ::fstatat(fd, nameString.c_str(), &st, 0) == 0)
-                entry.timestamp = timestampFromStat(st);
+
+        item.container = item.type == DT_DIR;
+        item.systemName = item.container && isSystemFolderName(name);
+        item.package = item.container && isPackageName(name);
+        if (wantApplications) {
+            if (item.package)
+                item.application = isApplicationPackageName(name);
+            else if (item.type == DT_REG && isDesktopEntryName(name))
+                item.application = isApplicationDesktopEntryAt(fd, level.cName(item));
         }
-        entries.push_back(std::move(entry));
+        if (wantTimestamps && item.container && !item.package) {
+            if (haveStat || ::fstatat(fd, level.cName(item), &st, 0) == 0)
+                item.timestamp = timestampFromStat(st);
+        }
     }
-    ::closedir(dir);
-    return true;
 }
 
-void listLevel(const QByteArray& folderBytes, const QString& folderPath, const Options& options, QStringList& out)
+// What one listing carries from level to level: each depth's level, whose
+// storage is reused by the next folder at that depth.
+struct Listing {
+    std::vector<std::unique_ptr<Level>> levels;
+    QStringList out;
+};
+
+// Folders are opened relative to their parent's descriptor, which stays open
+// while its subfolders are listed; below this depth the parents are closed and
+// folders opened by their whole path, so that a deep tree cannot use up the
+// process's descriptors.
+constexpr size_t kMaxOpenParents = 64;
+
+// Lists the folder `nameInParent` of the open folder `parentFd` (or, when
+// parentFd is -1, the folder at folderBytes) into the listing.
+void listLevel(Listing& listing, const Options& options, int parentFd, const char* nameInParent,
+               const QByteArray& folderBytes, const QString& folderPath, size_t depth)
 {
-    std::vector<Entry> entries;
-    if (!readLevel(folderBytes, folderPath, options, entries))
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    // Subfolders were directories when their parent was read: never follow a
+    // link that has taken a folder's place since.
+    const int fd = parentFd >= 0 ? ::openat(parentFd, nameInParent, kFlags | O_NOFOLLOW)
+                                 : ::open(folderBytes.constData(), kFlags | (depth > 0 ? O_NOFOLLOW : 0));
+    if (fd < 0)
         return;
-    for (Entry& entry : entries) {
-        const bool allowed = options.searchSystemFolders || !entry.systemName;
-        const bool enter = options.searchSubfolders && entry.container && !entry.package;
+    if (listing.levels.size() <= depth)
+        listing.levels.push_back(std::make_unique<Level>());
+    Level& level = *listing.levels[depth];
+    readLevel(fd, folderBytes, options, level);
+    int childParent = fd;
+    if (depth >= kMaxOpenParents) {
+        ::close(fd);
+        childParent = -1;
+    }
+    auto listChild = [&](const Options& childOptions, std::string_view name, const QString& path) {
+        listLevel(listing, childOptions, childParent, name.data(),
+                  joinBytes(folderBytes, name), path, depth + 1);
+    };
+    QStringList& out = listing.out;
+    for (const Item& item : level.items) {
+        if (item.skip)
+            continue;
+        const std::string_view name = level.name(item);
+        const bool allowed = options.searchSystemFolders || !item.systemName;
+        const bool enter = options.searchSubfolders && item.container && !item.package;
+        const bool needPath = options.flavour == Flavour::Every || item.application ||
+                              (item.container && !item.package && (enter || options.flavour == Flavour::Folders));
+        if (!needPath)
+            continue;
+        QString path;
+        if (item.target >= 0)
+            path = level.targets[static_cast<size_t>(item.target)];
+        else if (!joinPath(folderPath, name, &path))
+            continue;
         switch (options.flavour) {
         case Flavour::Every:
-            if (!entry.container || entry.package || (options.includeFolders && allowed))
-                out.append(entry.path);
+            if (!item.container || item.package || (options.includeFolders && allowed))
+                out.append(enter ? path : std::move(path));
             if (enter && allowed)
-                listLevel(entry.bytes, entry.path, options, out);
+                listChild(options, name, path);
             break;
         case Flavour::Applications:
-            if (entry.application)
-                out.append(entry.path);
+            if (item.application)
+                out.append(std::move(path));
             else if (enter && allowed)
-                listLevel(entry.bytes, entry.path, options, out);
+                listChild(options, name, path);
             break;
         case Flavour::Folders:
-            if (!entry.container || entry.package)
+            if (!item.container || item.package)
                 break;
-            out.append(entry.path);
+            out.append(path);
             if (options.timestamps)
-                options.timestamps->append(entry.timestamp);
+                options.timestamps->append(item.timestamp);
             if (options.searchSubfolders) {
                 Options deeper = options;
                 deeper.timestamps = nullptr;
-                listLevel(entry.bytes, entry.path, deeper, out);
+                listChild(deeper, name, path);
             }
             break;
         }
-        entry = Entry{}; // frees this entry's temporaries before the next one
     }
+    if (childParent >= 0)
+        ::close(childParent);
 }
 
 QStringList list(const QString& path, const Options& options)
 {
-    QStringList out;
     const QString folder = resolveAliasFileAtPath(path);
     const QByteArray bytes = QFile::encodeName(folder);
     if (bytes.isEmpty())
-        return out;
-    listLevel(bytes, folder, options, out);
-    return out;
+        return {};
+    Listing listing;
+    listLevel(listing, options, -1, nullptr, bytes, folder, 0);
+    return std::move(listing.out);
 }
 
 } // namespace
@@ -622,7 +621,8 @@ std::optional<QString> resolveAliasFSRef(VEFileReference& reference)
 
 bool isFilePackageExtension(const QString& extension)
 {
-    return kVEPackageExtensions.contains(extension);
+    const QByteArray utf8 = extension.toUtf8();
+    return isPackageExtension(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 bool isFilePackageAtPath(const QString& path)
@@ -645,50 +645,55 @@ bool isApplicationDesktopEntryAtPath(const QString& path)
 {
     if (pathExtension(path) != kVEDesktopEntryExtension)
         return false;
-    return desktopEntryAtIsApplication(AT_FDCWD, QFile::encodeName(path).constData());
+    return isApplicationDesktopEntryAt(AT_FDCWD, QFile::encodeName(path).constData());
 }
 
 QString displayNameAtPath(const QString& path)
 {
     if (pathExtension(path) == kVEDesktopEntryExtension) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        struct stat st;
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            if (std::optional<QString> name = localizedName(parseDesktopEntry(readAndClose(fd, kDesktopEntryLimit))))
-                return *name;
-        } else if (fd >= 0) {
-            ::close(fd);
-        }
+        const std::optional<VEDesktopEntry> entry = VEDesktopEntry::readAtPath(path);
+        if (entry && !entry->name.isEmpty())
+            return entry->name;
     }
     return lastPathComponent(path);
 }
 
 // --- Names ---
 
-QString lastPathComponent(const QString& path)
+QStringView lastPathComponentView(QStringView path)
 {
     qsizetype end = path.size();
     while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
         --end;
     if (end == 1 && path.at(0) == QLatin1Char('/'))
-        return QStringLiteral("/");
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), end - 1);
-    return path.mid(slash + 1, end - slash - 1);
+        return path.first(1);
+    const qsizetype slash = path.first(end).lastIndexOf(QLatin1Char('/'));
+    return path.sliced(slash + 1, end - slash - 1);
+}
+
+QStringView pathExtensionView(QStringView path)
+{
+    const QStringView name = lastPathComponentView(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    return name.sliced(dot + 1);
+}
+
+QString lastPathComponent(const QString& path)
+{
+    return lastPathComponentView(path).toString();
 }
 
 QString pathExtension(const QString& path)
 {
-    const QString name = lastPathComponent(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return {};
-    return name.mid(dot + 1);
+    return pathExtensionView(path).toString();
 }
 
 namespace {
 // The integer value of a string: optional leading white space, an optional sign
 // and the leading decimal digits; 0 when there are no digits.
-bool hasNonZeroIntegerValue(const QString& text)
+bool hasNonZeroIntegerValue(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
@@ -706,12 +711,20 @@ bool hasNonZeroIntegerValue(const QString& text)
 }
 } // namespace
 
+QStringView realPathExtensionView(QStringView path)
+{
+    const QStringView extension = pathExtensionView(path);
+    if (extension.isEmpty() || extension == QLatin1String("0") || hasNonZeroIntegerValue(extension))
+        return {};
+    return extension;
+}
+
 std::optional<QString> realPathExtension(const QString& path)
 {
-    const QString extension = pathExtension(path);
-    if (extension.isEmpty() || extension == QLatin1String("0") || hasNonZeroIntegerValue(extension))
+    const QStringView extension = realPathExtensionView(path);
+    if (extension.isEmpty())
         return std::nullopt;
-    return extension;
+    return extension.toString();
 }
 
 QString stringByDeletingRealPathExtension(const QString& path)

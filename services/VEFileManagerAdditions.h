@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // File system services: folder listings, timestamps, alias resolution and the
 // real extension of a name. Every operation is stateless and keeps nothing
@@ -29,11 +30,9 @@
 // or names another item.
 
 // The extensions of folders shown as a single item, and the one that marks an
-// application bundle among them.
-inline const QStringList kVEPackageExtensions = {QStringLiteral("app"), QStringLiteral("vlplug")};
-inline const QString kVEApplicationExtension = QStringLiteral("app");
-// The extension of desktop entry files.
-inline const QString kVEDesktopEntryExtension = QStringLiteral("desktop");
+// application bundle among them. This is the one list of package extensions.
+inline constexpr std::string_view kVEPackageExtensions[] = {"app", "vlplug"};
+inline constexpr std::string_view kVEApplicationExtension = "app";
 
 // Timestamps count seconds from 1 January 1904 UTC; this is the distance to the
 // Unix epoch.
@@ -114,10 +113,15 @@ std::optional<QString> realPathExtension(const QString& path);
 // The path without its real extension; the path itself when it has none.
 QString stringByDeletingRealPathExtension(const QString& path);
 
-// The last path component ("" for "/"; trailing separators are ignored).
+// The last path component ("/" for "/"; trailing separators are ignored).
 QString lastPathComponent(const QString& path);
 // The part of the last path component after its last "."; empty when none.
 QString pathExtension(const QString& path);
+// The same without copying: views into the given path.
+QStringView lastPathComponentView(QStringView path);
+QStringView pathExtensionView(QStringView path);
+// The real extension as a view; empty when there is none.
+QStringView realPathExtensionView(QStringView path);
 
 // The folders that other parts of the program list by default, on the XDG
 // layout: the applications folders ($XDG_DATA_HOME/applications, then each of

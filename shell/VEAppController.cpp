@@ -453,6 +453,7 @@ void VEAppController::frontApplicationDidChangeDelayed()
     // only when the loop runs again, so the layouts in between are never seen
     // (there is no need to hide items while they are tried).
     mInClippingPass = true;
+    ++mClippingPassCount;
     const QList<VEMenuItem*> items = mMenuView->menuItems();
 
     // Growing: unclip items in list order while the strip is on screen.
@@ -488,6 +489,11 @@ void VEAppController::applicationWillTerminate()
     if (mTerminated)
         return;
     mTerminated = true;
+    saveState();
+}
+
+void VEAppController::saveState()
+{
     VEUserDefaults& store = defaults();
     // A quit before the strip was built keeps the stored list and mode as they
     // are (an empty list or a missing window says nothing about them).

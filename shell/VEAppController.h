@@ -78,6 +78,9 @@ public:
     void update();
     // Saves at quit. Runs once; later calls do nothing.
     void applicationWillTerminate();
+    // The saving of applicationWillTerminate without ending anything: the
+    // session manager asks for it before a logout (and at its checkpoints).
+    void saveState();
     bool hasTerminated() const { return mTerminated; }
 
     VEMenuView* menuView() const { return mMenuView; }
@@ -104,6 +107,8 @@ public:
     VEStatusItem* statusItem() const { return mStatusItem.get(); }
     VECustomWindow* controlStripWindow() const { return mControlStripWindow; }
     bool isClippingPassPending() const;
+    // How many clipping passes have run in status-item mode.
+    int clippingPassCount() const { return mClippingPassCount; }
     QTimer* frontProcessPollTimer() const { return mPollTimer; }
 
     // How status items are made (tests put a bar of their own in).
@@ -140,6 +145,7 @@ private:
     QTimer* mClippingPassTimer = nullptr;
     StatusItemFactory mStatusItemFactory;
     bool mInClippingPass = false;
+    int mClippingPassCount = 0;
     bool mTerminated = false;
     float mLastStripWidth = 0;
 };

@@ -54,39 +54,48 @@ int main(int argc, char** argv)
     installLinuxPlatform();
     registerBuiltInItemClasses();
 
-    VEAppController controller;
-    controller.awakeFromNib();
+    int result = 0;
+    {
+        VEAppController controller;
+        controller.awakeFromNib();
 
-    instance.setRequestHandler([&controller](const VESingleInstance::Request& request) {
-        if (request.reopen) {
-            controller.applicationShouldHandleReopen(controller.showsAsControlStrip() || controller.statusItem());
-            return;
-        }
-        for (const QString& path : request.paths)
-            controller.applicationOpenFile(path);
-    });
+        instance.setRequestHandler([&controller](const VESingleInstance::Request& request) {
+            if (request.reopen) {
+                controller.applicationShouldHandleReopen(controller.showsAsControlStrip() || controller.statusItem());
+                return;
+            }
+            for (const QString& path : request.paths)
+                controller.applicationOpenFile(path);
+        });
 
-    // The quit path: save once, then leave the event loop.
-    auto quit = [&controller] {
+        // The quit path: save once, then leave the event loop.
+        auto quit = [&controller] {
+            controller.applicationWillTerminate();
+            QCoreApplication::quit();
+        };
+        QObject::connect(&quitSignals, &VEQuitSignals::quitRequested, &controller, [quit](int) { quit(); });
+        // Logging out: the session manager first asks for the data to be saved (also
+        // at its checkpoints, so the program does not end here), then ends the
+        // program, which leaves through the quit path below.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &controller,
+                         [&controller](QSessionManager&) { controller.saveState(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
+                         [&controller] { controller.applicationWillTerminate(); });
+
+        // Once the event loop runs: the strip, then the files the program was
+        // started with.
+        QTimer::singleShot(0, &controller, [&controller, files] {
+            controller.applicationDidFinishLaunching();
+            for (const QString& path : VESingleInstance::requestForArguments(files).paths)
+                controller.applicationOpenFile(path);
+        });
+
+        result = QApplication::exec();
         controller.applicationWillTerminate();
-        QCoreApplication::quit();
-    };
-    QObject::connect(&quitSignals, &VEQuitSignals::quitRequested, &app, [quit](int) { quit(); });
-    // Logging out: the session manager asks for the data to be saved; the
-    // program saves and quits as on any other quit.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [quit](QSessionManager&) { quit(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
-                     [&controller] { controller.applicationWillTerminate(); });
-
-    // Once the event loop runs: the strip, then the files the program was
-    // started with.
-    QTimer::singleShot(0, &app, [&controller, files] {
-        controller.applicationDidFinishLaunching();
-        for (const QString& path : VESingleInstance::requestForArguments(files).paths)
-            controller.applicationOpenFile(path);
-    });
-
-    const int result = QApplication::exec();
-    controller.applicationWillTerminate();
+        instance.setRequestHandler({});
+    }
+    // The strip and its windows are gone; the platform services go while Qt's X
+    // connection, which they use, is still there.
+    uninstallLinuxPlatform();
     return result;
 }

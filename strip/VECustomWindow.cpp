@@ -128,6 +128,14 @@ void VECustomWindow::orderFrontRegardless()
     raise();
 }
 
+void VECustomWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The backing depends on the edge the window is docked at.
+    if (mContentView)
+        mContentView->update();
+}
+
 void VECustomWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

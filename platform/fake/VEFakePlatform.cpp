@@ -3,6 +3,7 @@
 #include "platform/fake/VEFakeHotKeys.h"
 #include "platform/fake/VEFakeProcesses.h"
 #include "platform/fake/VEFakeWindowSystem.h"
+#include "platform/fake/VEFakeIconTheme.h"
 
 #include <memory>
 
@@ -50,6 +51,7 @@ VEFakePlatform& installFakePlatform()
     gFakes.processes = installFake<VEProcessService, VEFakeProcesses>();
     gFakes.hotKeys = installFake<VEHotKeyService, VEFakeHotKeys>();
     gFakes.windowSystem = installFake<VEWindowSystem, VEFakeWindowSystem>();
+    gFakes.iconTheme = installFake<VEIconTheme, VEFakeIconTheme>();
     return gFakes;
 }
 

@@ -69,6 +69,7 @@ struct VEFakePlatform {
     class VEFakeProcesses* processes = nullptr;
     class VEFakeHotKeys* hotKeys = nullptr;
     class VEFakeWindowSystem* windowSystem = nullptr;
+    class VEFakeIconTheme* iconTheme = nullptr;
 };
 
 VEFakePlatform& installFakePlatform();

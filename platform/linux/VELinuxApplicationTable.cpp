@@ -198,7 +198,7 @@ const VELinuxApplicationTable::Atoms* VELinuxApplicationTable::atoms()
         "_NET_CLIENT_LIST",  "_NET_CLIENT_LIST_STACKING",    "_NET_ACTIVE_WINDOW",           "_NET_SUPPORTING_WM_CHECK",
         "_NET_WM_PID",       "_NET_WM_WINDOW_TYPE",          "_NET_WM_WINDOW_TYPE_DOCK",     "_NET_WM_WINDOW_TYPE_DESKTOP",
         "WM_STATE",          "_NET_WM_STATE",                "_NET_WM_STATE_HIDDEN",         "WM_CHANGE_STATE",
-        "_NET_CLOSE_WINDOW", "WM_PROTOCOLS",                 "WM_DELETE_WINDOW"};
+        "WM_PROTOCOLS",      "WM_DELETE_WINDOW"};
     constexpr size_t count = sizeof names / sizeof names[0];
     xcb_intern_atom_cookie_t cookies[count];
     for (size_t i = 0; i < count; ++i)
@@ -214,7 +214,7 @@ const VELinuxApplicationTable::Atoms* VELinuxApplicationTable::atoms()
     uint32_t* fields[count] = {&a.clientList,  &a.clientListStacking, &a.activeWindow,  &a.supportingWMCheck,
                                &a.wmPid,       &a.wmWindowType,       &a.typeDock,      &a.typeDesktop,
                                &a.wmState,     &a.netWMState,         &a.stateHidden,   &a.wmChangeState,
-                               &a.closeWindow, &a.wmProtocols,        &a.wmDeleteWindow};
+                               &a.wmProtocols, &a.wmDeleteWindow};
     for (size_t i = 0; i < count; ++i)
         *fields[i] = values[i];
     state.connection = c;
@@ -254,6 +254,16 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::current()
     if (mTurnSnapshotValid)
         return mSnapshot;
     return refresh();
+}
+
+void VELinuxApplicationTable::noteIconic(uint32_t window, bool iconic)
+{
+    for (Application& application : mSnapshot.applications) {
+        for (Window& w : application.windows) {
+            if (w.id == window)
+                w.iconic = iconic;
+        }
+    }
 }
 
 VEProcessSerialNumber VELinuxApplicationTable::ownerOf(uint32_t window) const
@@ -342,14 +352,20 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
     QSet<QString> seen;
     const uint32_t ownPid = static_cast<uint32_t>(getpid());
     for (const ClientInfo& info : clients) {
-        if (!info.exists || contains(info.types, a->typeDock) || contains(info.types, a->typeDesktop))
+        if (!info.exists)
             continue;
         const bool local = info.machine.isEmpty() || info.machine == hostName();
+        const bool dockOrDesktop = contains(info.types, a->typeDock) || contains(info.types, a->typeDesktop);
+        // This program's windows, its docks too: with one of them active, this
+        // program is in front.
         if (info.pid == ownPid && local) {
-            snapshot.ownWindows.push_back(info.window);
+            if (!dockOrDesktop)
+                snapshot.ownWindows.push_back(info.window);
             owners.insert(info.window, kVECurrentProcess);
             continue;
         }
+        if (dockOrDesktop)
+            continue;
         // A window with neither pid nor class names no application (the window
         // manager's own prompts are such windows).
         if (info.pid == 0 && info.windowClass.isEmpty())

@@ -32,7 +32,7 @@ public:
     struct Atoms {
         uint32_t clientList = 0, clientListStacking = 0, activeWindow = 0, supportingWMCheck = 0, wmPid = 0,
                  wmWindowType = 0, typeDock = 0, typeDesktop = 0, wmState = 0, netWMState = 0, stateHidden = 0,
-                 wmChangeState = 0, closeWindow = 0, wmProtocols = 0, wmDeleteWindow = 0;
+                 wmChangeState = 0, wmProtocols = 0, wmDeleteWindow = 0;
     };
     // Null without an X connection.
     static const Atoms* atoms();
@@ -71,6 +71,10 @@ public:
     // one. Actions that change windows call invalidate().
     const Snapshot& current();
     void invalidate() { mTurnSnapshotValid = false; }
+    // Records in this turn's snapshot the state a request just asked for, so
+    // that the rest of the turn sees it (the window manager carries it out a
+    // moment later; the next turn reads it back from the server).
+    void noteIconic(uint32_t window, bool iconic);
 
     // The owner of the active window: an application's serial number,
     // kVECurrentProcess for this program's windows, kVENoProcess for none.

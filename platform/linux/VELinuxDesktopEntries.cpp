@@ -7,7 +7,10 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QFileInfo>
+#include <QDir>
+#include <QDirIterator>
 #include <QHash>
+#include <QSet>
 
 #pragma push_macro("signals")
 #undef signals
@@ -118,34 +121,50 @@ private:
             folded.insert(key.toCaseFolded(), index);
     }
 
+    // Reads the entries of the application folders directly (GIO's own cache
+    // notices new files only some time later). An entry's id is its path below
+    // the folder with '/' turned into '-'; the first folder with an id wins, and
+    // a hidden entry takes its id without standing for an application.
     void rebuild()
     {
         mEntries.clear();
         for (Map* map : {&mWMClass, &mWMClassFolded, &mId, &mIdFolded, &mExec, &mExecFolded})
             map->clear();
-        GList* all = g_app_info_get_all();
-        for (GList* item = all; item; item = item->next) {
-            auto* info = static_cast<GAppInfo*>(item->data);
-            if (!G_IS_DESKTOP_APP_INFO(info))
-                continue;
-            auto* desktop = G_DESKTOP_APP_INFO(info);
-            const char* filename = g_desktop_app_info_get_filename(desktop);
-            if (!filename)
-                continue;
-            const int index = static_cast<int>(mEntries.size());
-            mEntries.push_back({fromUtf8(filename), fromUtf8(g_app_info_get_name(info))});
-            const QString wmClass = fromUtf8(g_desktop_app_info_get_startup_wm_class(desktop));
-            addIfNew(mWMClass, mWMClassFolded, wmClass, index);
-            QString id = fromUtf8(g_app_info_get_id(info));
-            if (id.endsWith(QLatin1String(".desktop")))
-                id.chop(8);
-            addIfNew(mId, mIdFolded, id, index);
-            addIfNew(mId, mIdFolded, lastDottedPart(id), index);
-            const QString executable = QFileInfo(fromUtf8(g_app_info_get_executable(info))).fileName();
-            if (!isLauncherExecutable(executable))
-                addIfNew(mExec, mExecFolded, executable, index);
+        QSet<QString> takenIds;
+        for (const auto& folderName : applicationFolders()) {
+            const QString folder = QDir::cleanPath(QString::fromLocal8Bit(folderName.c_str()));
+            QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+            QStringList paths;
+            while (files.hasNext())
+                paths << files.next();
+            paths.sort();
+            for (const QString& path : paths) {
+                QString id = path.mid(folder.size() + 1);
+                id.replace(QLatin1Char('/'), QLatin1Char('-'));
+                if (takenIds.contains(id))
+                    continue;
+                takenIds.insert(id);
+                const QByteArray file = path.toLocal8Bit();
+                GObjectPtr<GDesktopAppInfo> desktop(g_desktop_app_info_new_from_filename(file.constData()));
+                if (!desktop || g_desktop_app_info_get_is_hidden(desktop.get()))
+                    continue;
+                add(path, id, desktop.get());
+            }
         }
-        g_list_free_full(all, g_object_unref);
+    }
+
+    void add(const QString& path, QString id, GDesktopAppInfo* desktop)
+    {
+        GAppInfo* info = G_APP_INFO(desktop);
+        const int index = static_cast<int>(mEntries.size());
+        mEntries.push_back({path, fromUtf8(g_app_info_get_name(info))});
+        addIfNew(mWMClass, mWMClassFolded, fromUtf8(g_desktop_app_info_get_startup_wm_class(desktop)), index);
+        id.chop(8); // ".desktop"
+        addIfNew(mId, mIdFolded, id, index);
+        addIfNew(mId, mIdFolded, lastDottedPart(id), index);
+        const QString executable = QFileInfo(fromUtf8(g_app_info_get_executable(info))).fileName();
+        if (!isLauncherExecutable(executable))
+            addIfNew(mExec, mExecFolded, executable, index);
     }
 
     bool mBuilt = false;

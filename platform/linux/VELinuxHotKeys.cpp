@@ -47,16 +47,17 @@ VELinuxHotKeys::VELinuxHotKeys()
 
 VELinuxHotKeys::~VELinuxHotKeys()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-    if (VEX11::connection() == mSymbolsConnection) {
-        for (const Registration& registration : mRegistrations)
-            ungrab(registration);
-        if (mSymbolsConnection)
-            xcb_flush(static_cast<xcb_connection_t*>(mSymbolsConnection));
-    }
-    if (mKeySymbols && VEX11::connection() == mSymbolsConnection)
-        xcb_key_symbols_free(symbolsOf(mKeySymbols));
+    // Once the application is gone, so are its connection and the X helpers:
+    // there is nothing left to give back (a backend may outlive them at exit).
+    if (!QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (!mSymbolsConnection || VEX11::connection() != mSymbolsConnection)
+        return;
+    for (const Registration& registration : mRegistrations)
+        ungrab(registration);
+    xcb_flush(static_cast<xcb_connection_t*>(mSymbolsConnection));
+    xcb_key_symbols_free(symbolsOf(mKeySymbols));
 }
 
 std::vector<uint16_t> VELinuxHotKeys::lockCombinations()

@@ -8,6 +8,7 @@
 #include "platform/linux/VELinuxHotKeys.h"
 #include "platform/linux/VELinuxProcesses.h"
 #include "platform/linux/VELinuxWindowSystem.h"
+#include "platform/linux/VELinuxIconTheme.h"
 
 #include <memory>
 
@@ -36,4 +37,18 @@ void installLinuxPlatform()
     VEFrontProcessService::install(std::make_unique<VELinuxFrontProcess>());
     VEHotKeyService::install(std::make_unique<VELinuxHotKeys>());
     VEWindowSystem::install(std::make_unique<VELinuxWindowSystem>());
+    VEIconTheme::install(std::make_unique<VELinuxIconTheme>());
+}
+
+void uninstallLinuxPlatform()
+{
+    VEWindowSystem::uninstall();
+    VEHotKeyService::uninstall();
+    VEFrontProcessService::uninstall();
+    VEProcessService::uninstall();
+    VEInputService::uninstall();
+    VESoundPlayer::uninstall();
+    VETimeSource::uninstall();
+    VEToolkit::uninstall();
+    VEScreenService::uninstall();
 }

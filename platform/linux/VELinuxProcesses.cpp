@@ -12,10 +12,38 @@ namespace {
 
 using Table = VELinuxApplicationTable;
 
-// Source indication of requests made on the user's behalf by a pager or task
-// bar: window managers honour them without focus-stealing checks.
-constexpr uint32_t kSourcePager = 2;
 constexpr uint32_t kIconicState = 3;
+
+// The EWMH connection and the number of the screen whose root is ours, or -1.
+int ewmhScreen(xcb_ewmh_connection_t* ewmh)
+{
+    if (!ewmh)
+        return -1;
+    for (int i = 0; i < ewmh->nb_screens; ++i) {
+        if (ewmh->screens[i] && ewmh->screens[i]->root == VEX11::rootWindow())
+            return i;
+    }
+    return -1;
+}
+
+// Requests made on the user's behalf, as a pager or task bar makes them:
+// window managers honour them without focus-stealing checks.
+void requestActivation(xcb_window_t window, xcb_window_t currentlyActive)
+{
+    xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
+    const int screen = ewmhScreen(ewmh);
+    if (screen >= 0)
+        xcb_ewmh_request_change_active_window(ewmh, screen, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                              XCB_CURRENT_TIME, currentlyActive);
+}
+
+void requestClose(xcb_window_t window)
+{
+    xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
+    const int screen = ewmhScreen(ewmh);
+    if (screen >= 0)
+        xcb_ewmh_request_close_window(ewmh, screen, window, XCB_CURRENT_TIME, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+}
 
 void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
                 std::initializer_list<uint32_t> data)
@@ -106,11 +134,12 @@ void VELinuxProcesses::setFrontProcess(VEProcessSerialNumber psn)
     {
         CheckedRequests requests(c);
         if (snapshot.managed)
-            sendToRoot(c, VEX11::rootWindow(), target, a->activeWindow, {kSourcePager, XCB_CURRENT_TIME, snapshot.activeWindow});
+            requestActivation(target, snapshot.activeWindow);
         else
             activateUnmanaged(c, requests, target);
     }
-    table.invalidate();
+    // The activated window is restored.
+    table.noteIconic(target, false);
 }
 
 void VELinuxProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
@@ -129,6 +158,7 @@ void VELinuxProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
         for (const Table::Window& window : application->windows) {
             if (window.iconic != visible)
                 continue; // already as asked
+            table.noteIconic(window.id, !visible);
             if (visible) {
                 table.mUnmappedByUs.remove(window.id);
                 // Mapping an iconified window asks its manager to restore it.
@@ -141,7 +171,6 @@ void VELinuxProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
             }
         }
     }
-    table.invalidate();
 }
 
 bool VELinuxProcesses::isProcessVisible(VEProcessSerialNumber psn)
@@ -173,7 +202,7 @@ void VELinuxProcesses::sendQuitEvent(VEProcessSerialNumber psn)
         CheckedRequests requests(c);
         for (const Table::Window& window : application->windows) {
             if (snapshot.managed) {
-                sendToRoot(c, VEX11::rootWindow(), window.id, a->closeWindow, {XCB_CURRENT_TIME, kSourcePager});
+                requestClose(window.id);
                 continue;
             }
             xcb_client_message_event_t event{};

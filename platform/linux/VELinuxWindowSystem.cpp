@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
@@ -103,6 +104,7 @@ bool VELinuxWindowSystem::makeDockWindow(QWidget* window)
     if (!known) {
         mDocks.append(window);
         window->installEventFilter(this);
+        watchClicks(window);
         connect(window, &QObject::destroyed, this, [this, window] {
             mStruts.remove(window);
             mDocks.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
@@ -127,18 +129,33 @@ void VELinuxWindowSystem::writeDockProperties(QWidget* window)
     xcb_flush(c);
 }
 
+void VELinuxWindowSystem::watchClicks(QWidget* window)
+{
+    // Every mouse event of a top-level widget passes its window handle before it
+    // reaches the child widget under the pointer.
+    if (QWindow* handle = window->windowHandle())
+        handle->installEventFilter(this);
+}
+
 bool VELinuxWindowSystem::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+        // Window managers do not focus docks; a click into one focuses it.
+        for (const auto& dock : mDocks) {
+            if (dock && dock->windowHandle() == watched) {
+                if (!dock->isActiveWindow())
+                    activateWindow(dock);
+                break;
+            }
+        }
+        return false;
+    }
     auto* window = qobject_cast<QWidget*>(watched);
     if (window) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            // Window managers do not focus docks; a click into one focuses it.
-            if (!window->isActiveWindow())
-                activateWindow(window);
-            break;
         case QEvent::WinIdChange:
             // A new native window: its properties again.
+            watchClicks(window);
             writeDockProperties(window);
             if (const auto it = mStruts.constFind(window); it != mStruts.constEnd())
                 writeStrut(window, *it);

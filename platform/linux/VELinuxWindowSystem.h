@@ -33,6 +33,9 @@ private:
     // and pagers) on the window's native window.
     void writeDockProperties(QWidget* window);
     void writeStrut(QWidget* window, const std::array<uint32_t, 12>& strut);
+    // Sees the presses anywhere in the window (they reach child widgets only
+    // after passing the window handle).
+    void watchClicks(QWidget* window);
 
     QList<QPointer<QWidget>> mDocks;
     // The reservation of each window, re-written when its native window is made

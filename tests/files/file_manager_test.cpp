@@ -224,6 +224,13 @@ TEST_F(FileTree, AliasesAreFollowedOnlyInFlatListings)
     EXPECT_TRUE(applicationsAtPathSearchSubfolders(at("Scan"), true).isEmpty());
     EXPECT_TRUE(directoriesAtPathSearchSubfolders(at("Scan"), true).isEmpty());
 
+    // A target hidden in its own folder is hidden through the alias as well.
+    folder(QStringLiteral("Secret"));
+    hide(QString(), "Secret\n");
+    link(QStringLiteral("Scan/SecretLink"), at("Secret"));
+    EXPECT_FALSE(absoluteDirectoryContentsAtPath(at("Scan")).contains(at("Secret")));
+    EXPECT_EQ(absoluteDirectoryContentsAtPath(at("Scan")).size(), 5);
+
     // A folder given as an alias is listed at its target.
     EXPECT_THAT(absoluteDirectoryContentsAtPath(at("Scan/ChainLink")),
                 UnorderedElementsAreArray(paths({"Target/Inner", "Target/inside.txt"})));
@@ -291,6 +298,24 @@ TEST_F(FileTree, WithoutFoldersARecursiveListingHoldsTheFilesOfSubfolders)
                 UnorderedElementsAreArray(paths({"top.txt", "A/a.txt", "A/B/b.txt"})));
     EXPECT_THAT(absoluteDirectoryContentsAtPathIncludeFoldersSearchSubfolders(root(), false, false),
                 UnorderedElementsAreArray(paths({"top.txt"})));
+}
+
+TEST_F(FileTree, DeepTreesAreListedToTheBottom)
+{
+    // Deeper than the folders kept open while their subfolders are listed.
+    QString relative = QStringLiteral("d");
+    QStringList expected;
+    for (int depth = 0; depth < 90; ++depth) {
+        expected.append(relative);
+        expected.append(relative + QStringLiteral("/f.txt"));
+        relative += QStringLiteral("/d");
+    }
+    folder(expected.at(expected.size() - 2));
+    for (qsizetype i = 1; i < expected.size(); i += 2)
+        file(expected.at(i));
+    EXPECT_EQ(absoluteDirectoryContentsAtPathSearchSubfolders(root(), true).size(), expected.size());
+    EXPECT_THAT(absoluteDirectoryContentsAtPathSearchSubfolders(root(), true), UnorderedElementsAreArray(paths(expected)));
+    EXPECT_EQ(directoriesAtPathSearchSubfolders(root(), true).size(), 90);
 }
 
 TEST_F(FileTree, RecursiveListingsAreDepthFirstWithEachFolderBeforeItsContents)
@@ -385,6 +410,9 @@ TEST_F(FileTree, NamesWithSpacesQuotesAndOtherBytesRoundTrip)
     for (const QString& path : listing)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(directoriesAtPath(at("Sub")).isEmpty());
+    // QTemporaryDir cannot name these to remove them.
+    ::unlink(badName.constData());
+    ::rmdir((QFile::encodeName(at("Sub")) + "/dir\xff").constData());
 }
 
 TEST_F(FileTree, ListingsAreSafeFromSeveralThreadsWhileFoldersComeAndGo)
@@ -471,6 +499,8 @@ TEST_F(FileTree, DisplayNamesAreLocalizedNamesOfDesktopEntriesAndFileNamesOtherw
     const QByteArray savedAll = qgetenv("LC_ALL");
     const QByteArray savedMessages = qgetenv("LC_MESSAGES");
     const QByteArray savedLang = qgetenv("LANG");
+    const QByteArray savedLanguage = qgetenv("LANGUAGE");
+    qunsetenv("LANGUAGE");
     struct Case {
         const char* lang;
         const char* expected;
@@ -494,6 +524,8 @@ TEST_F(FileTree, DisplayNamesAreLocalizedNamesOfDesktopEntriesAndFileNamesOtherw
     qputenv("LC_ALL", savedAll);
     qputenv("LC_MESSAGES", savedMessages);
     qputenv("LANG", savedLang);
+    if (!savedLanguage.isEmpty())
+        qputenv("LANGUAGE", savedLanguage);
 }
 
 TEST(DefaultFolders, ApplicationFoldersFollowTheXdgDataFolders)

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <xcb/xcb.h>
 #include <sys/wait.h>
 
 namespace {
@@ -102,9 +104,21 @@ protected:
     }
 
     bool visible(VEProcessSerialNumber psn) { return processes().isProcessVisible(psn); }
+    // Waits for the window manager: the state is read back from the server, not
+    // taken from what this turn has just asked for.
     bool waitVisible(VEProcessSerialNumber psn, bool wanted)
     {
-        return VEXSession::waitUntil([&] { return visible(psn) == wanted; });
+        return VEXSession::waitUntil([&] {
+            VELinuxApplicationTable::shared().invalidate();
+            return visible(psn) == wanted;
+        });
+    }
+    // Window managers animate iconifying; a request arriving meanwhile may be
+    // dropped, so tests wait until the window has left the screen.
+    bool waitOffScreen(const std::string& name)
+    {
+        return VEXSession::waitUntil(
+            [&] { return session().output("xwininfo -name " + name).find("IsUnMapped") != std::string::npos; });
     }
     bool waitFront(VEProcessSerialNumber psn)
     {
@@ -124,7 +138,6 @@ protected:
         // xterm and xlogo take the focus (xclock and xeyes refuse it). xlogo is
         // the private desktop's file manager.
         const QString kXLogo = gDesktop.fileManagerEntry;
-        // Other windows may be around (fluxbox shows messages of its own).
         launch({"xterm"}, kXTermEntry);
         launch({"xlogo"}, kXLogo);
         const auto term = application(kXTermEntry).psn;
@@ -148,6 +161,7 @@ protected:
         // Activating a hidden application restores it.
         processes().showHideProcess(logo, false);
         ASSERT_TRUE(waitVisible(logo, false));
+        ASSERT_TRUE(waitOffScreen("xlogo"));
         processes().setFrontProcess(logo);
         ASSERT_TRUE(waitFront(logo));
         EXPECT_TRUE(waitVisible(logo, true));
@@ -158,7 +172,7 @@ protected:
 
 TEST_F(ProcessesITest, ApplicationsStandInTheOrderOfTheirFirstWindowsGroupedByProcess)
 {
-    EXPECT_TRUE(launched().empty());
+    EXPECT_TRUE(launched().empty()) << paths().join(QLatin1Char(' ')).toStdString();
     start({"xclock"}, 1);
     start({clientsHelper(), "--windows", "2", "--class", "TwoWindows"}, 2);
     start({"xterm"}, 3);
@@ -169,6 +183,7 @@ TEST_F(ProcessesITest, ApplicationsStandInTheOrderOfTheirFirstWindowsGroupedByPr
     start({"xclock"}, 5);
 
     const auto applications = launched();
+    SCOPED_TRACE(paths().join(QLatin1Char(' ')).toStdString());
     ASSERT_EQ(applications.size(), 5u);
     EXPECT_EQ(applications[0].path, kXClock);
     EXPECT_EQ(applications[0].name, QStringLiteral("XClock"));
@@ -206,6 +221,12 @@ TEST_F(ProcessesITest, ActivationHidingAndShowingUnderOpenbox)
 
 TEST_F(ProcessesITest, ActivationHidingAndShowingUnderFluxbox)
 {
+    // A home of its own where fluxbox leaves the background alone (setting it
+    // fails under Xvfb, and fluxbox then shows a message window of its own).
+    QTemporaryDir home;
+    QDir().mkpath(home.path() + QStringLiteral("/.fluxbox"));
+    PrivateDesktop::write(home.path() + QStringLiteral("/.fluxbox/overlay"), "background: none\n");
+    qputenv("HOME", home.path().toLocal8Bit());
     ASSERT_TRUE(session().startWindowManager("fluxbox"));
     ASSERT_TRUE(VEXSession::waitUntil([&] {
         return session()
@@ -271,6 +292,7 @@ TEST_F(ProcessesITest, TheFinderIsTheDefaultFileManager)
     workspace.hideApplicationWithPSN(logo);
     ASSERT_TRUE(waitVisible(logo, false));
     ASSERT_TRUE(waitVisible(application(kXClock).psn, true));
+    ASSERT_TRUE(waitOffScreen("xlogo"));
     workspace.hideApplication(kXClock);
     EXPECT_TRUE(waitFront(logo));
     EXPECT_TRUE(waitVisible(application(kXClock).psn, false));
@@ -326,9 +348,33 @@ TEST_F(ProcessesITest, WorkspaceOperationsOnTheDesktop)
     // Launching the file manager's entry starts its program.
     EXPECT_TRUE(processes().launchApplication(gDesktop.fileManagerEntry));
     EXPECT_TRUE(VEXSession::waitUntil([&] { return paths().contains(gDesktop.fileManagerEntry); }, 10));
-    // An executable starts too.
-    EXPECT_TRUE(processes().launchApplication(kXEyes));
+    // An entry that asks for startup notification announces the launch to the desktop.
+    const QString notifying = gDesktop.home.path() + QStringLiteral("/eyes.desktop");
+    PrivateDesktop::write(notifying, "[Desktop Entry]\nType=Application\nName=Eyes\nExec=xeyes\nStartupNotify=true\n");
+    xcb_connection_t* watcher = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(watcher)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(watcher, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(watcher);
+    EXPECT_TRUE(processes().launchApplication(notifying));
+    std::string message;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(watcher)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* data = reinterpret_cast<xcb_client_message_event_t*>(event)->data.data8;
+                message.append(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), 20));
+            }
+            std::free(event);
+        }
+        return message.find("NAME=") != std::string::npos && message.find("SCREEN=") != std::string::npos;
+    }));
+    xcb_disconnect(watcher);
+    EXPECT_EQ(message.rfind("new: ID=\"velmora-", 0), 0u) << message;
+    EXPECT_NE(message.find("NAME=\"Eyes\""), std::string::npos) << message;
     EXPECT_TRUE(VEXSession::waitUntil([&] { return paths().contains(kXEyes); }, 10));
+    // An executable starts too.
+    EXPECT_TRUE(processes().launchApplication(QStringLiteral("/usr/bin/xclock")));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return paths().contains(kXClock); }, 10));
     // Opening a folder goes to the default file manager (another xlogo, which
     // joins the first: xlogo sets no pid); with no FileManager1 service,
     // revealing a file opens its folder the same way.
@@ -344,7 +390,7 @@ TEST_F(ProcessesITest, WorkspaceOperationsOnTheDesktop)
     EXPECT_TRUE(VEXSession::waitUntil([&] { return fileManagerWindows() == 2; }, 10));
     EXPECT_TRUE(processes().selectFile(gDesktop.fileManagerEntry));
     EXPECT_TRUE(VEXSession::waitUntil([&] { return fileManagerWindows() == 3; }, 10));
-    EXPECT_EQ(launched().size(), 2u) << paths().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(launched().size(), 3u) << paths().join(QLatin1Char(' ')).toStdString();
     for (const auto& application : launched())
         processes().sendQuitEvent(application.psn);
     EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().empty(); }, 10));

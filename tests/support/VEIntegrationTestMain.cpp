@@ -27,6 +27,7 @@ int main(int argc, char** argv)
         installLinuxPlatform();
         VETestEnvironment::setUp();
         result = RUN_ALL_TESTS();
+        uninstallLinuxPlatform();
     }
     session.stop();
     return result;

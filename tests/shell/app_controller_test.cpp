@@ -1,0 +1,493 @@
+// The application controller on the fake platform: restoring items, the two
+// display modes, window fitting, the clipping pass, the front-process poll and
+// saving at quit.
+#include "platform/fake/VEFakePlatform.h"
+#include "platform/fake/VEFakeWindowSystem.h"
+#include "services/VEBundle.h"
+#include "services/VENotificationCenter.h"
+#include "services/VERunLoop.h"
+#include "services/VEUserDefaults.h"
+#include "shell/VEAppController.h"
+#include "shell/VEItemClasses.h"
+#include "shell/VEQuitSignals.h"
+#include "shell/VESingleInstance.h"
+#include "shell/VEStatusItem.h"
+#include "strip/VECustomWindow.h"
+#include "strip/VEDragBarMenuItem.h"
+#include "strip/VEMenuItemRegistry.h"
+#include "strip/VEMenuView.h"
+#include "tests/strip/strip_test_support.h"
+#include "tests/support/VETestEnvironment.h"
+#include "tests/support/VEXSession.h"
+
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSwitcher = QStringLiteral("VEApplicationSwitcherMenuItem");
+const QString kHide = QStringLiteral("VEHideToggleMenuItem");
+const QString kSearch = QStringLiteral("VESearchBarMenuItem");
+const QString kVolume = QStringLiteral("VEVolumeMenuItem");
+const QString kPrefs = QStringLiteral("VEPreferencesMenuItem");
+const QString kTest = QStringLiteral("VETestItem");
+
+// A bar with a given free width: the strip is on screen while it fits.
+class FakeBar final : public VEStatusItem {
+public:
+    explicit FakeBar(float* freeWidth) : mFreeWidth(freeWidth) {}
+    void setView(QWidget* view) override { mView = view; }
+    QWidget* view() const override { return mView; }
+    bool isOnScreen() const override { return mView && static_cast<float>(mView->width()) <= *mFreeWidth; }
+
+private:
+    float* mFreeWidth;
+    QWidget* mView = nullptr;
+};
+
+VEUserDefaults& store()
+{
+    return VEUserDefaults::standardUserDefaults();
+}
+
+VEPlistValue entry(const QString& className, bool broken = false)
+{
+    VEPlistDictionary d{{QStringLiteral("ClassName"), className}, {QStringLiteral("Enabled"), true}};
+    if (broken)
+        d[QStringLiteral("Broken")] = true;
+    return VEPlistValue(d);
+}
+
+void storeItems(const QList<VEPlistValue>& entries)
+{
+    store().setObjectForKey(VEPlistValue(VEPlistArray(entries.begin(), entries.end())), QStringLiteral("MenuItems"));
+}
+
+QStringList classNames(const QList<VEMenuItem*>& items)
+{
+    QStringList names;
+    for (const VEMenuItem* item : items)
+        names.append(item->className());
+    return names;
+}
+
+class AppControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installFakePlatform();
+        VETestEnvironment::resetPreferences();
+        registerBuiltInItemClasses();
+        auto& registry = VEMenuItemRegistry::shared();
+        for (const QString& name : {kSwitcher, kHide, kSearch, kVolume, kPrefs, kTest}) {
+            registry.registerClass(name, [name](const VEPlistDictionary* d) -> std::unique_ptr<VEMenuItem> {
+                // An entry marked broken cannot be made (as a plugin whose bundle is gone).
+                if (d && d->contains(QStringLiteral("Broken")))
+                    return nullptr;
+                auto item = std::make_unique<VETestItem>(20, name);
+                if (d)
+                    item->setEnabled((*d).contains(QStringLiteral("Enabled")) && d->at(QStringLiteral("Enabled")).toBool());
+                return item;
+            });
+        }
+        mController = std::make_unique<VEAppController>();
+        mController->setStatusItemFactory([this] { return std::make_unique<FakeBar>(&mFreeWidth); });
+    }
+    void TearDown() override
+    {
+        mController.reset();
+        for (const QString& name : {kSwitcher, kHide, kSearch, kVolume, kPrefs, kTest})
+            VEMenuItemRegistry::shared().unregisterClass(name);
+    }
+
+    float stripWidth() const { return mController->menuView()->frame().width(); }
+
+    std::unique_ptr<VEAppController> mController;
+    float mFreeWidth = 1000;
+};
+
+} // namespace
+
+TEST_F(AppControllerTest, LoadMenuItemsTable)
+{
+    struct Row {
+        const char* name;
+        QList<VEPlistValue> stored;
+        QStringList expected;
+    };
+    const std::vector<Row> rows = {
+        {"all required items are added in front, in reverse order",
+         {entry(kTest)},
+         {kPrefs, kVolume, kSearch, kHide, kSwitcher, kTest}},
+        {"missing volume item after a leading preferences item",
+         {entry(kPrefs), entry(kSwitcher), entry(kHide), entry(kSearch), entry(kTest)},
+         {kPrefs, kVolume, kSwitcher, kHide, kSearch, kTest}},
+        {"missing volume item at the front",
+         {entry(kSwitcher), entry(kHide), entry(kSearch), entry(kPrefs)},
+         {kVolume, kSwitcher, kHide, kSearch, kPrefs}},
+        {"unknown classes, entries without a class name and non-dictionaries are dropped",
+         {entry(QStringLiteral("VENoSuchMenuItem")), VEPlistValue(VEPlistDictionary{{QStringLiteral("Enabled"), true}}),
+          VEPlistValue(QStringLiteral("VETestItem")), entry(kSwitcher), entry(kHide), entry(kSearch), entry(kVolume),
+          entry(kPrefs), entry(kTest)},
+         {kSwitcher, kHide, kSearch, kVolume, kPrefs, kTest}},
+        {"a required item that cannot be made is not replaced",
+         {entry(kSwitcher), entry(kHide), entry(kSearch), entry(kVolume, true), entry(kPrefs)},
+         {kSwitcher, kHide, kSearch, kPrefs}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VETestEnvironment::resetPreferences();
+        storeItems(row.stored);
+        VEAppController controller;
+        controller.setStatusItemFactory([this] { return std::make_unique<FakeBar>(&mFreeWidth); });
+        controller.startVelmora();
+        EXPECT_EQ(classNames(controller.menuItems()), row.expected);
+        EXPECT_FALSE(controller.menuView()->isCollapsed());
+    }
+}
+
+TEST_F(AppControllerTest, DefaultsResourceFillsAnEmptyStrip)
+{
+    const QString path = VEBundle::pathForResourceOfType(QStringLiteral("DefaultItems"), QStringLiteral("plist"));
+    ASSERT_FALSE(path.isEmpty());
+    const auto defaults = VEPlistValue::readFile(path);
+    ASSERT_TRUE(defaults.has_value());
+    const VEPlistArray* entries = (*defaults)[QStringLiteral("MenuItems")].arrayValue();
+    ASSERT_NE(entries, nullptr);
+    // Entries of classes that are not built are dropped silently.
+    QStringList expected;
+    for (const VEPlistValue& e : *entries)
+        if (VEMenuItemRegistry::shared().hasClass(e[QStringLiteral("ClassName")].toString()))
+            expected.append(e[QStringLiteral("ClassName")].toString());
+    EXPECT_TRUE(expected.contains(QStringLiteral("VESeparatorMenuItem")));
+    for (const QList<VEPlistValue>& stored : {QList<VEPlistValue>{}, QList<VEPlistValue>{VEPlistValue()}}) {
+        VETestEnvironment::resetPreferences();
+        if (!stored.isEmpty())
+            storeItems({}); // stored but empty
+        VEAppController controller;
+        controller.startVelmora();
+        EXPECT_EQ(classNames(controller.menuItems()), expected);
+    }
+}
+
+TEST_F(AppControllerTest, FirstLaunchDocksFlippedAtTheTopRight)
+{
+    mController->awakeFromNib();
+    mController->startVelmora();
+    ASSERT_TRUE(mController->showsAsControlStrip());
+    VECustomWindow* window = mController->controlStripWindow();
+    const VERect frame = window->frame();
+    EXPECT_EQ(frame.maxX(), 1440);
+    EXPECT_EQ(frame.y(), 900 - 50);
+    EXPECT_EQ(frame.width(), stripWidth());
+    EXPECT_EQ(frame.height(), 22 + 14);
+    EXPECT_EQ(mController->menuView()->frame().origin, (VEPoint{0, 7}));
+    EXPECT_TRUE(mController->menuView()->displaysFlipped());
+    EXPECT_TRUE(mController->menuView()->showsDragBar());
+    EXPECT_FALSE(mController->menuView()->autoCollapses());
+    EXPECT_TRUE(fakePlatform().windowSystem->isDock(window));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(store().integerForKey(QStringLiteral("FirstRun")), 3);
+    EXPECT_EQ(VEAppController::applicationDelegate(), mController.get());
+    ASSERT_NE(mController->frontProcessPollTimer(), nullptr);
+    EXPECT_EQ(mController->frontProcessPollTimer()->interval(), 750);
+    EXPECT_TRUE(mController->isClippingPassPending());
+}
+
+TEST_F(AppControllerTest, WindowFittingAndLimits)
+{
+    struct Row {
+        const char* name;
+        VEPoint stored;
+        bool flipped;
+        VEPoint fitted; // x: -1 means the right edge on 1440, -2 on 2720
+    };
+    const Row rows[] = {
+        {"above the top of the menu-bar screen", {100, 2000}, false, {0, 850}},
+        {"below the bottom", {300, -100}, false, {0, -7}},
+        {"just inside", {0, -7}, false, {0, -7}},
+        {"flipped", {5, 300}, true, {-1, 300}},
+        {"off every screen", {5000, 5000}, false, {0, 850}},
+        {"second screen, near its top", {1500, 790}, false, {1440, 771}},
+        {"second screen, flipped", {1500, 100}, true, {-2, 100}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fakePlatform().screens->setFrames({VERect(0, 0, 1440, 900), VERect(1440, 0, 1280, 800)});
+        VETestEnvironment::resetPreferences();
+        storeItems({entry(kTest)});
+        store().setObjectForKey(VEStringFromPoint(row.stored), QStringLiteral("ControlStripOrigin"));
+        store().setBoolForKey(row.flipped, QStringLiteral("IsFlipped"));
+        VEAppController controller;
+        controller.startVelmora();
+        const VERect frame = controller.controlStripWindow()->frame();
+        const float w = controller.menuView()->frame().width();
+        const float x = row.fitted.x == -1 ? 1440 - w : row.fitted.x == -2 ? 2720 - w : row.fitted.x;
+        EXPECT_EQ(frame, VERect(x, row.fitted.y, w, 36));
+        EXPECT_EQ(controller.menuView()->displaysFlipped(), row.flipped);
+    }
+}
+
+TEST_F(AppControllerTest, FittingFollowsTheStripAndKeepsACollapsedWindowNarrow)
+{
+    storeItems({entry(kTest)});
+    mController->startVelmora();
+    VECustomWindow* window = mController->controlStripWindow();
+    auto* item = static_cast<VETestItem*>(mController->menuItems().back());
+    const float before = window->frame().width();
+    item->setFixedLength(60); // the strip grows: the window follows, still docked right
+    EXPECT_EQ(window->frame().width(), before + 40);
+    EXPECT_EQ(window->frame().maxX(), 1440);
+    mController->menuView()->setCollapsed(true);
+    mController->updateControlStripWindow();
+    EXPECT_EQ(window->frame().width(), mController->menuView()->dragBar()->length());
+    EXPECT_EQ(window->frame().maxX(), 1440);
+}
+
+TEST_F(AppControllerTest, SwitchingModesRestoresPlaceAndSide)
+{
+    store().setObjectForKey(QStringLiteral("{0, 300}"), QStringLiteral("ControlStripOrigin"));
+    store().setBoolForKey(false, QStringLiteral("IsFlipped"));
+    store().setBoolForKey(true, QStringLiteral("AutoCollapses"));
+    mController->startVelmora();
+    mController->menuView()->setAutoCollapses(true);
+    ASSERT_EQ(mController->controlStripWindow()->frame().origin, (VEPoint{0, 300}));
+
+    mController->setShowsAsControlStrip(false);
+    EXPECT_FALSE(mController->showsAsControlStrip());
+    EXPECT_EQ(mController->controlStripWindow(), nullptr);
+    ASSERT_NE(mController->statusItem(), nullptr);
+    EXPECT_EQ(mController->statusItem()->view(), mController->menuView());
+    EXPECT_TRUE(mController->menuView()->displaysFlipped());
+    EXPECT_FALSE(mController->menuView()->showsDragBar());
+    EXPECT_FALSE(mController->menuView()->autoCollapses());
+    EXPECT_EQ(store().stringForKey(QStringLiteral("ControlStripOrigin")), QStringLiteral("{0, 300}"));
+    EXPECT_FALSE(store().boolForKey(QStringLiteral("IsFlipped")));
+
+    mController->setShowsAsControlStrip(true);
+    EXPECT_EQ(mController->statusItem(), nullptr);
+    EXPECT_EQ(mController->controlStripWindow()->frame().origin, (VEPoint{0, 300}));
+    EXPECT_FALSE(mController->menuView()->displaysFlipped());
+    EXPECT_TRUE(mController->menuView()->showsDragBar());
+}
+
+TEST_F(AppControllerTest, ClippingPassAgainstAFakeBar)
+{
+    storeItems({entry(kSwitcher), entry(kHide), entry(kSearch), entry(kVolume), entry(kPrefs)});
+    store().setBoolForKey(false, QStringLiteral("ControlStrip"));
+    mController->startVelmora();
+    ASSERT_NE(mController->statusItem(), nullptr);
+    const QList<VEMenuItem*> items = mController->menuItems();
+    auto clipped = [&] {
+        QList<bool> flags;
+        for (const VEMenuItem* item : items)
+            flags.append(item->isClipped());
+        return flags;
+    };
+    struct Row {
+        float freeWidth;
+        QList<bool> clipped;
+        float width;
+    };
+    const Row rows[] = {
+        {65, {false, false, false, true, true}, 60}, // the end of the list goes first
+        {1000, {false, false, false, false, false}, 100},
+        {40, {false, false, true, true, true}, 40},
+        {0, {true, true, true, true, true}, 1},
+        {100, {false, false, false, false, false}, 100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.freeWidth);
+        mFreeWidth = row.freeWidth;
+        mController->frontApplicationDidChangeDelayed();
+        EXPECT_EQ(clipped(), row.clipped);
+        EXPECT_EQ(stripWidth(), row.width);
+        EXPECT_FALSE(mController->isClippingPassPending());
+        for (const VEMenuItem* item : items)
+            EXPECT_EQ(item->isHidden(), item->isClipped());
+    }
+    // Flipped in the bar: item 1 at the right end.
+    EXPECT_EQ(items[0]->frame().x(), 80);
+    EXPECT_EQ(items[4]->frame().x(), 0);
+}
+
+TEST_F(AppControllerTest, SavingEveryKeyAndRestoringIt)
+{
+    storeItems({entry(kTest), entry(QStringLiteral("VENoSuchMenuItem")), entry(kSwitcher), entry(kHide),
+                entry(kSearch), entry(kVolume), entry(kPrefs)});
+    mController->startVelmora();
+    mController->menuView()->menuItems()[0]->setEnabled(false); // disabled items are saved too
+    mController->menuView()->setCollapsed(true);
+    mController->applicationWillTerminate();
+
+    VEPlistArray expected;
+    for (const QString& name : {kTest, kSwitcher, kHide, kSearch, kVolume, kPrefs})
+        expected.emplace_back(VEPlistDictionary{{QStringLiteral("ClassName"), name},
+                                                {QStringLiteral("Enabled"), name != kTest},
+                                                {QStringLiteral("DropShadow"), false}});
+    // Read back from the file on disk.
+    const auto file = VEPlistValue::readFile(store().pathForDomain(VEUserDefaults::kApplicationDomain));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ((*file)[QStringLiteral("MenuItems")], VEPlistValue(expected));
+    EXPECT_EQ((*file)[QStringLiteral("ControlStrip")], VEPlistValue(true));
+    EXPECT_EQ((*file)[QStringLiteral("AutoCollapses")], VEPlistValue(false));
+    const float w = mController->menuView()->dragBar()->length();
+    EXPECT_EQ((*file)[QStringLiteral("ControlStripOrigin")], VEPlistValue(VEStringFromPoint(VEPoint{1440 - w, 850})));
+    EXPECT_EQ((*file)[QStringLiteral("IsFlipped")], VEPlistValue(true));
+    EXPECT_EQ((*file)[QStringLiteral("IsCollapsed")], VEPlistValue(true));
+    EXPECT_EQ((*file)[QStringLiteral("FirstRun")], VEPlistValue(3));
+
+    // The next launch: status-item mode, stored auto-collapse ignored there.
+    mController.reset();
+    store().setBoolForKey(false, QStringLiteral("ControlStrip"));
+    store().setBoolForKey(true, QStringLiteral("AutoCollapses"));
+    store().setObjectForKey(QStringLiteral("{12, 34}"), QStringLiteral("ControlStripOrigin"));
+    store().removeObjectForKey(QStringLiteral("IsCollapsed"));
+    {
+        VEAppController controller;
+        controller.setStatusItemFactory([this] { return std::make_unique<FakeBar>(&mFreeWidth); });
+        controller.startVelmora();
+        EXPECT_FALSE(controller.showsAsControlStrip());
+        EXPECT_FALSE(controller.menuView()->isCollapsed()); // always starts expanded
+        EXPECT_FALSE(controller.menuView()->autoCollapses());
+        EXPECT_FALSE(controller.menuItems()[0]->isEnabled());
+        controller.applicationWillTerminate();
+    }
+    EXPECT_FALSE(store().boolForKey(QStringLiteral("ControlStrip")));
+    EXPECT_FALSE(store().boolForKey(QStringLiteral("AutoCollapses"))); // the strip's flag, off in the bar
+    // No origin is written at a quit in status-item mode; the stored one stays.
+    EXPECT_EQ(store().stringForKey(QStringLiteral("ControlStripOrigin")), QStringLiteral("{12, 34}"));
+    EXPECT_TRUE(store().objectForKey(QStringLiteral("IsCollapsed")).isNone());
+
+    // Control-strip mode with auto-collapse from the store.
+    store().setBoolForKey(true, QStringLiteral("ControlStrip"));
+    store().setBoolForKey(false, QStringLiteral("IsFlipped"));
+    store().setBoolForKey(true, QStringLiteral("AutoCollapses"));
+    {
+        VEAppController controller;
+        controller.startVelmora();
+        EXPECT_TRUE(controller.menuView()->autoCollapses());
+        EXPECT_EQ(controller.controlStripWindow()->frame().origin, (VEPoint{0, 34}));
+        controller.applicationWillTerminate();
+    }
+    EXPECT_TRUE(store().boolForKey(QStringLiteral("AutoCollapses")));
+    EXPECT_TRUE(store().objectForKey(QStringLiteral("IsCollapsed")).isNone()); // only without auto-collapse
+}
+
+TEST_F(AppControllerTest, FrontProcessPoll)
+{
+    struct Observer : QObject {
+        int posts = 0;
+    } observer;
+    VENotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("VelmoraFrontApplicationDidChange"),
+                                                      nullptr, [&observer](const VENotification&) { ++observer.posts; });
+    fakePlatform().frontProcess->mFrontProcess = VEProcessSerialNumber{0, 100};
+    mController->awakeFromNib();
+    EXPECT_EQ(mController->currentProcess(), (VEProcessSerialNumber{0, 100}));
+    struct Row {
+        VEProcessSerialNumber front;
+        int posts;
+        VEProcessSerialNumber recorded;
+    };
+    const Row rows[] = {
+        {{0, 100}, 0, {0, 100}}, // unchanged
+        {{0, 2}, 0, {0, 100}},   // this program itself
+        {{0, 101}, 1, {0, 101}}, // another application
+        {{0, 101}, 1, {0, 101}},
+        {{0, 0}, 2, {0, 0}}, // nothing in front
+        {{0, 100}, 3, {0, 100}},
+    };
+    for (const Row& row : rows) {
+        fakePlatform().frontProcess->mFrontProcess = row.front;
+        mController->checkCurrentProcess();
+        EXPECT_EQ(observer.posts, row.posts);
+        EXPECT_EQ(mController->currentProcess(), row.recorded);
+    }
+}
+
+TEST_F(AppControllerTest, SeveralChangesGiveOneClippingPass)
+{
+    store().setBoolForKey(false, QStringLiteral("ControlStrip"));
+    mController->awakeFromNib();
+    mController->startVelmora();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return mController->clippingPassCount() == 1; }));
+    for (int i = 0; i < 3; ++i)
+        VENotificationCenter::defaultCenter().postNotificationName(QStringLiteral("VelmoraFrontApplicationDidChange"),
+                                                                   nullptr);
+    EXPECT_TRUE(mController->isClippingPassPending());
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return mController->clippingPassCount() == 2; }));
+    VERunLoop::runForSeconds(0.7);
+    EXPECT_EQ(mController->clippingPassCount(), 2);
+}
+
+TEST_F(AppControllerTest, OpenFileRefusals)
+{
+    EXPECT_FALSE(mController->applicationOpenFile(QStringLiteral("/tmp/Thing.vlplug"))); // before the strip
+    mController->startVelmora();
+    EXPECT_FALSE(mController->applicationOpenFile(QStringLiteral("/tmp/Thing.VLPLUG")));
+    EXPECT_FALSE(mController->applicationOpenFile(QStringLiteral("/tmp/Thing.txt")));
+    EXPECT_FALSE(mController->applicationShouldHandleReopen(true));
+}
+
+TEST_F(AppControllerTest, FileViewerIsKeptOnlyWhenItExists)
+{
+    store().setObjectForKey(QStringLiteral("/no/such/viewer"), QStringLiteral("FileViewer"));
+    mController->awakeFromNib();
+    EXPECT_EQ(mController->fileViewer(), QString());
+    EXPECT_EQ(store().stringForKey(QStringLiteral("FileViewer")), QStringLiteral("/no/such/viewer"));
+    QTemporaryFile viewer;
+    ASSERT_TRUE(viewer.open());
+    store().setObjectForKey(viewer.fileName(), QStringLiteral("FileViewer"));
+    VEAppController second;
+    second.awakeFromNib();
+    EXPECT_EQ(second.fileViewer(), viewer.fileName());
+    second.setFileViewer(std::nullopt);
+    EXPECT_EQ(store().stringForKey(QStringLiteral("FileViewer")), QString());
+}
+
+TEST(QuitSignalsTest, TerminationSignalsArriveOnTheEventLoop)
+{
+    VEQuitSignals quitSignals;
+    ASSERT_TRUE(quitSignals.install({SIGTERM, SIGINT, SIGHUP}));
+    QList<int> received;
+    QObject::connect(&quitSignals, &VEQuitSignals::quitRequested, [&received](int number) { received.append(number); });
+    std::raise(SIGHUP);
+    std::raise(SIGTERM);
+    EXPECT_TRUE(received.isEmpty()); // not inside the handler
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, (QList<int>{SIGHUP, SIGTERM}));
+}
+
+TEST(SingleInstanceTest, FirstCopyRunsAndRequestsAreMadeFromArguments)
+{
+    QTemporaryDir folder;
+    VESingleInstance first(folder.path());
+    EXPECT_EQ(first.start(VESingleInstance::requestForArguments({})), VESingleInstance::Role::Primary);
+    const auto reopen = VESingleInstance::requestForArguments({});
+    EXPECT_TRUE(reopen.reopen);
+    const auto open = VESingleInstance::requestForArguments({QStringLiteral("/a/b.vlplug"), QString()});
+    EXPECT_FALSE(open.reopen);
+    EXPECT_EQ(open.paths, QStringList{QStringLiteral("/a/b.vlplug")});
+    VESingleInstance unusable(folder.path() + QStringLiteral("/missing"));
+    EXPECT_FALSE(unusable.start(reopen).has_value());
+}
+
+TEST_F(AppControllerTest, SessionSaveKeepsRunningAndQuitSavesAgain)
+{
+    storeItems({entry(kTest)});
+    mController->startVelmora();
+    const QString path = store().pathForDomain(VEUserDefaults::kApplicationDomain);
+    mController->saveState(); // the session manager's commit-data request
+    EXPECT_FALSE(mController->hasTerminated());
+    auto file = VEPlistValue::readFile(path);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ((*file)[QStringLiteral("MenuItems")].arrayValue()->size(), 6u);
+    mController->menuView()->menuItems()[0]->setEnabled(false);
+    mController->applicationWillTerminate();
+    mController->menuView()->menuItems()[0]->setEnabled(true);
+    mController->applicationWillTerminate(); // once only
+    file = VEPlistValue::readFile(path);
+    EXPECT_EQ((*(*file)[QStringLiteral("MenuItems")].arrayValue())[0][QStringLiteral("Enabled")], VEPlistValue(false));
+}

@@ -1,0 +1,412 @@
+// Velmora on a real X server with openbox: the program itself (first launch,
+// dragging the strip, quitting on signals, one copy per session) and the
+// controller's status-item mode with its bar.
+#include "platform/VECoordinates.h"
+#include "services/VEUserDefaults.h"
+#include "shell/VEAppController.h"
+#include "shell/VEItemClasses.h"
+#include "shell/VEStatusBar.h"
+#include "strip/VECustomWindow.h"
+#include "strip/VEMenuView.h"
+#include "tests/support/VETestEnvironment.h"
+#include "tests/support/VEXSession.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+const std::string kVelmora = VELMORA_BUNDLE_DIR "/Velmora";
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g)
+{
+    return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+std::string trim(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+// A private home for one run of the program: its settings and its runtime
+// folder (so that no other copy on the machine is found).
+struct ProgramHome {
+    QTemporaryDir dir;
+    ProgramHome()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("config/Velmora"));
+        QDir(dir.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(dir.path() + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", (dir.path() + QStringLiteral("/runtime")).toUtf8());
+    }
+    QString settingsPath() const { return dir.path() + QStringLiteral("/config/Velmora/com.Corvane.Velmora.plist"); }
+    // The settings file as python3's plistlib reads it (an implementation we did
+    // not write), as JSON (data and dates as text); empty when it cannot be read.
+    QJsonObject settings() const
+    {
+        const std::string json = VEXSession::current().output(
+            "python3 -c 'import plistlib,json,sys; print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\")), default=str))' '" +
+            settingsPath().toStdString() + "' 2>/dev/null");
+        return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    }
+    void writeSettings(const std::string& pythonDict) const
+    {
+        VEXSession::current().run("python3 -c 'import plistlib,sys; plistlib.dump(" + pythonDict +
+                                  ", open(sys.argv[1],\"wb\"))' '" + settingsPath().toStdString() + "'");
+    }
+};
+
+// The visible top-level windows of the program, by window-manager class.
+std::vector<std::string> velmoraWindows()
+{
+    const std::string ids = VEXSession::current().output("xdotool search --onlyvisible --class Velmora 2>/dev/null");
+    std::vector<std::string> result;
+    std::stringstream in(ids);
+    for (std::string id; std::getline(in, id);)
+        if (!id.empty())
+            result.push_back(id);
+    return result;
+}
+
+Geometry geometryOf(const std::string& window)
+{
+    const std::string info = VEXSession::current().output("xwininfo -id " + window + " 2>/dev/null");
+    Geometry g;
+    const QString text = QString::fromStdString(info);
+    auto value = [&text](const char* label) {
+        const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
+        const auto m = re.match(text);
+        return m.hasMatch() ? m.captured(1).toInt() : -99999;
+    };
+    g.x = value("Absolute upper-left X");
+    g.y = value("Absolute upper-left Y");
+    g.width = value("Width");
+    g.height = value("Height");
+    return g;
+}
+
+std::string property(const std::string& window, const std::string& name)
+{
+    return trim(VEXSession::current().output("xprop -id " + window + " " + name + " 2>/dev/null"));
+}
+
+// Waits for the program's one visible window and returns it.
+std::string waitForWindow(double seconds = 10)
+{
+    std::string found;
+    VEXSession::waitUntil(
+        [&] {
+            const auto windows = velmoraWindows();
+            if (windows.size() == 1)
+                found = windows.front();
+            return !found.empty();
+        },
+        seconds);
+    return found;
+}
+
+bool waitForExit(pid_t pid, int* status, double seconds = 10)
+{
+    return VEXSession::waitUntil([&] { return waitpid(pid, status, WNOHANG) == pid; }, seconds);
+}
+
+void screenshot(const std::string& name)
+{
+    const std::string folder = VELMORA_BINARY_DIR "/screenshots";
+    VEXSession::current().run("mkdir -p " + folder + " && import -window root " + folder + "/" + name +
+                              ".png >/dev/null 2>&1");
+}
+
+} // namespace
+
+TEST(VelmoraProgram, FirstLaunchDocksAtTheTopRightAndQuitSaves)
+{
+    ProgramHome home;
+    VEXSession& x = VEXSession::current();
+    x.run("xsetroot -solid '#4a6d8c'");
+    const pid_t pid = x.startClient({kVelmora});
+    ASSERT_GT(pid, 0);
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    EXPECT_NE(property(window, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos);
+    Geometry g;
+    // The window's bottom edge 50 points below the top of the 1280 x 800 screen,
+    // its right edge on the screen's right edge; 14 points taller than the strip.
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.x + g.width == 1280 && g.y + g.height == 50;
+    })) << g;
+    EXPECT_EQ(g.height, 22 + 14);
+    screenshot("control-strip");
+    EXPECT_NE(trim(x.output("xdotool getwindowfocus 2>/dev/null")), window); // shown without taking focus
+    // A click into the dock gives it the keyboard (window managers do not focus
+    // docks by themselves). The click lands on the separator at the anchored
+    // (right) end, before the 7-point margin; separators ignore clicks.
+    x.run("xdotool mousemove " + std::to_string(g.x + g.width - 7 - 4) + " " + std::to_string(g.y + 18) +
+          " click 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        return trim(x.output("xdotool getwindowfocus 2>/dev/null")) == window;
+    }));
+
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QJsonObject settings = home.settings();
+    for (const char* key : {"MenuItems", "ControlStrip", "AutoCollapses", "ControlStripOrigin", "IsFlipped", "FirstRun"})
+        EXPECT_TRUE(settings.contains(QLatin1String(key))) << key;
+    EXPECT_TRUE(settings.value(QStringLiteral("MenuItems")).isArray());
+    EXPECT_FALSE(settings.value(QStringLiteral("MenuItems")).toArray().isEmpty());
+    EXPECT_EQ(settings.value(QStringLiteral("ControlStrip")), QJsonValue(true));
+    EXPECT_EQ(settings.value(QStringLiteral("AutoCollapses")), QJsonValue(false));
+    EXPECT_EQ(settings.value(QStringLiteral("IsFlipped")), QJsonValue(true));
+    EXPECT_EQ(settings.value(QStringLiteral("FirstRun")), QJsonValue(3));
+    EXPECT_EQ(settings.value(QStringLiteral("ControlStripOrigin")).toString(),
+              QStringLiteral("{%1, %2}").arg(1280 - g.width).arg(800 - 50));
+}
+
+TEST(VelmoraProgram, EveryTerminationSignalSaves)
+{
+    for (int number : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        ProgramHome home;
+        const pid_t pid = VEXSession::current().startClient({kVelmora});
+        ASSERT_FALSE(waitForWindow().empty());
+        ::kill(pid, number);
+        int status = 0;
+        ASSERT_TRUE(waitForExit(pid, &status));
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_TRUE(home.settings().contains(QStringLiteral("MenuItems")));
+        EXPECT_TRUE(VEXSession::waitUntil([] { return velmoraWindows().empty(); }));
+    }
+}
+
+TEST(VelmoraProgram, DraggingMovesTheStripAndChangesSides)
+{
+    ProgramHome home;
+    VEXSession& x = VEXSession::current();
+    const pid_t pid = x.startClient({kVelmora});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    Geometry g;
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.x + g.width == 1280 && g.y == 14;
+    })) << g;
+    // The drag bar is at the strip's left end when it is docked on the right.
+    const int startX = g.x + 5;
+    const int startY = g.y + 7 + 11;
+    x.run("xdotool mousemove " + std::to_string(startX) + " " + std::to_string(startY));
+    x.run("xdotool mousedown 1");
+    // Down the right edge first, then across the middle to the left half.
+    for (int step = 1; step <= 6; ++step) {
+        x.run("xdotool mousemove " + std::to_string(startX) + " " + std::to_string(startY + step * 20));
+        VEXSession::waitUntil([] { return false; }, 0.05);
+    }
+    VEXSession::waitUntil([&] { return geometryOf(window).y == 14 + 120; }, 3);
+    EXPECT_EQ(geometryOf(window).y, 14 + 120);
+    EXPECT_EQ(geometryOf(window).x + geometryOf(window).width, 1280);
+    for (int step = 1; step <= 8; ++step) {
+        x.run("xdotool mousemove " + std::to_string(startX - step * 140) + " " + std::to_string(startY + 120 + step * 10));
+        VEXSession::waitUntil([] { return false; }, 0.1);
+    }
+    x.run("xdotool mouseup 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.x == 0 && g.y == 14 + 200 && g.width > 20;
+    })) << g;
+    screenshot("control-strip-left");
+    // A click on the drag bar (now at the strip's right end) collapses the strip
+    // to the bar, animated; a second click expands it again.
+    const Geometry expanded = g;
+    const std::string click = "xdotool mousemove " + std::to_string(g.x + g.width - 5) + " " +
+                              std::to_string(g.y + 18) + " click 1";
+    x.run(click);
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.width == 10 && g.x == 0;
+    })) << g;
+    x.run("xdotool mousemove 5 " + std::to_string(g.y + 18) + " click 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window) == expanded; })) << geometryOf(window);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    const QJsonObject settings = home.settings();
+    EXPECT_EQ(settings.value(QStringLiteral("IsFlipped")), QJsonValue(false));
+    EXPECT_EQ(settings.value(QStringLiteral("ControlStripOrigin")).toString(),
+              QStringLiteral("{0, %1}").arg(800 - (14 + 200) - 36));
+}
+
+TEST(VelmoraProgram, AutoCollapseFollowsThePointer)
+{
+    ProgramHome home;
+    home.writeSettings("{\"ControlStrip\": True, \"AutoCollapses\": True, \"FirstRun\": 3}");
+    VEXSession& x = VEXSession::current();
+    x.run("xdotool mousemove 1200 30"); // on the strip
+    const pid_t pid = x.startClient({kVelmora});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    Geometry expanded;
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        expanded = geometryOf(window);
+        return expanded.x + expanded.width == 1280 && expanded.y == 14 && expanded.width > 10;
+    })) << expanded;
+    // The pointer leaves the strip and the menu bar: the strip collapses to its
+    // handle at the right edge.
+    x.run("xdotool mousemove 300 500");
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.width == 10 && g.x == 1270;
+    })) << g;
+    screenshot("control-strip-collapsed");
+    // Back onto the handle: it opens again.
+    x.run("xdotool mousemove 1275 32");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window) == expanded; })) << geometryOf(window);
+    // A button held down outside keeps it open.
+    x.run("xdotool mousemove 1200 30 mousedown 1 mousemove 300 500");
+    VEXSession::waitUntil([] { return false; }, 0.6);
+    EXPECT_EQ(geometryOf(window), expanded);
+    x.run("xdotool mouseup 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window).width == 10; }));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_EQ(home.settings().value(QStringLiteral("AutoCollapses")), QJsonValue(true));
+}
+
+TEST(VelmoraProgram, OneCopyPerSessionHandsRequestsOver)
+{
+    ProgramHome home;
+    VEXSession& x = VEXSession::current();
+    const pid_t first = x.startClient({kVelmora});
+    ASSERT_FALSE(waitForWindow().empty());
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{kVelmora}, std::vector<std::string>{kVelmora, "/tmp/Example.vlplug"}}) {
+        const pid_t second = x.startClient(argv);
+        int status = 0;
+        ASSERT_TRUE(waitForExit(second, &status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0); // still running
+    EXPECT_EQ(velmoraWindows().size(), 1u);
+    VEXSession::stopProcess(first);
+}
+
+TEST(VelmoraStatusItemMode, TheBarReservesItsBandAndHoldsTheStripAtTheRight)
+{
+    VETestEnvironment::resetPreferences();
+    registerBuiltInItemClasses();
+    VEUserDefaults::standardUserDefaults().setBoolForKey(false, QStringLiteral("ControlStrip"));
+    VEXSession::current().run("xsetroot -solid '#4a6d8c'");
+    VEAppController controller;
+    controller.awakeFromNib();
+    controller.startVelmora();
+    auto* bar = dynamic_cast<VEStatusBar*>(controller.statusItem());
+    ASSERT_NE(bar, nullptr);
+    QWidget* barWindow = bar->barWindow();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return barWindow->isVisible(); }));
+    const std::string id = std::to_string(barWindow->winId());
+    EXPECT_NE(property(id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos);
+    EXPECT_NE(property(id, "_NET_WM_STRUT_PARTIAL").find("= 0, 0, 22, 0, 0, 0, 0, 0, 0, 1279, 0, 0"),
+              std::string::npos)
+        << property(id, "_NET_WM_STRUT_PARTIAL");
+    // The window manager keeps other windows out of the band.
+    EXPECT_TRUE(VEXSession::waitUntil([] {
+        return VEXSession::current().output("xprop -root _NET_WORKAREA").find("= 0, 22, 1280, 778") !=
+               std::string::npos;
+    }));
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(id);
+        return g == Geometry{0, 0, 1280, 22};
+    })) << g;
+    // The strip at the bar's right end, as wide as the strip.
+    VEMenuView* view = controller.menuView();
+    EXPECT_TRUE(bar->isOnScreen());
+    const QRect strip(view->mapToGlobal(QPoint(0, 0)), view->size());
+    EXPECT_EQ(strip.right(), 1279);
+    EXPECT_EQ(strip.top(), 0);
+    EXPECT_EQ(strip.height(), 22);
+    EXPECT_FALSE(view->showsDragBar());
+    VEXSession::waitUntil([] { return false; }, 0.5);
+    screenshot("status-item");
+    controller.applicationWillTerminate();
+    EXPECT_FALSE(VEUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("ControlStrip")));
+}
+
+TEST(VelmoraStatusItemMode, TheBarGoesBelowAPanelThatHoldsTheTop)
+{
+    VEXSession& x = VEXSession::current();
+    // Another program's panel reserving 30 rows at the top of the screen.
+    ASSERT_GT(x.startClient({"xlogo", "-geometry", "1280x30+0+0"}), 0);
+    std::string panel;
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        panel = trim(x.output("xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1"));
+        return !panel.empty();
+    }));
+    x.run("xprop -id " + panel +
+          " -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL '0, 0, 30, 0, 0, 0, 0, 0, 0, 1279, 0, 0'");
+    VEStatusBar bar;
+    EXPECT_EQ(bar.frame(), VERect(0, 800 - 30 - 22, 1280, 22));
+    const std::string id = std::to_string(bar.barWindow()->winId());
+    EXPECT_NE(property(id, "_NET_WM_STRUT_PARTIAL").find("= 0, 0, 52, 0,"), std::string::npos)
+        << property(id, "_NET_WM_STRUT_PARTIAL");
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(id);
+        return g == Geometry{0, 30, 1280, 22};
+    })) << g;
+}
+
+TEST(VelmoraStatusItemMode, TwoMonitorsUseTheFirstOnly)
+{
+    VEXSession& x = VEXSession::current();
+    ASSERT_TRUE(x.setSideBySideMonitors(1280, 800));
+    ASSERT_TRUE(VEXSession::waitUntil([] { return QGuiApplication::screens().size() == 2; }));
+    VETestEnvironment::resetPreferences();
+    registerBuiltInItemClasses();
+    VEAppController controller;
+    controller.startVelmora();
+    // The control strip docks at the right edge of the menu-bar screen, not of
+    // the desktop.
+    QWidget* window = controller.controlStripWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return window->isVisible(); }));
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(std::to_string(window->winId()));
+        return g.x + g.width == 1280 && g.y + g.height == 50;
+    })) << g;
+    controller.setShowsAsControlStrip(false);
+    auto* bar = dynamic_cast<VEStatusBar*>(controller.statusItem());
+    ASSERT_NE(bar, nullptr);
+    const std::string id = std::to_string(bar->barWindow()->winId());
+    EXPECT_NE(property(id, "_NET_WM_STRUT_PARTIAL").find("= 0, 0, 22, 0, 0, 0, 0, 0, 0, 1279, 0, 0"),
+              std::string::npos)
+        << property(id, "_NET_WM_STRUT_PARTIAL");
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(id);
+        return g == Geometry{0, 0, 1280, 22};
+    })) << g;
+}
