@@ -4,7 +4,9 @@
 // 8 bytes means "signed 64-bit", 16 bytes means "unsigned above INT64_MAX". Our
 // integers are signed 64-bit: nodes are made with the 8-byte tag (so negative
 // numbers are written as negative numbers), and read values are taken as the
-// signed reading of the 64 bits.
+// signed reading of the 64 bits, except numbers above INT64_MAX (the 16-byte
+// tag, which libplist 2.2 offers no accessor for): they cannot be integers here
+// and read as the nearest real rather than as a negative number.
 //
 // libplist dates are seconds and microseconds since 2001-01-01 00:00:00 UTC, the
 // seconds held in 32 bits (about 1933 to 2069); dates outside that range are
@@ -36,6 +38,22 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 std::optional<VEPlistValue> fromNode(plist_t node, int depth);
 
+// Whether an integer node whose 64 bits have the top bit set holds a number
+// above INT64_MAX rather than a negative one: libplist's own writer spells the
+// first without a sign.
+bool isUnsignedBeyondSigned(plist_t node)
+{
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    if (!xml)
+        return false;
+    const QByteArray text(xml, static_cast<qsizetype>(length));
+    plist_to_xml_free(xml);
+    const qsizetype start = text.indexOf("<integer>");
+    return start >= 0 && text.mid(start + 9, 1) != "-";
+}
+
 std::optional<VEPlistValue> dateFromNode(plist_t node)
 {
     // (plist_date_val_compare compares the packed values unsigned, so it cannot
@@ -62,6 +80,8 @@ std::optional<VEPlistValue> fromNode(plist_t node, int depth)
     case PLIST_UINT: {
         uint64_t u = 0;
         plist_get_uint_val(node, &u);
+        if (u > static_cast<uint64_t>(std::numeric_limits<qint64>::max()) && isUnsignedBeyondSigned(node))
+            return VEPlistValue(static_cast<double>(u));
         return VEPlistValue(static_cast<qint64>(u));
     }
     case PLIST_UID: {
@@ -145,6 +165,37 @@ std::optional<VEPlistValue> fromNode(plist_t node, int depth)
     }
 }
 
+// The UTF-8 of a string as a property list may hold it: characters XML 1.0
+// cannot carry (NUL and the other control characters except tab, line feed and
+// carriage return, lone surrogates, U+FFFE and U+FFFF) become U+FFFD. Written
+// as they are, one such character would make the whole file unreadable, and a
+// NUL would silently cut the string short.
+QByteArray storableUtf8(const QString& string)
+{
+    const auto allowed = [](char32_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+               || (c >= 0x10000 && c <= 0x10FFFF);
+    };
+    QString clean;
+    const qsizetype n = string.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = string.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && string.at(i + 1).isLowSurrogate()) {
+            if (!clean.isNull())
+                clean.append(c).append(string.at(i + 1));
+            ++i;
+            continue;
+        }
+        const bool ok = !c.isSurrogate() && allowed(c.unicode());
+        if (ok && clean.isNull())
+            continue; // nothing replaced so far: the string is used as it is
+        if (clean.isNull())
+            clean = string.left(i);
+        clean.append(ok ? c : QChar(QChar::ReplacementCharacter));
+    }
+    return (clean.isNull() ? string : clean).toUtf8();
+}
+
 plist_t newInteger(qint64 value)
 {
     // plist_new_uint tags values above INT_MAX as unsigned 128-bit-wide numbers,
@@ -184,7 +235,7 @@ plist_t toNode(const VEPlistValue& value, bool wholeSeconds)
     case VEPlistValue::Type::None:
         return nullptr;
     case VEPlistValue::Type::String:
-        return plist_new_string(value.stringValue()->toUtf8().constData());
+        return plist_new_string(storableUtf8(*value.stringValue()).constData());
     case VEPlistValue::Type::Boolean:
         return plist_new_bool(value.toBool() ? 1 : 0);
     case VEPlistValue::Type::Integer:
@@ -210,7 +261,7 @@ plist_t toNode(const VEPlistValue& value, bool wholeSeconds)
         plist_t dict = plist_new_dict();
         for (const auto& [key, item] : *value.dictionaryValue()) {
             if (plist_t node = toNode(item, wholeSeconds))
-                plist_dict_set_item(dict, key.toUtf8().constData(), node);
+                plist_dict_set_item(dict, storableUtf8(key).constData(), node);
         }
         return dict;
     }
@@ -263,6 +314,10 @@ QByteArray VEPlistValue::toXml() const
         return {};
     QByteArray out(xml, static_cast<qsizetype>(length));
     plist_to_xml_free(xml);
+    // A carriage return inside text would be read back as a line feed (XML
+    // normalises line ends); as a character reference it survives. libplist's
+    // own layout uses only line feeds and tabs.
+    out.replace('\r', "&#13;");
     return out;
 }
 

@@ -381,3 +381,53 @@ TEST_F(VEPropertyListTest, UnsoundBinaryIsRefusedWithoutHarm)
         binaryPlist({QByteArray("\xA3\x01\x01\x01", 4), QByteArray("\x52" "ok", 3)}));
     EXPECT_EQ(shared, VEPlistValue(VEPlistArray{"ok", "ok", "ok"}));
 }
+
+TEST_F(VEPropertyListTest, NumbersBeyondSigned64BitsReadAsRealsNotNegatives)
+{
+    const PythonResult result = runPython(QStringLiteral(R"PY(
+import plistlib, sys
+value = {"Huge": 2**64 - 1, "Above": 2**63, "Minus": -1, "Min": -2**63}
+open(sys.argv[1], "wb").write(plistlib.dumps(value, fmt=plistlib.FMT_XML))
+open(sys.argv[2], "wb").write(plistlib.dumps(value, fmt=plistlib.FMT_BINARY))
+print("OK")
+)PY"),
+                                          {path("big.xml"), path("big.binary")});
+    ASSERT_EQ(result.output.trimmed(), "OK") << result.output.toStdString();
+    const VEPlistValue expected(VEPlistDictionary{{QStringLiteral("Huge"), 18446744073709551615.0},
+                                                  {QStringLiteral("Above"), 9223372036854775808.0},
+                                                  {QStringLiteral("Minus"), -1},
+                                                  {QStringLiteral("Min"), std::numeric_limits<qint64>::min()}});
+    EXPECT_EQ(VEPlistValue::readFile(path("big.xml")), expected);
+    EXPECT_EQ(VEPlistValue::readFile(path("big.binary")), expected);
+}
+
+TEST_F(VEPropertyListTest, StringsXmlCannotCarryAreWrittenReadably)
+{
+    // One stray control character must not make the whole file unreadable.
+    const QChar replacement(QChar::ReplacementCharacter);
+    struct Case {
+        QString written;
+        QString read;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("a\x01" "b\x1b"), QStringLiteral("a") + replacement + "b" + replacement},
+        {QStringLiteral("nul") + QChar(0) + "x", QStringLiteral("nul") + replacement + "x"},
+        {QString(QChar(0xFFFE)) + QChar(0xFFFF), QString(replacement) + replacement},
+        {QString(QChar(0xD800)) + "x", QString(replacement) + "x"},
+        {QStringLiteral("tab\tcr\r\nlf\n"), QStringLiteral("tab\tcr\r\nlf\n")},
+        {QStringLiteral("\U0001F600 kept"), QStringLiteral("\U0001F600 kept")},
+    };
+    for (const Case& c : cases) {
+        const VEPlistValue written(VEPlistDictionary{{c.written, c.written}});
+        const VEPlistValue expected(VEPlistDictionary{{c.read, c.read}});
+        EXPECT_EQ(VEPlistValue::fromData(written.toXml()), expected) << c.written.toStdString();
+        EXPECT_EQ(VEPlistValue::fromData(written.toBinary()), expected) << c.written.toStdString();
+    }
+
+    // Python reads the carriage return back too.
+    ASSERT_TRUE(writeBytes(path("cr.plist"), VEPlistValue(VEPlistArray{QStringLiteral("a\rb")}).toXml()));
+    const PythonResult result = runPython(QStringLiteral("import plistlib, sys\n"
+                                                         "print('OK' if plistlib.load(open(sys.argv[1], 'rb')) == ['a\\rb'] else 'bad')"),
+                                          {path("cr.plist")});
+    EXPECT_EQ(result.output.trimmed(), "OK") << result.output.toStdString();
+}

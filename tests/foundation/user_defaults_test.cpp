@@ -198,8 +198,26 @@ TEST_F(VEUserDefaultsTest, ADamagedFileIsMovedAsideAndTheDomainStartsEmpty)
 
 TEST_F(VEUserDefaultsTest, AFileThatCannotBeReadIsNeitherUsedNorOverwritten)
 {
+    // Something that is not a regular file stands where the domain's file
+    // belongs: it is reported, left alone, and the domain is not written.
+    ASSERT_TRUE(QDir().mkpath(domainFile()));
+    testing::internal::CaptureStderr();
+    {
+        VEUserDefaults defaults(folder());
+        EXPECT_TRUE(defaults.objectForKey(QStringLiteral("A")).isNone());
+        defaults.setIntegerForKey(2, QStringLiteral("A"));
+        EXPECT_EQ(defaults.integerForKey(QStringLiteral("A")), 2); // served from memory
+        EXPECT_FALSE(defaults.synchronize());
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(QFileInfo(domainFile()).isDir());
+    EXPECT_TRUE(filesMatching(QStringLiteral("*.corrupt-*")).isEmpty());
+    QDir(domainFile()).removeRecursively();
+
+    // A file without read permission (not a barrier for the super-user).
     if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the super-user";
+        return;
     const QByteArray original = VEPlistValue(VEPlistDictionary{{QStringLiteral("A"), 1}}).toXml();
     ASSERT_TRUE(writeBytes(domainFile(), original));
     ::chmod(QFile::encodeName(domainFile()).constData(), 0);
