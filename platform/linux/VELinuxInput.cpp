@@ -4,6 +4,7 @@
 #include "platform/VEWindowSystem.h"
 #include "platform/linux/VEX11.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,6 +23,9 @@ namespace {
 // How long a modifier mapping is trusted before it is asked for again (keyboard
 // layouts change rarely; asking on every call would cost two round trips).
 constexpr qint64 kModifierMappingLifetimeMs = 2000;
+// How long a menu bar height is kept when no change of the root window's
+// properties has been seen (a window's own strut may change without one).
+constexpr qint64 kMenuBarHeightLifetimeMs = 1000;
 
 constexpr xcb_keysym_t kMetaL = 0xffe7;
 constexpr xcb_keysym_t kMetaR = 0xffe8;
@@ -188,7 +192,44 @@ uint32_t VELinuxInput::currentKeyModifiers() const
     return modifiersForState(pointer->mask, masks.option, masks.command);
 }
 
+VELinuxInput::VELinuxInput()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installNativeEventFilter(this);
+}
+
+VELinuxInput::~VELinuxInput()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
+}
+
+bool VELinuxInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
+{
+    (void)result;
+    if (!mMenuBarHeight || eventType != "xcb_generic_event_t" || !message)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    const xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
+    if (property->window == VEX11::rootWindow() && ewmh &&
+        (property->atom == ewmh->_NET_CLIENT_LIST || property->atom == ewmh->_NET_WORKAREA))
+        mMenuBarHeight.reset();
+    return false;
+}
+
 float VELinuxInput::menuBarHeight() const
+{
+    if (!mMenuBarHeight || !mMenuBarHeightAge.isValid() || mMenuBarHeightAge.elapsed() >= kMenuBarHeightLifetimeMs) {
+        mMenuBarHeight = _readMenuBarHeight();
+        mMenuBarHeightAge.start();
+    }
+    return *mMenuBarHeight;
+}
+
+float VELinuxInput::_readMenuBarHeight() const
 {
     xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
     const auto screens = QGuiApplication::screens();

@@ -2,7 +2,10 @@
 
 #include "platform/VEInputService.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
+
+#include <optional>
 
 // Mouse, keyboard and menu-bar state from the X server.
 //
@@ -16,12 +19,19 @@
 // (Qt's first screen): the largest top strut of the managed windows
 // (_NET_WM_STRUT_PARTIAL, or _NET_WM_STRUT) that covers that screen's columns,
 // or, when the window manager publishes no client list, the rows above its
-// _NET_WORKAREA. 0 when nothing reserves a band.
+// _NET_WORKAREA. 0 when nothing reserves a band. The strip asks for it several
+// times a second, so the answer is kept until the client list or the work area
+// of the root window changes, and for one second at the most.
 //
 // Without an X connection (offscreen, Wayland) the pointer position is Qt's
 // cursor position and the other answers are "nothing held", 0.
-class VELinuxInput final : public VEInputService {
+class VELinuxInput final : public VEInputService, public QAbstractNativeEventFilter {
 public:
+    VELinuxInput();
+    ~VELinuxInput() override;
+    VELinuxInput(const VELinuxInput&) = delete;
+    VELinuxInput& operator=(const VELinuxInput&) = delete;
+
     VEPoint mouseLocation() const override;
     bool button() const override;
     uint32_t currentKeyModifiers() const override;
@@ -31,6 +41,10 @@ public:
     // query), given which X modifier bits hold Option and Command keys.
     static uint32_t modifiersForState(uint16_t state, uint16_t optionMask, uint16_t commandMask);
 
+    // Forgets the kept menu bar height when the root window's client list or
+    // work area changes.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
 private:
     struct ModifierMasks {
         uint16_t option = 0;
@@ -38,6 +52,10 @@ private:
     };
     ModifierMasks modifierMasks() const;
 
+    float _readMenuBarHeight() const;
+
     mutable ModifierMasks mMasks;
     mutable QElapsedTimer mMasksAge;
+    mutable std::optional<float> mMenuBarHeight;
+    mutable QElapsedTimer mMenuBarHeightAge;
 };
