@@ -314,7 +314,7 @@ void VEClockMenuItem::doClock()
         if (match >= 0 && !mAlarmBuzzer[static_cast<size_t>(match)].isEmpty())
             startAlarm(mAlarmBuzzer[static_cast<size_t>(match)]);
     }
-    drawTime();
+    _drawTimeAt(now);
     setTitle(mTimeText.string);
 }
 
@@ -332,8 +332,12 @@ void VEClockMenuItem::updateFonts()
 
 void VEClockMenuItem::drawTime()
 {
+    _drawTimeAt(currentTime());
+}
+
+void VEClockMenuItem::_drawTimeAt(const QDateTime& now)
+{
     updateFonts();
-    const QDateTime now = currentTime();
     mTimeSecond = now.time().second();
 
     QString prefixFormat;

@@ -170,6 +170,8 @@ public:
     static QFont systemFontOfSize(int size);
 
 private:
+    // The time text for the given instant (the tick reads the clock once).
+    void _drawTimeAt(const QDateTime& now);
     void readDictionary(const VEPlistDictionary* dictionary);
     void startClockTimer();
     void stopClockTimer();
