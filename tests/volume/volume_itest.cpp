@@ -186,7 +186,6 @@ TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
     EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkVolumePercent(kFirstSink) == 100; }))
         << server.sinkVolumePercent(kFirstSink);
     EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundHi"); }));
-    VEXSession::current().run("import -window root /tmp/volume-shot.png");
     // The sink's channels move together.
     EXPECT_TRUE(server.pactl({QStringLiteral("get-sink-volume"), kFirstSink}).count("100%") >= 2);
 
