@@ -6,14 +6,21 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A private PulseAudio server for integration tests: null sinks, a socket in a
-// private runtime folder, no daemon of the user's session involved. Stopped by
-// its process id when destroyed. It can be killed and started again on the same
-// socket, as a crashing and restarting sound server is.
+// A private sound server speaking the PulseAudio protocol, for integration
+// tests: null sinks, a socket in a private runtime folder, no daemon of the
+// user's session involved. Either PulseAudio itself, or PipeWire with its pulse
+// server and session manager on a private D-Bus session (headless). Stopped
+// when destroyed (PulseAudio by its process id, PipeWire by the process group
+// made for it). It can be killed and started again on the same socket, as a
+// crashing and restarting sound server is.
 class VEPulseServer {
 public:
+    enum class Kind { PulseAudio, PipeWire };
+
     // The null sinks to load; the first is the default.
-    explicit VEPulseServer(QStringList sinks = {QStringLiteral("velmora_test")});
+    explicit VEPulseServer(QStringList sinks = {QStringLiteral("velmora_test")}, Kind kind = Kind::PulseAudio);
+    // Whether the programs of a kind of server are installed.
+    static bool isAvailable(Kind kind);
     ~VEPulseServer();
     VEPulseServer(const VEPulseServer&) = delete;
     VEPulseServer& operator=(const VEPulseServer&) = delete;
@@ -39,6 +46,10 @@ public:
     QString log();
 
 private:
+    bool startPipeWire();
+    void signalServer(int signal);
+
+    Kind mKind;
     QStringList mSinks;
     QTemporaryDir mRuntime;
     QString mSocket;

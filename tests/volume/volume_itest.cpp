@@ -78,9 +78,12 @@ QString num(double value)
 
 } // namespace
 
-TEST(VolumeIntegration, PactlChangesShowInTheStripAndTheDefaultSinkIsFollowed)
+namespace {
+
+// pactl changes volume, mute and the default sink; the strip icon follows.
+void followsPactl(VEPulseServer::Kind kind)
 {
-    VEPulseServer server({kFirstSink, kSecondSink});
+    VEPulseServer server({kFirstSink, kSecondSink}, kind);
     ASSERT_TRUE(server.start()) << server.log().toStdString();
     VELinuxAudio* audio = useServer(server.serverAddress());
     StripWindow strip;
@@ -117,7 +120,31 @@ TEST(VolumeIntegration, PactlChangesShowInTheStripAndTheDefaultSinkIsFollowed)
     }
     EXPECT_NEAR(strip.item.volume(), 0.6, 0.001);
     EXPECT_NEAR(VEAudioService::shared().volumeScalar(*audio->defaultOutputDevice(), 0).value_or(-1), 0.6, 0.001);
+
+    // The slider's way: the item writes, the server reports, the icon follows.
+    strip.item.setVolume(0.25f);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkVolumePercent(kSecondSink) == 25; }));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundLo"); }));
+    strip.item.muteVolume(true);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkMute(kSecondSink) == QStringLiteral("yes"); }));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMute"); }));
     qunsetenv("PULSE_SERVER");
+}
+
+} // namespace
+
+TEST(VolumeIntegration, PactlChangesShowInTheStripAndTheDefaultSinkIsFollowed)
+{
+    followsPactl(VEPulseServer::Kind::PulseAudio);
+}
+
+// The same against PipeWire's pulse server, run headless with its session
+// manager on a private session bus.
+TEST(VolumeIntegration, PipeWirePulseServerIsFollowedTheSameWay)
+{
+    if (!VEPulseServer::isAvailable(VEPulseServer::Kind::PipeWire))
+        GTEST_SKIP() << "pipewire-pulse is not installed";
+    followsPactl(VEPulseServer::Kind::PipeWire);
 }
 
 TEST(VolumeIntegration, TheIconFollowsAServerChangeWithin200Milliseconds)
