@@ -1,17 +1,15 @@
 #include "volume/VEVolumeMenuItem.h"
 
 #include "platform/VEAudioService.h"
-#include "platform/VECoordinates.h"
 #include "platform/VEInputService.h"
 #include "platform/VEMenuEvents.h"
 #include "platform/VEProcessService.h"
 #include "platform/VESoundPlayer.h"
-#include "platform/VEWindowSystem.h"
 #include "services/VEBundle.h"
 #include "services/VENotificationCenter.h"
-#include "services/VERunLoop.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "strip/VEMenuItemRegistry.h"
+#include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
 #include "strip/VEStripNotifications.h"
 #include "strip/VEViewFrame.h"
@@ -242,18 +240,8 @@ void VEVolumeMenuItem::createVolumeWindow()
 {
     if (mVolumeWindow)
         return;
-    auto* window = new VECustomWindow(VERect(0, 0, kWindowWidth, kWindowHeight));
-    // Above the strip's windows, without decoration or task-bar entry; it can
-    // become the key window (the slider takes the arrow keys).
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    const bool translucent = !VEWindowSystem::isInstalled() || VEWindowSystem::shared().supportsTranslucentWindows();
-    window->setAttribute(Qt::WA_TranslucentBackground, translucent);
-    if (!translucent) {
-        window->setAttribute(Qt::WA_NoSystemBackground, false);
-        window->setAutoFillBackground(true);
-    }
-    window->setWindowTitle(QStringLiteral("Sound Volume"));
+    // It can become the key window: the slider takes the arrow keys.
+    VECustomWindow* window = VEPopUpWindow::create(VESize{kWindowWidth, kWindowHeight}, QStringLiteral("Sound Volume"));
 
     auto* view = new VEVolumeSettingsView;
     view->resize(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
@@ -287,15 +275,9 @@ void VEVolumeMenuItem::createVolumeWindow()
     syncToSoundSettings();
 }
 
-VEPoint VEVolumeMenuItem::anchorInScreen() const
-{
-    const QPointF local = VECoordinates::toQtLocal(VEPoint{-1, 1}, static_cast<float>(height()));
-    return VECoordinates::fromQt(mapToGlobal(local));
-}
-
 void VEVolumeMenuItem::showVolumeWindow()
 {
-    const VEPoint anchor = anchorInScreen();
+    const VEPoint anchor = VEPopUpWindow::anchorOfItem(this);
     const VERect stripFrame = VECustomWindow::frameOfWindow(window());
     std::optional<VEScreen> screen = VEScreenAdditions::screenForFrame(stripFrame);
     if (!screen)
@@ -327,14 +309,7 @@ void VEVolumeMenuItem::showVolumeWindow()
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemWillBeginTrackingNotification, this);
     if (!self || !mVolumeWindow)
         return;
-    mVolumeWindow->show();
-    mVolumeWindow->raise();
-    if (VEWindowSystem::isInstalled())
-        VEWindowSystem::shared().activateWindow(mVolumeWindow);
-    else
-        mVolumeWindow->activateWindow();
-    if (mVolumeSlider)
-        mVolumeSlider->setFocus(Qt::OtherFocusReason);
+    VEPopUpWindow::showAsKeyWindow(mVolumeWindow, mVolumeSlider);
 }
 
 void VEVolumeMenuItem::hideVolumeWindow()
@@ -349,17 +324,8 @@ void VEVolumeMenuItem::hideVolumeWindow()
     if (!visible || !mVolumeWindow)
         return;
     QPointer<VEVolumeMenuItem> self(this);
-    QPointer<VECustomWindow> window = mVolumeWindow;
     mHiding = true;
-    window->setWindowOpacity(0.6);
-    VERunLoop::runForSeconds(0.035);
-    if (window)
-        window->setWindowOpacity(0.3);
-    VERunLoop::runForSeconds(0.035);
-    if (window) {
-        window->hide();
-        window->setWindowOpacity(1.0);
-    }
+    VEPopUpWindow::fadeOutAndHide(mVolumeWindow);
     if (self)
         mHiding = false;
 }

@@ -75,7 +75,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    VEPoint anchorInScreen() const;
     void setImageNamed(const QString& name);
 
     QPointer<VECustomWindow> mVolumeWindow;

@@ -7,6 +7,7 @@
 #include "services/VENotificationCenter.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEStripNotifications.h"
+#include "tests/support/VETrackingRecorder.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -14,20 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records the tracking notifications one item posts.
-class TrackingRecorder : public QObject {
-public:
-    explicit TrackingRecorder(QObject* poster)
-    {
-        auto& center = VENotificationCenter::defaultCenter();
-        center.addObserver(this, kVEMenuItemWillBeginTrackingNotification, poster,
-                           [this](const VENotification&) { events << QStringLiteral("begin"); });
-        center.addObserver(this, kVEMenuItemDidEndTrackingNotification, poster,
-                           [this](const VENotification&) { events << QStringLiteral("end"); });
-    }
-    QStringList events;
-};
 
 // A stand-in for the strip's window holding one volume item.
 struct StripHost {
@@ -194,7 +181,7 @@ TEST_F(VolumeTest, WindowPlacement)
     {
         // Hanging below the item: its top left corner at the item's bottom left.
         StripHost host(VERect(300, 878, 200, 22), 20);
-        TrackingRecorder tracking(&host.item);
+        VETrackingRecorder tracking(&host.item);
         host.item.showVolumeWindow();
         ASSERT_TRUE(host.item.isVolumeWindowVisible());
         EXPECT_EQ(host.item.volumeWindow()->frame(), VERect(300 + 20 - 1 + 1, 878 + 1 - 191, 120, 190));
@@ -234,7 +221,7 @@ TEST_F(VolumeTest, ClicksNotificationsAndMenusOpenAndCloseTheWindow)
 {
     StripHost host(VERect(100, 878, 200, 22));
     VEVolumeMenuItem& item = host.item;
-    TrackingRecorder tracking(&item);
+    VETrackingRecorder tracking(&item);
     host.click();
     EXPECT_TRUE(item.isVolumeWindowVisible());
     host.click();
@@ -246,7 +233,7 @@ TEST_F(VolumeTest, ClicksNotificationsAndMenusOpenAndCloseTheWindow)
                                 QStringLiteral("VelmoraFrontApplicationDidChange")}) {
         item.showVolumeWindow();
         ASSERT_TRUE(item.isVolumeWindowVisible());
-        TrackingRecorder closing(&item);
+        VETrackingRecorder closing(&item);
         VENotificationCenter::defaultCenter().postNotificationName(name, &poster);
         EXPECT_FALSE(item.isVolumeWindowVisible()) << name.toStdString();
         EXPECT_EQ(closing.events, QStringList{QStringLiteral("end")});
@@ -261,14 +248,14 @@ TEST_F(VolumeTest, ClicksNotificationsAndMenusOpenAndCloseTheWindow)
     other.hide();
 
     // Notifications while it is closed post nothing.
-    TrackingRecorder idle(&item);
+    VETrackingRecorder idle(&item);
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuViewWillCollapseNotification, &poster);
     EXPECT_TRUE(idle.events.isEmpty());
 
     // Destroying the item with its window open ends the tracking.
     auto open = std::make_unique<StripHost>(VERect(100, 878, 200, 22));
     open->item.showVolumeWindow();
-    TrackingRecorder ending(&open->item);
+    VETrackingRecorder ending(&open->item);
     open.reset();
     EXPECT_EQ(ending.events, QStringList{QStringLiteral("end")});
 }
