@@ -49,6 +49,28 @@ struct Figures {
     }
 } gFigures;
 
+// Runs a step 1,000 times per iteration, timed by hand; answers the mean time
+// of one step in microseconds.
+template <class Step>
+double timeSteps(benchmark::State& state, Step step)
+{
+    double total = 0;
+    long steps = 0;
+    bool flag = false;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 1000; ++i) {
+            flag = !flag;
+            step(flag);
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+        steps += 1000;
+    }
+    return steps ? total / static_cast<double>(steps) * 1e6 : -1;
+}
+
 struct ItemInStrip {
     ItemInStrip() : window(VERect(200, 878, 100, 22))
     {
@@ -68,24 +90,12 @@ void BM_VolumeIconUpdate(benchmark::State& state)
     installFakePlatform();
     VEFakeAudio* audio = fakePlatform().audio;
     ItemInStrip strip;
-    double total = 0;
-    long updates = 0;
-    bool loud = false;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 1000; ++i) {
-            loud = !loud;
-            for (auto& [channel, value] : audio->mChannels)
-                value = loud ? 0.9f : 0.2f;
-            audio->settingsChanged();
-            strip.item->repaint();
-        }
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-        updates += 1000;
-    }
-    gFigures.updateMicroseconds = total / static_cast<double>(updates) * 1e6;
+    gFigures.updateMicroseconds = timeSteps(state, [&](bool loud) {
+        for (auto& [channel, value] : audio->mChannels)
+            value = loud ? 0.9f : 0.2f;
+        audio->settingsChanged();
+        strip.item->repaint();
+    });
 }
 
 // The peer: a plain Qt label swapping between two icons of the same size.
@@ -98,22 +108,10 @@ void BM_QLabelPixmapSwap(benchmark::State& state)
     const QPixmap b = VEBundle::imageNamed(QStringLiteral("SoundLo"));
     window.show();
     QCoreApplication::processEvents();
-    double total = 0;
-    long updates = 0;
-    bool loud = false;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 1000; ++i) {
-            loud = !loud;
-            label->setPixmap(loud ? a : b);
-            label->repaint();
-        }
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-        updates += 1000;
-    }
-    gFigures.peerMicroseconds = total / static_cast<double>(updates) * 1e6;
+    gFigures.peerMicroseconds = timeSteps(state, [&](bool loud) {
+        label->setPixmap(loud ? a : b);
+        label->repaint();
+    });
 }
 
 // Against a private PulseAudio server: the delay from a volume change to the

@@ -71,6 +71,14 @@ bool xdotool(const QStringList& arguments)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Starts the server with its sink at half volume and connects the program to it.
+void startAtHalfVolume(VEPulseServer& server, VELinuxAudio*& audio)
+{
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("50%")});
+    audio = useServer(server.serverAddress());
+}
+
 QString num(double value)
 {
     return QString::number(qRound(value));
@@ -178,9 +186,8 @@ TEST(VolumeIntegration, TheIconFollowsAServerChangeWithin200Milliseconds)
 TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
 {
     VEPulseServer server({kFirstSink});
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
-    server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("50%")});
-    VELinuxAudio* audio = useServer(server.serverAddress());
+    VELinuxAudio* audio = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startAtHalfVolume(server, audio));
     StripWindow strip;
     ASSERT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMid"); }));
     VEXSession::waitUntil([] { return false; }, 0.3);
@@ -252,9 +259,8 @@ TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
 TEST(VolumeIntegration, AKilledServerIsReconnectedWithinTwoSecondsOfItsReturn)
 {
     VEPulseServer server({kFirstSink});
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
-    server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("50%")});
-    VELinuxAudio* audio = useServer(server.serverAddress());
+    VELinuxAudio* audio = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startAtHalfVolume(server, audio));
     StripWindow strip;
     ASSERT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMid"); }));
 
