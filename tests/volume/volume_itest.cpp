@@ -199,6 +199,13 @@ TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
     QSlider* slider = strip.item.volumeSlider();
     ASSERT_TRUE(slider->isEnabled());
 
+    // Streams the server plays while the slider is dragged: the event sound is
+    // one, and only its release makes it.
+    QProcess events;
+    events.start(QStringLiteral("pactl"), {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("subscribe")});
+    ASSERT_TRUE(events.waitForStarted(3000));
+    VEXSession::waitUntil([] { return false; }, 0.2);
+
     // Drag the handle to the top of the track: full volume.
     QStyleOptionSlider option;
     option.initFrom(slider);
@@ -222,6 +229,16 @@ TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
     EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundHi"); }));
     // The sink's channels move together.
     EXPECT_TRUE(server.pactl({QStringLiteral("get-sink-volume"), kFirstSink}).count("100%") >= 2);
+    QByteArray heard;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        heard += events.readAllStandardOutput();
+        return heard.count("'new' on sink-input") >= 1;
+    }));
+    VEXSession::waitUntil([] { return false; }, 0.5);
+    heard += events.readAllStandardOutput();
+    EXPECT_EQ(heard.count("'new' on sink-input"), 1) << heard.constData();
+    events.kill();
+    events.waitForFinished(3000);
 
     // Down to a quarter of the track.
     option.sliderPosition = slider->sliderPosition();
