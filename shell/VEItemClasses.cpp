@@ -1,6 +1,8 @@
 #include "shell/VEItemClasses.h"
 
 #include "clock/VEClockMenuItem.h"
+#include "menus/VEActionMenuItem.h"
+#include "menus/VEListMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
 
 #include <QMenu>
@@ -11,4 +13,6 @@ void registerBuiltInItemClasses()
 {
     VESeparatorMenuItem::registerClass();
     VEClockMenuItem::registerClass();
+    VEListMenuItem::registerClass();
+    VEActionMenuItem::registerClass();
 }
