@@ -1,6 +1,8 @@
 #include "shell/VEItemClasses.h"
 
 #include "clock/VEClockMenuItem.h"
+#include "menus/VEActionMenuItem.h"
+#include "menus/VEListMenuItem.h"
 #include "shell/VEPluginMenuItem.h"
 #include "shell/VEPreferencesMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
@@ -15,4 +17,6 @@ void registerBuiltInItemClasses()
     VEClockMenuItem::registerClass();
     VEPreferencesMenuItem::registerClass();
     VEPluginMenuItem::registerClass();
+    VEListMenuItem::registerClass();
+    VEActionMenuItem::registerClass();
 }
