@@ -1,15 +1,22 @@
 #include "preferences/VEPreferencesController.h"
 
 #include "platform/VEProcessService.h"
+#include "menus/VEActionMenuItem.h"
+#include "menus/VEListMenuItem.h"
+#include "menus/VEScripts.h"
+#include "preferences/ImageAndTextCell.h"
 #include "preferences/VEAlert.h"
+#include "preferences/VELoginItems.h"
 #include "preferences/VEPluginBundles.h"
 #include "services/VEBundle.h"
+#include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
 #include "services/VEPropertyList.h"
 #include "services/VEUserDefaults.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "shell/VEAppController.h"
 #include "shell/VEPluginMenuItem.h"
+#include "shell/VEUpdateServer.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
@@ -456,10 +463,14 @@ QWidget* VEPreferencesController::buildMenuItemsView()
     auto* grid = new QGridLayout(view);
 
     mItemsModel = new VEMenuItemsModel(this);
-    mItemsTable = new QTableView;
+    mItemsTable = new VECustomTableView;
     mItemsTable->setObjectName(QStringLiteral("ItemsTable"));
     mItemsTable->setModel(mItemsModel);
-    mItemsTable->setItemDelegate(new VEStatusDelegate(this));
+    mItemsTable->setDataSource(this);
+    auto* itemCell = new ImageAndTextCell(mItemsTable);
+    itemCell->setImageSize(QSize(16, 16));
+    mItemsTable->setItemDelegateForColumn(kItemColumn, itemCell);
+    mItemsTable->setItemDelegateForColumn(kStatusColumn, new VEStatusDelegate(this));
     mItemsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     mItemsTable->setSelectionMode(QAbstractItemView::SingleSelection);
     mItemsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -478,7 +489,6 @@ QWidget* VEPreferencesController::buildMenuItemsView()
     mItemsTable->setDragDropOverwriteMode(false);
     mItemsTable->setDragDropMode(QAbstractItemView::DragDrop);
     mItemsTable->setDefaultDropAction(Qt::MoveAction);
-    mItemsTable->installEventFilter(this);
     connect(mItemsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
     grid->addWidget(mItemsTable, 0, 0, 1, 2);
@@ -613,13 +623,6 @@ bool VEPreferencesController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mWindow && event->type() == QEvent::Close)
         windowWillClose();
-    if (watched == mItemsTable && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
-            tableViewDeleteRows({selectedRow()});
-            return true;
-        }
-    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -777,8 +780,9 @@ void VEPreferencesController::alertDidEnd(int returnCode)
     tableViewSelectionDidChange();
 }
 
-void VEPreferencesController::tableViewDeleteRows(const QList<int>& rows)
+void VEPreferencesController::tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows)
 {
+    Q_UNUSED(table);
     Q_UNUSED(rows);
     if (mRemoveItemButton && mRemoveItemButton->isEnabled() && selectedRow() >= 0)
         removeMenuItem();
@@ -977,17 +981,83 @@ bool VEPreferencesController::acceptDrop(const QMimeData* data, int proposedRow)
     return false;
 }
 
-bool VEPreferencesController::acceptFileDrop(const QStringList& paths)
+bool VEPreferencesController::acceptFileDrop(const QStringList& dropped)
 {
-    Q_UNUSED(paths);
-    return false;
+    if (dropped.isEmpty() || !mAppController)
+        return false;
+    // 1. Links resolved.
+    QStringList paths;
+    for (const QString& path : dropped) {
+        const QString resolved = VEFileManagerAdditions::resolveAliasFileAtPath(path);
+        paths.append(resolved.isEmpty() ? path : resolved);
+    }
+    // 2. Scripts.
+    bool anyScript = false;
+    bool allScripts = true;
+    for (const QString& path : paths) {
+        const bool script = VEScripts::isScriptAtPath(path);
+        anyScript = anyScript || script;
+        allScripts = allScripts && script;
+    }
+    // 3. The icon.
+    const QPixmap icon = VEIconManager::sharedIconManager().iconForFileSmall(paths.front(), true);
+    // 4. The kind.
+    bool dropDown = false;
+    if (paths.size() == 1) {
+        dropDown = QFileInfo(paths.front()).isDir() && !VEFileManagerAdditions::isFilePackageAtPath(paths.front());
+    } else {
+        if (VEProcessService::isInstalled())
+            VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+        const VEAlert::Answer answer = VEAlert::runAlert(
+            QStringLiteral("Add menu item"),
+            QStringLiteral("Would you like to create a multi-item shortcut or a drop-down menu for the %1 files?")
+                .arg(paths.size()),
+            {QStringLiteral("Shortcut"), QStringLiteral("Cancel"), QStringLiteral("Drop-down menu")},
+            QMessageBox::Information);
+        if (answer == VEAlert::kAlternate)
+            return false;
+        dropDown = answer == VEAlert::kOther;
+    }
+    const QString name = fileNameWithoutExtension(paths.front());
+    std::unique_ptr<VEMenuItem> item;
+    if (dropDown) {
+        // 5. A drop-down menu.
+        auto list = std::make_unique<VEListMenuItem>(nullptr);
+        list->setTitle(paths.size() > 1 ? QStringLiteral("MyFiles") : name);
+        list->setItemList(paths);
+        list->setShowsFolderContents(paths.size() == 1);
+        list->setImage(icon);
+        if (anyScript)
+            list->setRunsScripts(true);
+        item = std::move(list);
+    } else {
+        // 6. A shortcut.
+        auto action = std::make_unique<VEActionMenuItem>(nullptr);
+        action->setActionTypeAtIndex(allScripts ? QStringLiteral("VERunScriptAction") : QStringLiteral("VEOpenAction"),
+                                     0);
+        action->setActionFilesAtIndex(paths, 0);
+        action->setName(name);
+        action->setIcon(icon);
+        item = std::move(action);
+    }
+    // 7. Into the strip at the drop.
+    const qsizetype count = mAppController->menuItems().size();
+    const qsizetype row = mDropRow < 0 || mDropRow > count ? count : mDropRow;
+    if (!mAppController->insertMenuItemAtIndex(item.get(), row))
+        return false;
+    item.release();
+    mItemsModel->reload();
+    selectRow(static_cast<int>(row));
+    tableViewSelectionDidChange();
+    mAppController->update();
+    return true;
 }
 
 // ---------------------------------------------------------------- web pages and closing
 
 QString VEPreferencesController::webPageURL(const QString& path)
 {
-    return kDefaultServerURL + path;
+    return VEUpdateServer::urlForPath(path).toString();
 }
 
 void VEPreferencesController::openWebPage(const QString& path)
@@ -1153,18 +1223,26 @@ void VEPreferencesController::changeGeneralSettings(QObject* sender)
     }
 }
 
+QString VEPreferencesController::bundlePath() const
+{
+    if (!mBundlePath.isEmpty())
+        return mBundlePath;
+    return QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath();
+}
+
 bool VEPreferencesController::autoLaunches() const
 {
-    return false;
+    return VELoginItems::containsPath(bundlePath());
 }
 
 void VEPreferencesController::setAutoLaunches(bool autoLaunches)
 {
-    Q_UNUSED(autoLaunches);
+    VELoginItems::setAutoLaunches(bundlePath(), autoLaunches);
 }
 
 void VEPreferencesController::removeOldAutoLaunches()
 {
+    VELoginItems::removeAutoLaunchesNamed(QStringLiteral("Velmora.app"));
 }
 
 bool VEPreferencesController::oldVelmoraExists() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "preferences/VECustomTableView.h"
+
 #include <QObject>
 #include <QMessageBox>
 #include <QPointer>
@@ -45,7 +47,7 @@ class VEMenuItemsModel;
 //
 // The window is built on the first showPrefs and kept; closing it hides it and
 // writes the preferences to disk. Main thread only.
-class VEPreferencesController final : public QObject {
+class VEPreferencesController final : public QObject, public VETableViewDeleting {
     Q_OBJECT
 public:
     explicit VEPreferencesController(VEAppController* appController, QObject* parent = nullptr);
@@ -70,7 +72,7 @@ public:
     // The sheet's answer: removes the selected item on the default button.
     void alertDidEnd(int returnCode);
     // The delete key of the table.
-    void tableViewDeleteRows(const QList<int>& rows);
+    void tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows) override;
     // Shows the add panel as a sheet.
     void addMenuItem();
     void addPanelOK();
@@ -113,6 +115,10 @@ public:
     void fillFileViewerPopUp();
     void changeGeneralSettings(QObject* sender);
     void changeFileViewer();
+    // This program's bundle (the Velmora.app folder holding the executable);
+    // tests name another.
+    QString bundlePath() const;
+    void setBundlePath(const QString& path) { mBundlePath = path; }
     bool autoLaunches() const;
     void setAutoLaunches(bool autoLaunches);
     void removeOldAutoLaunches();
@@ -130,7 +136,7 @@ public:
     QWidget* generalView() const { return mGeneralView; }
     QWidget* menuItemsView() const { return mMenuItemsView; }
     QWidget* currentPane() const;
-    QTableView* itemsTable() const { return mItemsTable; }
+    VECustomTableView* itemsTable() const { return mItemsTable; }
     QGroupBox* settingsBox() const { return mSettingsBox; }
     QWidget* currentPrefsView() const { return mCurrentPrefsView; }
     QLabel* noSettingsText() const { return mNoSettingsText; }
@@ -164,8 +170,6 @@ public:
     static inline const QString kMenuItemsIdentifier = QStringLiteral("Menu Items");
     // The deferral of a file drop, in seconds.
     static constexpr double kFileDropDelay = 0.1;
-    // The maker's web server when "UpdateServerURL" names none.
-    static inline const QString kDefaultServerURL = QStringLiteral("https://www.corvane.com");
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -186,7 +190,7 @@ private:
     QWidget* mGeneralView = nullptr;
     QWidget* mMenuItemsView = nullptr;
     QWidget* mPaneHolder = nullptr;
-    QTableView* mItemsTable = nullptr;
+    VECustomTableView* mItemsTable = nullptr;
     VEMenuItemsModel* mItemsModel = nullptr;
     QGroupBox* mSettingsBox = nullptr;
     QLabel* mNoSettingsText = nullptr;
@@ -202,6 +206,7 @@ private:
     QComboBox* mFileViewerPopUp = nullptr;
     QPushButton* mUninstallButton = nullptr;
     int mDropRow = -1;
+    QString mBundlePath;
     std::function<void(const QString&)> mURLOpener;
     std::function<QString()> mApplicationChooser;
     std::function<QString()> mPluginChooser;

@@ -1,5 +1,7 @@
 #include "shell/VEWelcomePanel.h"
 
+#include "shell/VEWelcomeView.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +15,8 @@ namespace {
 QWidget* page(const QString& heading, const QString& text)
 {
     auto* view = new QWidget;
+    view->setAttribute(Qt::WA_TranslucentBackground);
+    view->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(view);
     auto* title = new QLabel(heading);
     QFont font = title->font();
@@ -37,9 +41,19 @@ VEWelcomePanel::VEWelcomePanel(QWidget* parent) : QDialog(parent)
     setModal(true);
     setFixedSize(520, 380);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(56, 40, 36, 16);
+    // The pages lie in the welcome background's content box; the buttons
+    // below it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* background = new VEWelcomeView;
+    outer->addWidget(background);
+    const QRectF box = VEWelcomeView::contentBoxFromTop(QSizeF(size()));
+    auto* layout = new QVBoxLayout(background);
+    layout->setContentsMargins(static_cast<int>(box.left()) + 8, static_cast<int>(box.top()) + 6,
+                               width() - static_cast<int>(box.right()) + 8, 0);
     mTabView = new QTabWidget;
+    mTabView->setAutoFillBackground(false);
+    mTabView->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; background: transparent; }"));
     mTabView->setDocumentMode(true);
     mTabView->addTab(page(QStringLiteral("Welcome to Velmora"),
                           QStringLiteral("Velmora puts a strip of small tools at the top of your screen: an "
@@ -56,9 +70,12 @@ VEWelcomePanel::VEWelcomePanel(QWidget* parent) : QDialog(parent)
                                          "off, reorder them, and drop files and folders to make new menus and "
                                          "buttons.<br><br>Velmora starts by itself when you log in.")),
                      QStringLiteral("Getting Started"));
-    layout->addWidget(mTabView, 1);
+    mTabView->setFixedHeight(static_cast<int>(box.height()) - 10);
+    layout->addWidget(mTabView);
+    layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 14);
     mBackButton = new QPushButton(QStringLiteral("Back"));
     mBackButton->setObjectName(QStringLiteral("WelcomeBack"));
     mNextButton = new QPushButton(QStringLiteral("Next"));

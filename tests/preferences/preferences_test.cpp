@@ -3,7 +3,10 @@
 // plugin installation, the "General" pane, the plugin and preferences-button
 // items, the relaunch script and the welcome panel.
 #include "platform/fake/VEFakePlatform.h"
+#include "menus/VEActionMenuItem.h"
+#include "menus/VEListMenuItem.h"
 #include "preferences/VEAlert.h"
+#include "preferences/VELoginItems.h"
 #include "preferences/VEPluginBundles.h"
 #include "preferences/VEPreferencesController.h"
 #include "services/VEUserDefaults.h"
@@ -47,10 +50,10 @@
 namespace {
 
 const QString kPlugIns = QStringLiteral(VELMORA_BINARY_DIR "/PlugIns");
+const QString kBundle = QStringLiteral("/opt/Velmora.app");
 const QString kTestPlugIns = QStringLiteral(VELMORA_BINARY_DIR "/TestPlugIns");
 const QStringList kStandIns = {QStringLiteral("VEApplicationSwitcherMenuItem"), QStringLiteral("VEHideToggleMenuItem"),
-                               QStringLiteral("VESearchBarMenuItem"), QStringLiteral("VEVolumeMenuItem"),
-                               QStringLiteral("VEListMenuItem"), QStringLiteral("VEActionMenuItem")};
+                               QStringLiteral("VESearchBarMenuItem"), QStringLiteral("VEVolumeMenuItem")};
 
 class FakeBar final : public VEStatusItem {
 public:
@@ -96,6 +99,7 @@ protected:
         mPrefs = std::make_unique<VEPreferencesController>(mController.get());
         mController->setPreferencesController(mPrefs.get());
         mPrefs->setURLOpener([this](const QString& url) { mURLs.append(url); });
+        mPrefs->setBundlePath(kBundle);
     }
     void TearDown() override
     {
@@ -206,7 +210,7 @@ TEST_F(PreferencesTest, RemovalRules)
                                 QStringLiteral("VEApplicationSwitcherMenuItem")}) {
         mPrefs->selectRow(rowOfClass(name));
         EXPECT_FALSE(mPrefs->removeItemButton()->isEnabled()) << name.toStdString();
-        mPrefs->tableViewDeleteRows({mPrefs->selectedRow()});
+        mPrefs->tableViewDeleteRows(mPrefs->itemsTable(), {mPrefs->selectedRow()});
         EXPECT_FALSE(mPrefs->removalSheet());
     }
     // A separator: the sheet asks, "Cancel" keeps it, "Remove" removes it.
@@ -214,7 +218,7 @@ TEST_F(PreferencesTest, RemovalRules)
     const int separator = rowOfClass(QStringLiteral("VESeparatorMenuItem"));
     mPrefs->selectRow(separator);
     EXPECT_TRUE(mPrefs->removeItemButton()->isEnabled());
-    mPrefs->tableViewDeleteRows({separator});
+    mPrefs->tableViewDeleteRows(mPrefs->itemsTable(), {separator});
     ASSERT_TRUE(mPrefs->removalSheet());
     EXPECT_EQ(mPrefs->removalSheet()->text(), QStringLiteral("Remove menu Item"));
     EXPECT_TRUE(mPrefs->removalSheet()->informativeText().contains(QStringLiteral("permanently remove the item")));
@@ -326,6 +330,93 @@ TEST_F(PreferencesTest, FileDropDecisions)
     ASSERT_EQ(mAlerts.size(), 1);
     EXPECT_EQ(mAlerts.front(), QStringLiteral("Add Velmora Plugin | Would you like to add the plugin 'Load' to your "
                                               "menu items?"));
+}
+
+TEST_F(PreferencesTest, DroppedFilesMakeListMenusAndShortcuts)
+{
+    mPrefs->showPrefs();
+    const QString root = mData.path() + QStringLiteral("/drops");
+    QDir().mkpath(root + QStringLiteral("/Projects"));
+    auto touch = [&](const QString& name, const QByteArray& content = {}) {
+        QFile file(root + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
+    const QString folder = root + QStringLiteral("/Projects");
+    const QString doc1 = touch(QStringLiteral("Notes.txt"));
+    const QString doc2 = touch(QStringLiteral("Plan.txt"));
+    const QString doc3 = touch(QStringLiteral("List.txt"));
+    const QString script1 = touch(QStringLiteral("backup.sh"), "#!/bin/sh\n");
+    const QString script2 = touch(QStringLiteral("clean.sh"), "#!/bin/sh\n");
+
+    struct Case {
+        const char* name;
+        QStringList paths;
+        VEAlert::Answer answer;
+        const char* className; // none: nothing is added
+        QString title;
+        bool folderContents = false;
+        bool runsScripts = false;
+        const char* actionType = "";
+    };
+    const std::vector<Case> cases = {
+        {"folder", {folder}, VEAlert::kDefault, "VEListMenuItem", QStringLiteral("Projects"), true, false},
+        {"document", {doc1}, VEAlert::kDefault, "VEActionMenuItem", QStringLiteral("Notes"), false, false, "VEOpenAction"},
+        {"script", {script1}, VEAlert::kDefault, "VEActionMenuItem", QStringLiteral("backup"), false, false,
+         "VERunScriptAction"},
+        {"three documents as a menu", {doc1, doc2, doc3}, VEAlert::kOther, "VEListMenuItem", QStringLiteral("MyFiles")},
+        {"three documents, cancelled", {doc1, doc2, doc3}, VEAlert::kAlternate, nullptr, QString()},
+        {"scripts and a document as a shortcut", {script1, script2, doc1}, VEAlert::kDefault, "VEActionMenuItem",
+         QStringLiteral("backup"), false, false, "VEOpenAction"},
+        {"scripts and a document as a menu", {script1, script2, doc1}, VEAlert::kOther, "VEListMenuItem",
+         QStringLiteral("MyFiles"), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mAlerts.clear();
+        mAnswer = c.answer;
+        const qsizetype before = mController->menuItems().size();
+        mPrefs->setDropRow(1);
+        const bool added = mPrefs->acceptFileDrop(c.paths);
+        EXPECT_EQ(mAlerts.size(), c.paths.size() > 1 ? 1 : 0);
+        if (c.paths.size() > 1) {
+            EXPECT_EQ(mAlerts.front(), QStringLiteral("Add menu item | Would you like to create a multi-item shortcut "
+                                                      "or a drop-down menu for the 3 files?"));
+        }
+        if (!c.className) {
+            EXPECT_FALSE(added);
+            EXPECT_EQ(mController->menuItems().size(), before);
+            continue;
+        }
+        ASSERT_TRUE(added);
+        ASSERT_EQ(mController->menuItems().size(), before + 1);
+        VEMenuItem* item = mController->menuItems()[1];
+        ASSERT_EQ(item->className(), QString::fromLatin1(c.className));
+        EXPECT_EQ(mPrefs->selectedRow(), 1);
+        if (auto* list = qobject_cast<VEListMenuItem*>(item)) {
+            EXPECT_EQ(list->title().value_or(QString()), c.title);
+            EXPECT_EQ(list->itemList(), c.paths);
+            EXPECT_EQ(list->showsFolderContents(), c.folderContents);
+            EXPECT_EQ(list->runsScripts(), c.runsScripts);
+        } else {
+            auto* action = qobject_cast<VEActionMenuItem*>(item);
+            ASSERT_TRUE(action);
+            EXPECT_EQ(action->name().value_or(QString()), c.title);
+            EXPECT_EQ(action->actionTypeAtIndex(0), QString::fromLatin1(c.actionType));
+            EXPECT_EQ(action->actionFilesAtIndex(0), c.paths);
+        }
+    }
+
+    // A drop of files on the table runs 0.1 second later, after the drag.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(doc2)});
+    const qsizetype before = mController->menuItems().size();
+    EXPECT_TRUE(mPrefs->acceptDrop(&data, 3));
+    EXPECT_EQ(mPrefs->dropRow(), 3);
+    EXPECT_EQ(mController->menuItems().size(), before);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return mController->menuItems().size() == before + 1; }, 2));
+    EXPECT_EQ(mController->menuItems()[3]->className(), QStringLiteral("VEActionMenuItem"));
 }
 
 TEST_F(PreferencesTest, PluginInstallation)
@@ -595,6 +686,73 @@ TEST_F(PreferencesTest, OpenFileAsksToAddOnlyPluginBundles)
     // Reopening shows the window.
     mController->applicationShouldHandleReopen(true);
     EXPECT_TRUE(mPrefs->window()->isVisible());
+}
+
+TEST_F(PreferencesTest, LoginCheckBoxWritesTheAutostartEntryAndKeepsOthers)
+{
+    qputenv("XDG_CONFIG_HOME", (mData.path() + QStringLiteral("/config")).toUtf8());
+    const QString folder = VELoginItems::autostartFolder();
+    QDir().mkpath(folder);
+    QFile other(folder + QStringLiteral("/other.desktop"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    const QByteArray otherText = "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other\n";
+    other.write(otherText);
+    other.close();
+
+    mPrefs->showPrefs();
+    EXPECT_FALSE(mPrefs->autoLaunchCheckBox()->isChecked());
+    mPrefs->autoLaunchCheckBox()->click();
+    EXPECT_TRUE(mPrefs->autoLaunches());
+    EXPECT_EQ(VELoginItems::autoLaunchedApplications().size(), 2);
+    mPrefs->autoLaunchCheckBox()->click();
+    EXPECT_FALSE(mPrefs->autoLaunches());
+    const auto items = VELoginItems::autoLaunchedApplications();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.front().path, QStringLiteral("/usr/bin/other"));
+    QFile check(folder + QStringLiteral("/other.desktop"));
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), otherText);
+    // The window shows a change made elsewhere when it opens again.
+    mPrefs->setAutoLaunches(true);
+    mPrefs->showPrefs();
+    EXPECT_TRUE(mPrefs->autoLaunchCheckBox()->isChecked());
+    // Without an earlier installation, uninstalling only says so.
+    mAlerts.clear();
+    mPrefs->uninstallOldVelmora();
+    EXPECT_EQ(mAlerts, QStringList{QStringLiteral("Velmora Not Found | No previous installations of Velmora could be "
+                                                  "found.")});
+    EXPECT_TRUE(mPrefs->autoLaunches());
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsTheLoginItem)
+{
+    qputenv("XDG_CONFIG_HOME", (mData.path() + QStringLiteral("/config")).toUtf8());
+    mPrefs.reset();
+    mController = std::make_unique<VEAppController>();
+    mController->setStatusItemFactory([] { return std::make_unique<FakeBar>(); });
+    VEUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("FirstRun"));
+    mPrefs = std::make_unique<VEPreferencesController>(mController.get());
+    mController->setPreferencesController(mPrefs.get());
+    mPrefs->setBundlePath(kBundle);
+    bool welcomeShown = false;
+    bool prefsHiddenMeanwhile = false;
+    // The panel is modal: the steps wait for it.
+    QTimer::singleShot(50, [&] {
+        welcomeShown = mController->welcomePanel() && mController->welcomePanel()->isVisible();
+        prefsHiddenMeanwhile = !mPrefs->window() || !mPrefs->window()->isVisible();
+        if (mController->welcomePanel())
+            mController->welcomePanel()->nextButton()->click();
+    });
+    mController->startVelmora();
+    EXPECT_TRUE(welcomeShown);
+    EXPECT_TRUE(prefsHiddenMeanwhile);
+    EXPECT_FALSE(mController->welcomePanel()->isVisible());
+    ASSERT_TRUE(mPrefs->window());
+    EXPECT_TRUE(mPrefs->window()->isVisible());
+    EXPECT_EQ(VEUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("FirstRun")), 3);
+    EXPECT_TRUE(mPrefs->autoLaunches());
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(Relaunch, ScriptQuotesThePathAndIsWrittenSafely)
