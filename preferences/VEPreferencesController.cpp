@@ -154,8 +154,14 @@ public:
             case Qt::DisplayRole:
                 return name.isEmpty() ? QStringLiteral("No Name") : name;
             case Qt::DecorationRole: {
-                const QPixmap icon = item->preferencesIcon();
-                return icon.isNull() ? VEBundle::imageNamed(QStringLiteral("GenericMenu")) : icon;
+                QPixmap icon = item->preferencesIcon();
+                if (icon.isNull())
+                    icon = VEBundle::imageNamed(QStringLiteral("GenericMenu"));
+                // Rows are 22 points high: larger icons are shown at 16 points.
+                if (icon.deviceIndependentSize().height() > 16)
+                    icon = icon.scaled(QSize(16, 16) * icon.devicePixelRatio(), Qt::KeepAspectRatio,
+                                       Qt::SmoothTransformation);
+                return icon;
             }
             case Qt::ForegroundRole:
                 return QColor(name.isEmpty() ? Qt::gray : Qt::black);
