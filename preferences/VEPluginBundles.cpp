@@ -1,5 +1,7 @@
 #include "preferences/VEPluginBundles.h"
 
+#include "services/VEFileManagerAdditions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,12 +71,7 @@ QString earlierInstallationPath()
 
 bool hasPluginExtension(const QString& path)
 {
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
-        p.chop(1);
-    const QString name = p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && name.mid(dot + 1) == kExtension;
+    return VEFileManagerAdditions::pathExtensionView(path) == kExtension;
 }
 
 bool isInsidePluginFolder(const QString& path)

@@ -74,12 +74,9 @@ const QSize kMenuItemsPaneSize(660, 430);
 
 QString fileNameWithoutExtension(const QString& path)
 {
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
-        p.chop(1);
-    const QString name = p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
+    const QStringView name = VEFileManagerAdditions::lastPathComponentView(path);
+    const QStringView extension = VEFileManagerAdditions::pathExtensionView(path);
+    return (extension.isEmpty() ? name : name.first(name.size() - extension.size() - 1)).toString();
 }
 
 QStringList localPaths(const QMimeData* data)

@@ -3,6 +3,7 @@
 #include "platform/VEFrontProcessService.h"
 #include "platform/VEProcessService.h"
 #include "services/VEBundle.h"
+#include "services/VEFileManagerAdditions.h"
 #include "services/VENotificationCenter.h"
 #include "services/VEPropertyList.h"
 #include "services/VEUserDefaults.h"
@@ -47,19 +48,6 @@ VEAppController* gApplicationDelegate = nullptr;
 VEUserDefaults& defaults()
 {
     return VEUserDefaults::standardUserDefaults();
-}
-
-// The extension of a path: what follows the last dot of its last component
-// (trailing slashes ignored); none for a name that only begins with a dot.
-QString pathExtension(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return {};
-    return name.mid(dot + 1);
 }
 
 } // namespace
@@ -595,9 +583,9 @@ bool VEAppController::applicationOpenFile(const QString& path)
 {
     if (VEProcessService::isInstalled())
         VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
-    if (!mMenuView || pathExtension(path) != kPluginExtension || !mPreferencesController)
+    if (!mMenuView || VEFileManagerAdditions::pathExtension(path) != kPluginExtension || !mPreferencesController)
         return false;
-    QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+    QString name = VEFileManagerAdditions::lastPathComponent(path);
     name.chop(kPluginExtension.size() + 1);
     const VEAlert::Answer answer =
         VEAlert::runAlert(QStringLiteral("Add Velmora Plugin"),
