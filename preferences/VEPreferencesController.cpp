@@ -774,8 +774,6 @@ void VEPreferencesController::alertDidEnd(int returnCode)
     if (const auto* plugin = qobject_cast<const VEPluginMenuItem*>(item))
         if (QFileInfo::exists(plugin->pluginPath()))
             VEPluginBundles::removeBundle(plugin->pluginPath());
-    if (item == mCurrentPrefsView.data() || (mCurrentPrefsView && item->isAncestorOf(mCurrentPrefsView)))
-        mCurrentPrefsView.clear();
     std::unique_ptr<VEMenuItem> removed = mAppController ? mAppController->removeMenuItem(item) : nullptr;
     // The item's pane may be in the box: it goes with the item.
     removed.reset();
@@ -1254,9 +1252,27 @@ bool VEPreferencesController::oldVelmoraExists() const
            || QFileInfo(VEPluginBundles::earlierInstallationPath()).isSymLink();
 }
 
+namespace {
+// The value of DISPLAY in a process's environment; empty when it has none or
+// the environment cannot be read.
+QByteArray displayOfProcess(const QString& folder)
+{
+    QFile environ(folder + QStringLiteral("/environ"));
+    if (!environ.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& entry : environ.readAll().split('\0'))
+        if (entry.startsWith("DISPLAY="))
+            return entry.mid(8);
+    return {};
+}
+} // namespace
+
 void VEPreferencesController::quitOldVelmora()
 {
-    // Every other process of this user named "Velmora" is asked to quit.
+    // Every other process of this user named "Velmora" on this desktop (the
+    // same X display: another session of the user keeps its copy) is asked to
+    // quit.
+    const QByteArray display = qgetenv("DISPLAY");
     const pid_t self = ::getpid();
     const uid_t user = ::getuid();
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -1273,6 +1289,8 @@ void VEPreferencesController::quitOldVelmora()
             continue;
         struct stat info {};
         if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || info.st_uid != user)
+            continue;
+        if (displayOfProcess(folder) != display)
             continue;
         ::kill(pid, SIGTERM);
     }

@@ -755,6 +755,37 @@ TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsThe
     qunsetenv("XDG_CONFIG_HOME");
 }
 
+TEST_F(PreferencesTest, EarlierCopiesOnThisDisplayAreAskedToQuit)
+{
+    // Two processes named "Velmora" (copies of sleep): one on this display,
+    // one on another display of the same user.
+    const QString program = mData.path() + QStringLiteral("/Velmora");
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":4711");
+    auto start = [&](const char* display) {
+        auto* process = new QProcess;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        process->setProcessEnvironment(environment);
+        process->start(program, {QStringLiteral("30")});
+        EXPECT_TRUE(process->waitForStarted());
+        return std::unique_ptr<QProcess>(process);
+    };
+    auto here = start(":4711");
+    auto elsewhere = start(":4712");
+    mPrefs->quitOldVelmora();
+    EXPECT_TRUE(here->waitForFinished(5000));
+    EXPECT_EQ(here->exitStatus(), QProcess::CrashExit); // ended by SIGTERM
+    EXPECT_FALSE(elsewhere->waitForFinished(300));
+    elsewhere->kill();
+    elsewhere->waitForFinished();
+    if (saved.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", saved);
+}
+
 TEST(Relaunch, ScriptQuotesThePathAndIsWrittenSafely)
 {
     EXPECT_EQ(VERelaunch::shellQuoted(QStringLiteral("/a b/it's")), QStringLiteral("'/a b/it'\\''s'"));
