@@ -75,6 +75,10 @@ class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Asking earlier copies to quit looks at processes on this display:
+        // none of the developer's running copies may be asked.
+        mSavedDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", "velmora-unit-test");
         installFakePlatform();
         VETestEnvironment::resetPreferences();
         qputenv("XDG_DATA_HOME", (mData.path() + QStringLiteral("/data")).toUtf8());
@@ -108,6 +112,10 @@ protected:
         mController.reset();
         for (const QString& name : kStandIns)
             VEMenuItemRegistry::shared().unregisterClass(name);
+        if (mSavedDisplay.isEmpty())
+            qunsetenv("DISPLAY");
+        else
+            qputenv("DISPLAY", mSavedDisplay);
     }
 
     QStringList classNames() const
@@ -127,6 +135,7 @@ protected:
     }
 
     QTemporaryDir mData;
+    QByteArray mSavedDisplay;
     std::unique_ptr<VEAppController> mController;
     std::unique_ptr<VEPreferencesController> mPrefs;
     QStringList mAlerts;
@@ -755,13 +764,41 @@ TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsThe
     qunsetenv("XDG_CONFIG_HOME");
 }
 
+TEST_F(PreferencesTest, UninstallingTheEarlierInstallationRemovesOnlyIt)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", mData.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (mData.path() + QStringLiteral("/config")).toUtf8());
+    const QString pane = VEPluginBundles::earlierInstallationPath();
+    ASSERT_TRUE(pane.startsWith(mData.path()));
+    QDir().mkpath(pane + QStringLiteral("/Contents"));
+    const QString outside = mData.path() + QStringLiteral("/Documents");
+    QDir().mkpath(outside);
+    QFile keep(outside + QStringLiteral("/keep"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    ASSERT_TRUE(QFile::link(outside, pane + QStringLiteral("/Contents/link")));
+    // An old login item of the earlier installation goes too.
+    VELoginItems::setAutoLaunches(QStringLiteral("/old/place/Velmora.app"), true);
+    ASSERT_EQ(VELoginItems::autoLaunchedApplications().size(), 1);
+
+    EXPECT_TRUE(mPrefs->oldVelmoraExists());
+    mPrefs->uninstallOldVelmora();
+    EXPECT_EQ(mAlerts, QStringList{QStringLiteral("Velmora Uninstall | Velmora has been successfully uninstalled.")});
+    EXPECT_FALSE(QFileInfo::exists(pane));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep")));
+    EXPECT_TRUE(VELoginItems::autoLaunchedApplications().isEmpty());
+    EXPECT_FALSE(mPrefs->oldVelmoraExists());
+    qputenv("HOME", savedHome);
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(PreferencesTest, EarlierCopiesOnThisDisplayAreAskedToQuit)
 {
     // Two processes named "Velmora" (copies of sleep): one on this display,
     // one on another display of the same user.
     const QString program = mData.path() + QStringLiteral("/Velmora");
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
-    const QByteArray saved = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":4711");
     auto start = [&](const char* display) {
         auto* process = new QProcess;
@@ -780,10 +817,6 @@ TEST_F(PreferencesTest, EarlierCopiesOnThisDisplayAreAskedToQuit)
     EXPECT_FALSE(elsewhere->waitForFinished(300));
     elsewhere->kill();
     elsewhere->waitForFinished();
-    if (saved.isEmpty())
-        qunsetenv("DISPLAY");
-    else
-        qputenv("DISPLAY", saved);
 }
 
 TEST(Relaunch, ScriptQuotesThePathAndIsWrittenSafely)
