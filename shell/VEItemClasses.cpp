@@ -6,6 +6,7 @@
 #include "shell/VEPluginMenuItem.h"
 #include "shell/VEPreferencesMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
+#include "volume/VEVolumeMenuItem.h"
 
 #include <QMenu>
 
@@ -19,4 +20,5 @@ void registerBuiltInItemClasses()
     VEPluginMenuItem::registerClass();
     VEListMenuItem::registerClass();
     VEActionMenuItem::registerClass();
+    VEVolumeMenuItem::registerClass();
 }
