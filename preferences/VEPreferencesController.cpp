@@ -44,6 +44,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -68,6 +69,8 @@ constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kItemColumn = 0;
 constexpr int kStatusColumn = 1;
 
+// How long the window takes to change from one pane's size to the other's.
+constexpr int kPaneResizeMilliseconds = 150;
 // The design sizes of the two panes, in points.
 const QSize kGeneralPaneSize(520, 330);
 const QSize kMenuItemsPaneSize(660, 430);
@@ -446,8 +449,21 @@ void VEPreferencesController::showView(QWidget* view)
     // 4. The pane follows the window's size.
     layout->addWidget(view);
     view->show();
-    mWindow->setMinimumSize(paneSize + QSize(0, extra.height()));
-    mWindow->resize(paneSize + QSize(0, extra.height()));
+    const QSize target = paneSize + QSize(0, extra.height());
+    if (!mWindow->isVisible()) {
+        mWindow->setMinimumSize(target);
+        mWindow->resize(target);
+        return;
+    }
+    // Animated, the top-left corner staying where it is; the pane may not be
+    // made smaller than its design size afterwards.
+    mWindow->setMinimumSize(target.boundedTo(mWindow->size()));
+    auto* animation = new QPropertyAnimation(mWindow, "size", mWindow);
+    animation->setDuration(kPaneResizeMilliseconds);
+    animation->setStartValue(mWindow->size());
+    animation->setEndValue(target);
+    connect(animation, &QPropertyAnimation::finished, mWindow, [this, target] { mWindow->setMinimumSize(target); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QWidget* VEPreferencesController::currentPane() const
