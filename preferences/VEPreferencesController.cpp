@@ -1,6 +1,7 @@
 #include "preferences/VEPreferencesController.h"
 
 #include "platform/VEProcessService.h"
+#include "clock/VESound.h"
 #include "menus/VEActionMenuItem.h"
 #include "menus/VEListMenuItem.h"
 #include "menus/VEScripts.h"
@@ -804,7 +805,7 @@ void VEPreferencesController::tableViewDeleteRows(VECustomTableView* table, cons
     if (mRemoveItemButton && mRemoveItemButton->isEnabled() && selectedRow() >= 0)
         removeMenuItem();
     else
-        QApplication::beep();
+        VESound::beep();
 }
 
 void VEPreferencesController::addMenuItem()

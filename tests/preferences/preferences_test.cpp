@@ -3,6 +3,7 @@
 // plugin installation, the "General" pane, the plugin and preferences-button
 // items, the relaunch script and the welcome panel.
 #include "platform/fake/VEFakePlatform.h"
+#include "platform/fake/VEFakeSoundPlayer.h"
 #include "menus/VEActionMenuItem.h"
 #include "menus/VEListMenuItem.h"
 #include "preferences/VEAlert.h"
@@ -214,7 +215,9 @@ TEST_F(PreferencesTest, SelectionShowsTheItemsPaneOrTheNoSettingsText)
 TEST_F(PreferencesTest, RemovalRules)
 {
     mPrefs->showPrefs();
-    // Not removable: the Remove button is off, the delete key asks nothing.
+    // Not removable: the Remove button is off, the delete key beeps and asks
+    // nothing.
+    const int beeps = fakePlatform().sounds->mBeeps;
     for (const QString& name : {QStringLiteral("VEClockMenuItem"), QStringLiteral("VEPreferencesMenuItem"),
                                 QStringLiteral("VEApplicationSwitcherMenuItem")}) {
         mPrefs->selectRow(rowOfClass(name));
@@ -222,6 +225,7 @@ TEST_F(PreferencesTest, RemovalRules)
         mPrefs->tableViewDeleteRows(mPrefs->itemsTable(), {mPrefs->selectedRow()});
         EXPECT_FALSE(mPrefs->removalSheet());
     }
+    EXPECT_EQ(fakePlatform().sounds->mBeeps, beeps + 3);
     // A separator: the sheet asks, "Cancel" keeps it, "Remove" removes it.
     const qsizetype before = mController->menuItems().size();
     const int separator = rowOfClass(QStringLiteral("VESeparatorMenuItem"));
