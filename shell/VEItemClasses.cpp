@@ -2,6 +2,8 @@
 
 #include "clock/VEClockMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
+#include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEHideToggleMenuItem.h"
 
 #include <QMenu>
 
@@ -11,4 +13,6 @@ void registerBuiltInItemClasses()
 {
     VESeparatorMenuItem::registerClass();
     VEClockMenuItem::registerClass();
+    VEApplicationSwitcherMenuItem::registerClass();
+    VEHideToggleMenuItem::registerClass();
 }
