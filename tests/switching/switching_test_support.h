@@ -6,6 +6,7 @@
 #include "services/VEWorkspaceAdditions.h"
 
 #include <QString>
+#include <memory>
 #include <gtest/gtest.h>
 
 // Running applications on the fake platform, with the file manager installed.
@@ -18,8 +19,17 @@ protected:
 
     void SetUp() override
     {
-        mFakes = &installFakePlatform();
-        mProcesses = mFakes->processes;
+        // Fresh processes, front process and keyboard; the other fakes stay, as
+        // the shared hot key manager holds on to the installed hot key service.
+        mFakes = &fakePlatform();
+        auto processes = std::make_unique<VEFakeProcesses>();
+        mProcesses = mFakes->processes = processes.get();
+        VEProcessService::install(std::move(processes));
+        auto front = std::make_unique<VEFakeFrontProcess>();
+        mFakes->frontProcess = front.get();
+        VEFrontProcessService::install(std::move(front));
+        mFakes->input->mModifiers = 0;
+        mFakes->toolkit->mVersion = kVELinuxToolkitVersion;
         mProcesses->mFileManagerLocation = kFinder;
         mProcesses->mExistingFiles.insert(kFinder);
         // The process services follow the front application from the start, as
