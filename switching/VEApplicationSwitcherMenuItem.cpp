@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <algorithm>
 
@@ -261,15 +263,44 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
         const bool dimmed =
             mDimHiddenApps && !workspace.isVisibleApplicationWithPSN(VEWorkspace::PSNForApplicationDictionary(application));
         QAction* entry = menu->addAction(nameOf(application));
-        entry->setIcon(QIcon(icons.iconForFileSmallDimmed(path, !mUseLargeIcons, dimmed)));
+        const bool front = !path.isEmpty() && path == savedPath;
+        QPixmap icon = icons.iconForFileSmallDimmed(path, !mUseLargeIcons, dimmed);
+        // Menu styles draw an entry's icon in place of its check mark: the
+        // front application's icon carries the mark itself.
+        entry->setIcon(QIcon(front ? _checkMarkedIcon(icon) : icon));
         entry->setData(path);
         entry->setCheckable(true);
-        entry->setChecked(!path.isEmpty() && path == savedPath);
+        entry->setChecked(front);
         connect(entry, &QAction::triggered, this, [this, path] { switchApplication(path); });
     }
     if (mUseLargeIcons)
         menu->setStyleSheet(QStringLiteral("QMenu { icon-size: %1px; }").arg(VEIconManager::kLargeSide));
     setMenu(menu);
+}
+
+QPixmap VEApplicationSwitcherMenuItem::_checkMarkedIcon(const QPixmap& icon)
+{
+    const QSizeF size = icon.isNull() ? QSizeF(VEIconManager::kSmallSide, VEIconManager::kSmallSide)
+                                      : icon.deviceIndependentSize();
+    const qreal ratio = icon.isNull() ? 1.0 : icon.devicePixelRatio();
+    QPixmap marked((size * ratio).toSize());
+    marked.setDevicePixelRatio(ratio);
+    marked.fill(Qt::transparent);
+    QPainter painter(&marked);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!icon.isNull())
+        painter.drawPixmap(QPointF(0, 0), icon);
+    // A white-rimmed dark check in the lower right quarter.
+    const qreal s = size.width();
+    QPainterPath check;
+    check.moveTo(s * 0.50, s * 0.74);
+    check.lineTo(s * 0.66, s * 0.92);
+    check.lineTo(s * 0.97, s * 0.52);
+    painter.setPen(QPen(Qt::white, s * 0.22, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(check);
+    painter.setPen(QPen(QColor(20, 20, 20), s * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(check);
+    return marked;
 }
 
 void VEApplicationSwitcherMenuItem::switchApplication(const QString& path)

@@ -55,6 +55,8 @@ public:
 
     // Builds a new menu from the running applications.
     void updateApplicationList();
+    // The icon with a check mark drawn over it (the front application's entry).
+    static QPixmap _checkMarkedIcon(const QPixmap& icon);
     // Menu commands (the entry or sender is not needed).
     void switchApplication(const QString& path);
     void hideFrontApplication();
