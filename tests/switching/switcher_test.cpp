@@ -355,3 +355,45 @@ TEST(DesktopViewTest, PlacementOfThePictureOptions)
     for (const auto& [options, placement] : cases)
         EXPECT_EQ(VEDesktopBackground::placementForPictureOptions(QString::fromLatin1(options)), placement) << options;
 }
+
+TEST_F(SwitcherTest, ClickOnTheCoverBringsTheFileManagerToTheFront)
+{
+    const auto finder = mProcesses->addApplication(kFinder, QStringLiteral("Files"));
+    const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
+    activate(logo);
+    VEDesktopBlockerWindow window;
+    window.desktopView()->mouseDown();
+    ASSERT_FALSE(mProcesses->mFrontRequests.empty());
+    EXPECT_EQ(mProcesses->mFrontRequests.back(), finder);
+
+    // The window takes the menu-bar screen's frame, and again when it changes.
+    EXPECT_EQ(window.geometry().size(), QSize(1440, 900));
+    ASSERT_FALSE(mFakes->screens->mScreens.empty());
+    const VEScreen saved = mFakes->screens->mScreens.front();
+    mFakes->screens->mScreens.front().frame = VERect(0, 0, 800, 600);
+    window.updateFrame();
+    EXPECT_EQ(window.geometry().size(), QSize(800, 600));
+    mFakes->screens->mScreens.front() = saved;
+}
+
+TEST_F(SwitcherTest, AFadeAskedForMidwayTurnsRound)
+{
+    VEDesktopBlockerWindow window;
+    VEDesktopView* view = window.desktopView();
+    view->fadeIn();
+    view->_fadeStep(); // 0.3
+    view->fadeOut();   // turns round from 0.3
+    EXPECT_EQ(view->fadeDirection(), -1);
+    view->_fadeStep();
+    EXPECT_NEAR(window.windowOpacity(), 0.0, 0.01);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(view->isFading());
+    // The oldest toolkits step by 0.7.
+    mFakes->toolkit->mVersion = 600;
+    view->fadeIn();
+    view->_fadeStep();
+    EXPECT_NEAR(window.windowOpacity(), 0.7, 0.01);
+    view->_fadeStep();
+    EXPECT_NEAR(window.windowOpacity(), 1.0, 0.01);
+    EXPECT_FALSE(view->isFading());
+}
