@@ -119,7 +119,14 @@ VEApplicationSwitcherMenuItem::VEApplicationSwitcherMenuItem(const VEPlistDictio
         mDesktopBlockerWindow->desktopView()->setDrawsDesktopImage(true);
     }
 
+    // Never the base item's placeholder title: the front application or nothing.
+    setTitle(QString());
     frontApplicationDidChange();
+    if (!mSavedAppDict) {
+        // Nothing in front yet (a desktop just logged in to): the strip shows the
+        // application the user sees, and the first real change takes over.
+        refreshStripDisplay(VEWorkspace::sharedWorkspace().currentVisibleApplication());
+    }
 }
 
 VEApplicationSwitcherMenuItem::~VEApplicationSwitcherMenuItem()

@@ -397,3 +397,15 @@ TEST_F(SwitcherTest, AFadeAskedForMidwayTurnsRound)
     EXPECT_NEAR(window.windowOpacity(), 1.0, 0.01);
     EXPECT_FALSE(view->isFading());
 }
+
+TEST_F(SwitcherTest, WithNothingInFrontTheStripNeverShowsAPlaceholder)
+{
+    mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
+    mProcesses->setActive(kVENoProcess);
+    Switcher item(nullptr);
+    EXPECT_FALSE(item.savedAppDict());
+    EXPECT_NE(item.title().value_or(QString()), QStringLiteral("No Title"));
+    // The first real change takes over.
+    activate(mProcesses->mProcesses.front().application.psn);
+    EXPECT_EQ(item.title(), QStringLiteral("xlogo"));
+}
