@@ -4,6 +4,7 @@
 #include "strip/VESeparatorMenuItem.h"
 #include "switching/VEApplicationSwitcherMenuItem.h"
 #include "switching/VEHideToggleMenuItem.h"
+#include "volume/VEVolumeMenuItem.h"
 
 #include <QMenu>
 
@@ -15,4 +16,5 @@ void registerBuiltInItemClasses()
     VEClockMenuItem::registerClass();
     VEApplicationSwitcherMenuItem::registerClass();
     VEHideToggleMenuItem::registerClass();
+    VEVolumeMenuItem::registerClass();
 }
