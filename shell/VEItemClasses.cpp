@@ -6,6 +6,8 @@
 #include "shell/VEPluginMenuItem.h"
 #include "shell/VEPreferencesMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
+#include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEHideToggleMenuItem.h"
 #include "volume/VEVolumeMenuItem.h"
 
 #include <QMenu>
@@ -20,5 +22,7 @@ void registerBuiltInItemClasses()
     VEPluginMenuItem::registerClass();
     VEListMenuItem::registerClass();
     VEActionMenuItem::registerClass();
+    VEApplicationSwitcherMenuItem::registerClass();
+    VEHideToggleMenuItem::registerClass();
     VEVolumeMenuItem::registerClass();
 }
