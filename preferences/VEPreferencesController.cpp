@@ -74,7 +74,7 @@ constexpr int kStatusColumn = 1;
 constexpr int kPaneResizeMilliseconds = 150;
 // The design sizes of the two panes, in points.
 const QSize kGeneralPaneSize(520, 330);
-const QSize kMenuItemsPaneSize(660, 430);
+const QSize kMenuItemsPaneSize(740, 440);
 
 QString fileNameWithoutExtension(const QString& path)
 {
@@ -541,7 +541,7 @@ QWidget* VEPreferencesController::buildMenuItemsView()
     grid->addWidget(hint, 2, 0, 1, 2);
     grid->addWidget(plugins, 2, 2, Qt::AlignRight);
     grid->setColumnStretch(0, 1);
-    grid->setColumnMinimumWidth(0, 200);
+    grid->setColumnMinimumWidth(0, 300);
     grid->setColumnStretch(2, 2);
     grid->setRowStretch(0, 1);
     return view;
