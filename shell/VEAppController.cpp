@@ -9,6 +9,7 @@
 #include "services/VEWorkspaceAdditions.h"
 #include "shell/VEStatusBar.h"
 #include "shell/VEStatusItem.h"
+#include "shell/VEUpdateCheck.h"
 #include "strip/VEControlStripView.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEDragBarMenuItem.h"
@@ -70,6 +71,9 @@ VEAppController::VEAppController(QObject* parent) : QObject(parent)
 
 VEAppController::~VEAppController()
 {
+    // A check still running is abandoned first: it never asks a controller
+    // that is going away.
+    mUpdateCheck.reset();
     if (gApplicationDelegate == this)
         gApplicationDelegate = nullptr;
     VENotificationCenter::defaultCenter().removeObserver(this);
@@ -197,7 +201,7 @@ void VEAppController::startVelmora()
 
     // 7. First run or update check.
     if (defaults().integerForKey(kFirstRunKey) > 2) {
-        // The update check on its own thread comes with the update check.
+        checkForUpdates();
     } else {
         // Removing earlier installations and the login item come with the
         // general settings of the preferences window.

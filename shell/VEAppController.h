@@ -2,6 +2,7 @@
 
 #include "platform/VEGeometry.h"
 #include "platform/VEProcessTypes.h"
+#include "services/VEPropertyList.h"
 
 #include <QList>
 #include <QObject>
@@ -17,6 +18,7 @@ class VECustomWindow;
 class VEMenuItem;
 class VEMenuView;
 class VEStatusItem;
+class VEUpdateCheck;
 
 // The application's delegate and the owner of the strip.
 //
@@ -37,6 +39,8 @@ class VEStatusItem;
 //   "IsCollapsed"         bool, written at quit, never read (the strip starts expanded)
 //   "FirstRun"            integer; 3 once the first-run steps have run
 //   "FileViewer"          string, an application path, "" for none
+//   "SkipVersion"         string, the version the update check does not offer
+//   "UpdateServerURL"     string, the maker's server (VEUpdateServer)
 //
 // Main thread only, except dialogLock().
 class VEAppController final : public QObject {
@@ -69,6 +73,11 @@ public:
     // Restores the item list from "MenuItems" (or the defaults resource) and adds
     // the required items that are missing.
     void loadMenuItems();
+    // The update check on a thread of its own (once per launch), and its
+    // question on the main thread (both in VEUpdateCheck.cpp).
+    void checkForUpdates();
+    void showUpdateAlert(const VEPlistDictionary& entry);
+    VEUpdateCheck* updateCheck() const { return mUpdateCheck.get(); }
 
     void setShowsAsControlStrip(bool showsAsControlStrip);
     bool showsAsControlStrip() const { return mControlStripWindow != nullptr; }
@@ -148,4 +157,5 @@ private:
     int mClippingPassCount = 0;
     bool mTerminated = false;
     float mLastStripWidth = 0;
+    std::unique_ptr<VEUpdateCheck> mUpdateCheck;
 };
