@@ -169,6 +169,32 @@ QString bundleOfDesktopFile(const QString& path)
     return bundle;
 }
 
+// A process's XDG_RUNTIME_DIR ("" when unset or unreadable).
+QByteArray runtimeFolderOf(const QByteArray& procFolder)
+{
+    QFile environ(QString::fromLatin1(procFolder + "/environ"));
+    if (!environ.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& entry : environ.readAll().split('\0'))
+        if (entry.startsWith("XDG_RUNTIME_DIR="))
+            return entry.mid(16);
+    return {};
+}
+
+// Whether the Debian package installed the bundle (its removal is the package
+// manager's business).
+bool isPackaged(const QString& bundle)
+{
+    QFile list(QStringLiteral("/var/lib/dpkg/info/velmora.list"));
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray executable = QFile::encodeName(joined(bundle, VEInstaller::kExecutableName));
+    for (const QByteArray& line : list.readAll().split('\n'))
+        if (line == executable)
+            return true;
+    return false;
+}
+
 } // namespace
 
 namespace VEInstaller {
@@ -275,7 +301,7 @@ bool isSameFile(const QString& a, const QString& b)
 bool removeOldBundle(const QString& path, const QString& sourceBundle)
 {
     struct stat info {};
-    if (!isVelmoraBundle(path) || !lstatPath(path, &info) || info.st_uid != ::getuid())
+    if (!isVelmoraBundle(path) || !lstatPath(path, &info) || info.st_uid != ::getuid() || isPackaged(path))
         return false;
     if (isSameFile(path, sourceBundle))
         return false;
@@ -292,6 +318,7 @@ QList<pid_t> quitRunningCopies()
     QList<pid_t> asked;
     const pid_t self = ::getpid();
     const uid_t user = ::getuid();
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     DIR* proc = ::opendir("/proc");
     if (!proc)
         return asked;
@@ -308,6 +335,8 @@ QList<pid_t> quitRunningCopies()
         if (!comm.open(QIODevice::ReadOnly))
             continue;
         if (comm.readAll().trimmed() != kExecutableName.toUtf8())
+            continue;
+        if (runtimeFolderOf(folder) != runtime)
             continue;
         if (::kill(pid, SIGTERM) == 0)
             asked.append(pid);

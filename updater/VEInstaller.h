@@ -52,11 +52,15 @@ QStringList installedBundles();
 bool isSameFile(const QString& a, const QString& b);
 
 // Removes an earlier installation: only a Velmora bundle owned by this user
-// that is not the source bundle. True when it was removed.
+// that is not the source bundle (nor holds it) and that the Debian package did
+// not install. True when it was removed.
 bool removeOldBundle(const QString& path, const QString& sourceBundle);
 
-// Asks every process of this user named exactly "Velmora", other than this
-// one, to quit (SIGTERM); returns their process ids. Nothing waits for them.
+// Asks every process of this user's session named exactly "Velmora", other
+// than this one, to quit (SIGTERM); returns their process ids. Nothing waits
+// for them. The session is the runtime folder (XDG_RUNTIME_DIR), where Velmora
+// keeps its one-copy-per-session lock: a copy with another runtime folder
+// belongs to another session and is left alone.
 QList<pid_t> quitRunningCopies();
 
 // Writes the desktop entry that shows the installed bundle in application

@@ -210,7 +210,7 @@ TEST_F(InstallerTest, ApplicationEntryStartsTheInstalledCopy)
     EXPECT_TRUE(text.contains("Categories=Utility;"));
 }
 
-TEST_F(InstallerTest, AsksOnlyThisUsersVelmoraProcessesToQuit)
+TEST_F(InstallerTest, AsksOnlyThisSessionsVelmoraProcessesToQuit)
 {
     // Copies of a program that waits, named as the process list shows them.
     const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
@@ -220,19 +220,28 @@ TEST_F(InstallerTest, AsksOnlyThisUsersVelmoraProcessesToQuit)
         ASSERT_TRUE(QFile::copy(sleep, path(QStringLiteral("bin/") + QLatin1String(name))));
     QProcess velmora;
     QProcess other;
+    QProcess otherSession;
     velmora.start(path("bin/Velmora"), {QStringLiteral("30")});
     other.start(path("bin/VelmoraHelper"), {QStringLiteral("30")});
-    ASSERT_TRUE(velmora.waitForStarted() && other.waitForStarted());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("another-session"));
+    otherSession.setProcessEnvironment(environment);
+    otherSession.start(path("bin/Velmora"), {QStringLiteral("30")});
+    ASSERT_TRUE(velmora.waitForStarted() && other.waitForStarted() && otherSession.waitForStarted());
 
     const QList<pid_t> asked = VEInstaller::quitRunningCopies();
     EXPECT_TRUE(asked.contains(static_cast<pid_t>(velmora.processId())));
     EXPECT_FALSE(asked.contains(static_cast<pid_t>(other.processId())));
+    EXPECT_FALSE(asked.contains(static_cast<pid_t>(otherSession.processId())));
     EXPECT_FALSE(asked.contains(::getpid()));
     ASSERT_TRUE(velmora.waitForFinished(3000));
     EXPECT_EQ(velmora.exitStatus(), QProcess::CrashExit); // ended by the signal
     EXPECT_EQ(other.state(), QProcess::Running);
-    other.kill();
-    other.waitForFinished();
+    EXPECT_EQ(otherSession.state(), QProcess::Running);
+    for (QProcess* process : {&other, &otherSession}) {
+        process->kill();
+        process->waitForFinished();
+    }
 }
 
 } // namespace
