@@ -57,6 +57,26 @@ int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
     return 0;
 }
 
+bool copyByReading(int in, int out)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t read = ::read(in, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            return read == 0;
+        for (ssize_t written = 0; written < read;) {
+            const ssize_t n = ::write(out, buffer + written, static_cast<size_t>(read - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            written += n;
+        }
+    }
+}
+
 bool copyFile(const QByteArray& from, const QByteArray& to, mode_t mode)
 {
     const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -67,29 +87,27 @@ bool copyFile(const QByteArray& from, const QByteArray& to, mode_t mode)
         ::close(in);
         return false;
     }
+    // The kernel copies (sharing blocks where the file system can); a plain
+    // read and write loop where it cannot.
     bool copied = true;
-    char buffer[65536];
+    bool kernelCopy = true;
     for (;;) {
-        const ssize_t read = ::read(in, buffer, sizeof buffer);
-        if (read < 0 && errno == EINTR)
+        const ssize_t n = kernelCopy ? ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0) : -1;
+        if (n > 0)
             continue;
-        if (read <= 0) {
-            copied = read == 0;
+        if (n == 0)
             break;
+        if (kernelCopy && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            kernelCopy = false;
+            copied = copyByReading(in, out);
+        } else if (errno != EINTR) {
+            copied = false;
+        } else {
+            continue;
         }
-        for (ssize_t written = 0; written < read && copied;) {
-            const ssize_t n = ::write(out, buffer + written, static_cast<size_t>(read - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                copied = false;
-            else
-                written += n;
-        }
-        if (!copied)
-            break;
+        break;
     }
-    copied = copied && ::fchmod(out, mode & 07777) == 0 && ::fsync(out) == 0;
+    copied = copied && ::fchmod(out, mode & 07777) == 0;
     ::close(in);
     copied = ::close(out) == 0 && copied;
     return copied;
@@ -129,6 +147,18 @@ bool copyNode(const QByteArray& from, const QByteArray& to)
     }
     ::closedir(folder);
     return copied && ::chmod(to.constData(), info.st_mode & 07777) == 0;
+}
+
+// The copy is on disk before it takes the destination's place: one flush of
+// the file system that holds it (cheaper than one per file).
+bool flushFileSystem(const QString& path)
+{
+    const int folder = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool flushed = ::syncfs(folder) == 0;
+    ::close(folder);
+    return flushed;
 }
 
 QString dataHome()
@@ -231,7 +261,7 @@ QString stageBundle(const QString& source, const QString& folder)
         return {};
     const QString stage = QFile::decodeName(pattern);
     const QString staged = joined(stage, kBundleName);
-    if (!copyTree(source, staged) || !isVelmoraBundle(staged)) {
+    if (!copyTree(source, staged) || !isVelmoraBundle(staged) || !flushFileSystem(stage)) {
         removeTree(stage);
         return {};
     }
