@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -81,7 +82,11 @@ void AppController::setDestinationFolder(const QString& folder)
 void AppController::awakeFromNib()
 {
     if (!mInstallPanel) {
-        mInstallPanel = new QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        // A dialog, so that Return presses the install button wherever the
+        // focus is, and Escape cancels.
+        auto* panel = new QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        connect(panel, &QDialog::rejected, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        mInstallPanel = panel;
         mInstallPanel->setWindowTitle(QStringLiteral("Velmora Installer"));
         mInstallPanel->setFixedSize(kPanelWidth, kPanelHeight);
         auto* background = new VEWelcomeView(mInstallPanel);
@@ -120,7 +125,7 @@ void AppController::awakeFromNib()
         nameFont.setBold(true);
         mFolderName->setFont(nameFont);
         destination->addWidget(mFolderName, 1);
-        mChangeButton = new QPushButton(QStringLiteral("Change..."));
+        mChangeButton = new QPushButton(QStringLiteral("&Change..."));
         mChangeButton->setAutoDefault(false);
         connect(mChangeButton, &QPushButton::clicked, this, [this] { changeDestFolder(); });
         destination->addWidget(mChangeButton);
@@ -184,7 +189,11 @@ void AppController::refreshDestination()
 
 void AppController::changeDestFolder()
 {
-    QFileDialog chooser(mInstallPanel, QStringLiteral("Choose Destination Folder"), mDestinationFolder);
+    // Starting in the destination, or the nearest folder above it that exists.
+    QString start = mDestinationFolder;
+    while (!start.isEmpty() && !QFileInfo(start).isDir() && start != QDir::rootPath())
+        start = QFileInfo(QDir::cleanPath(start)).path();
+    QFileDialog chooser(mInstallPanel, QStringLiteral("Choose Destination Folder"), start);
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
     chooser.setAcceptMode(QFileDialog::AcceptOpen);

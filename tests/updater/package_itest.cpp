@@ -236,3 +236,44 @@ TEST(Package, UnwritableDestinationShowsTheAlertAndTheEarlierInstallationStillSt
 }
 
 } // namespace
+
+namespace {
+
+TEST(Package, UpdaterInstallsIntoAChosenFolder)
+{
+    const Packages files = packages();
+    ASSERT_FALSE(files.archive.isEmpty());
+    PrivateHome home;
+    qputenv("XDG_DATA_DIRS", (home.path() + QStringLiteral("/system")).toUtf8());
+    QTemporaryDir image;
+    const QString folder = extract(files.archive, image);
+    ASSERT_FALSE(folder.isEmpty());
+    const QString chosen = home.path() + QStringLiteral("/My Programs");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+
+    VEXSession& x = VEXSession::current();
+    const pid_t updater = x.startClient({(folder + QStringLiteral("/VelmoraUpdater")).toStdString()});
+    const std::string panel = waitForWindowNamed(kInstaller);
+    ASSERT_FALSE(panel.empty());
+    // Alt+C opens the chooser; the path typed into it is taken with Return.
+    x.run("xdotool windowactivate --sync " + panel + " key alt+c");
+    const std::string chooser = waitForWindowNamed("^Choose Destination Folder$");
+    ASSERT_FALSE(chooser.empty());
+    screenshot("updater-chooser");
+    x.run("xdotool windowactivate --sync " + chooser + " key ctrl+a type --delay 5 " + quoted(chosen));
+    x.run("xdotool key --window " + chooser + " Return");
+    ASSERT_TRUE(VEXSession::waitUntil([] { return windowsNamed("^Choose Destination Folder$").empty(); }, 10));
+    screenshot("updater-chosen");
+    // A click on the install button (below the content box, at its right edge).
+    x.run("xdotool windowactivate --sync " + panel + " mousemove --window " + panel + " 475 352 click 1");
+    EXPECT_TRUE(VEXSession::waitUntil(
+        [&] { return QFileInfo(chosen + QStringLiteral("/Velmora.app/Velmora")).isExecutable(); }, 10));
+    screenshot("updater-chosen-done");
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Applications/Velmora.app")));
+    const QList<VELoginItem> items = VELoginItems::autoLaunchedApplications();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].path, chosen + QStringLiteral("/Velmora.app"));
+    VEXSession::stopProcess(updater);
+}
+
+} // namespace
