@@ -277,3 +277,36 @@ TEST(Package, UpdaterInstallsIntoAChosenFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Package, UpdaterAwayFromItsBundleSaysSoAndQuits)
+{
+    PrivateHome home;
+    qputenv("XDG_DATA_DIRS", (home.path() + QStringLiteral("/system")).toUtf8());
+    // The updater alone in a folder: no Velmora.app beside it.
+    QTemporaryDir alone;
+    const QString updaterCopy = alone.path() + QStringLiteral("/VelmoraUpdater");
+    ASSERT_TRUE(QFile::copy(kBuild + QStringLiteral("/VelmoraUpdater"), updaterCopy));
+    QFile::setPermissions(updaterCopy, QFile::permissions(updaterCopy) | QFileDevice::ExeOwner);
+
+    VEXSession& x = VEXSession::current();
+    const pid_t updater = x.startClient({updaterCopy.toStdString()});
+    const std::string panel = waitForWindowNamed(kInstaller);
+    ASSERT_FALSE(panel.empty());
+    x.run("xdotool windowactivate --sync " + panel + " key Return");
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return windowsNamed(kInstaller).size() == 2; }, 10));
+    screenshot("updater-source-missing");
+    std::string alert;
+    for (const std::string& window : windowsNamed(kInstaller))
+        if (window != panel)
+            alert = window;
+    // "Quit" ends the updater; nothing was installed.
+    x.run("xdotool windowactivate --sync " + alert + " key Return");
+    int status = 0;
+    EXPECT_TRUE(waitForExit(updater, &status, 10));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Applications/Velmora.app")));
+    EXPECT_TRUE(VELoginItems::autoLaunchedApplications().isEmpty());
+}
+
+} // namespace
