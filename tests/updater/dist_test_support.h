@@ -143,11 +143,13 @@ struct FeedServer {
     }
 };
 
-// The visible windows whose title matches the pattern.
-inline std::vector<std::string> windowsNamed(const std::string& pattern)
+// The visible windows whose title matches the pattern (of one process only,
+// when a process id is given).
+inline std::vector<std::string> windowsNamed(const std::string& pattern, pid_t pid = 0)
 {
-    const std::string ids =
-        VEXSession::current().output("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null");
+    const std::string ofProcess = pid > 0 ? " --pid " + std::to_string(pid) : std::string();
+    const std::string ids = VEXSession::current().output("xdotool search --onlyvisible" + ofProcess + " --name '" +
+                                                         pattern + "' 2>/dev/null");
     std::vector<std::string> result;
     std::stringstream in(ids);
     for (std::string id; std::getline(in, id);)

@@ -84,6 +84,41 @@ QString extract(const QString& archive, const QTemporaryDir& into)
     return folders.size() == 1 ? into.path() + QLatin1Char('/') + folders.front() : QString();
 }
 
+// Starts the updater, waits for its panel and presses its install button;
+// returns the panel.
+std::string startUpdaterAndInstall(const QString& program, pid_t* pid)
+{
+    VEXSession& x = VEXSession::current();
+    *pid = x.startClient({program.toStdString()});
+    std::string panel;
+    VEXSession::waitUntil(
+        [&] {
+            const auto windows = windowsNamed(kInstaller, *pid);
+            if (!windows.empty())
+                panel = windows.front();
+            return !panel.empty();
+        },
+        10);
+    if (panel.empty())
+        return panel;
+    screenshot("updater-panel");
+    x.run("xdotool windowactivate --sync " + panel + " key Return");
+    return panel;
+}
+
+// Waits for the updater's alert over its panel, takes a screenshot and
+// answers it with Return; false when no alert came.
+bool answerAlertOver(pid_t updater, const std::string& panel, const std::string& screenshotName)
+{
+    if (!VEXSession::waitUntil([&] { return windowsNamed(kInstaller, updater).size() == 2; }, 10))
+        return false;
+    screenshot(screenshotName);
+    for (const std::string& window : windowsNamed(kInstaller, updater))
+        if (window != panel)
+            VEXSession::current().run("xdotool windowactivate --sync " + window + " key Return");
+    return true;
+}
+
 TEST(Package, ArchiveAndDebianPackageHoldTheProgram)
 {
     const Packages files = packages();
@@ -153,11 +188,9 @@ TEST(Package, ArchiveUpdaterInstallsAVelmoraThatStartsAtLogin)
     ASSERT_TRUE(VEXSession::waitUntil(
         [&] { return !trim(x.output("xdotool search --onlyvisible --class Velmora 2>/dev/null")).empty(); }, 10));
 
-    const pid_t updater = x.startClient({(folder + QStringLiteral("/VelmoraUpdater")).toStdString()});
-    const std::string panel = waitForWindowNamed(kInstaller);
+    pid_t updater = -1;
+    const std::string panel = startUpdaterAndInstall(folder + QStringLiteral("/VelmoraUpdater"), &updater);
     ASSERT_FALSE(panel.empty());
-    screenshot("updater-panel");
-    x.run("xdotool windowactivate --sync " + panel + " key Return");
 
     const QString installed = home.path() + QStringLiteral("/Applications/Velmora.app");
     ASSERT_TRUE(VEXSession::waitUntil([&] { return QFileInfo(installed + QStringLiteral("/Velmora")).isExecutable(); }, 10));
@@ -209,19 +242,12 @@ TEST(Package, UnwritableDestinationShowsTheAlertAndTheEarlierInstallationStillSt
     ASSERT_TRUE(QFile::link(QStringLiteral("/sys"), home.path() + QStringLiteral("/Applications")));
 
     VEXSession& x = VEXSession::current();
-    const pid_t updater = x.startClient({(folder + QStringLiteral("/VelmoraUpdater")).toStdString()});
-    const std::string panel = waitForWindowNamed(kInstaller);
+    pid_t updater = -1;
+    const std::string panel = startUpdaterAndInstall(folder + QStringLiteral("/VelmoraUpdater"), &updater);
     ASSERT_FALSE(panel.empty());
-    x.run("xdotool windowactivate --sync " + panel + " key Return");
     // The alert comes up over the panel.
-    ASSERT_TRUE(VEXSession::waitUntil([&] { return windowsNamed(kInstaller).size() == 2; }, 10));
-    screenshot("updater-unwritable");
-    std::string alert;
-    for (const std::string& window : windowsNamed(kInstaller))
-        if (window != panel)
-            alert = window;
-    x.run("xdotool windowactivate --sync " + alert + " key Return");
-    EXPECT_TRUE(VEXSession::waitUntil([&] { return windowsNamed(kInstaller).size() == 1; }, 10));
+    ASSERT_TRUE(answerAlertOver(updater, panel, "updater-unwritable"));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return windowsNamed(kInstaller, updater).size() == 1; }, 10));
 
     // Nothing was removed: the earlier copy and its login item are there, and
     // the login item starts it.
@@ -290,19 +316,11 @@ TEST(Package, UpdaterAwayFromItsBundleSaysSoAndQuits)
     ASSERT_TRUE(QFile::copy(kBuild + QStringLiteral("/VelmoraUpdater"), updaterCopy));
     QFile::setPermissions(updaterCopy, QFile::permissions(updaterCopy) | QFileDevice::ExeOwner);
 
-    VEXSession& x = VEXSession::current();
-    const pid_t updater = x.startClient({updaterCopy.toStdString()});
-    const std::string panel = waitForWindowNamed(kInstaller);
+    pid_t updater = -1;
+    const std::string panel = startUpdaterAndInstall(updaterCopy, &updater);
     ASSERT_FALSE(panel.empty());
-    x.run("xdotool windowactivate --sync " + panel + " key Return");
-    ASSERT_TRUE(VEXSession::waitUntil([&] { return windowsNamed(kInstaller).size() == 2; }, 10));
-    screenshot("updater-source-missing");
-    std::string alert;
-    for (const std::string& window : windowsNamed(kInstaller))
-        if (window != panel)
-            alert = window;
     // "Quit" ends the updater; nothing was installed.
-    x.run("xdotool windowactivate --sync " + alert + " key Return");
+    ASSERT_TRUE(answerAlertOver(updater, panel, "updater-source-missing"));
     int status = 0;
     EXPECT_TRUE(waitForExit(updater, &status, 10));
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Applications/Velmora.app")));
