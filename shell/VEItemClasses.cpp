@@ -2,6 +2,7 @@
 
 #include "clock/VEClockMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
+#include "volume/VEVolumeMenuItem.h"
 
 #include <QMenu>
 
@@ -11,4 +12,5 @@ void registerBuiltInItemClasses()
 {
     VESeparatorMenuItem::registerClass();
     VEClockMenuItem::registerClass();
+    VEVolumeMenuItem::registerClass();
 }
