@@ -225,7 +225,7 @@ struct VEUpdateCheck::State {
     bool finished = false;
 
     void run(const QUrl& url);
-    void ask_on_main_thread(const VEPlistDictionary& entry);
+    void askOnMainThread(const VEPlistDictionary& entry);
     void finish()
     {
         std::lock_guard lock(finishedMutex);
@@ -240,11 +240,11 @@ void VEUpdateCheck::State::run(const QUrl& url)
     const std::optional<QByteArray> data = fetch(url, cancellation);
     const std::optional<VEPlistValue> feed = data ? VEPlistValue::fromData(*data) : std::nullopt;
     if (const auto entry = entryToOffer(feed, skipped))
-        ask_on_main_thread(*entry);
+        askOnMainThread(*entry);
     finish();
 }
 
-void VEUpdateCheck::State::ask_on_main_thread(const VEPlistDictionary& entry)
+void VEUpdateCheck::State::askOnMainThread(const VEPlistDictionary& entry)
 {
     using namespace std::chrono_literals;
     // The dialog lock, held until the question is answered; waiting for it
