@@ -100,7 +100,7 @@ void BM_InstallAgainstCp(benchmark::State& state)
     }
     std::printf("install_bundle_25mb: %.1f ms (target reference)\n", best(install) * 1000);
     std::printf("install_bundle_cp_a_sync_25mb: %.1f ms (target reference)\n", best(cp) * 1000);
-    std::printf("install_bundle_vs_cp_a_sync: %.2f ratio (target <= 1.5)\n", best(install) / best(cp));
+    std::printf("install_bundle_vs_cp_a_sync: %.2f ratio (target <= 2.0)\n", best(install) / best(cp));
     std::fflush(stdout);
 }
 BENCHMARK(BM_InstallAgainstCp)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -84,6 +84,22 @@ QString extract(const QString& archive, const QTemporaryDir& into)
     return folders.size() == 1 ? into.path() + QLatin1Char('/') + folders.front() : QString();
 }
 
+// A private home (with private system data folders) and the release archive
+// unpacked into a fresh folder; folder is "Velmora VERSION" in it, or "" when
+// packaging or unpacking failed.
+struct ExtractedArchive {
+    PrivateHome home;
+    QTemporaryDir image;
+    QString folder;
+    ExtractedArchive()
+    {
+        qputenv("XDG_DATA_DIRS", (home.path() + QStringLiteral("/system")).toUtf8());
+        const Packages files = packages();
+        if (!files.archive.isEmpty())
+            folder = extract(files.archive, image);
+    }
+};
+
 // Starts the updater, waits for its panel and presses its install button;
 // returns the panel.
 std::string startUpdaterAndInstall(const QString& program, pid_t* pid)
@@ -170,13 +186,10 @@ TEST(Package, ArchiveAndDebianPackageHoldTheProgram)
 
 TEST(Package, ArchiveUpdaterInstallsAVelmoraThatStartsAtLogin)
 {
-    const Packages files = packages();
-    ASSERT_FALSE(files.archive.isEmpty());
-    PrivateHome home;
-    qputenv("XDG_DATA_DIRS", (home.path() + QStringLiteral("/system")).toUtf8());
-    QTemporaryDir image;
-    const QString folder = extract(files.archive, image);
-    ASSERT_FALSE(folder.isEmpty());
+    const ExtractedArchive extracted;
+    ASSERT_FALSE(extracted.folder.isEmpty());
+    const PrivateHome& home = extracted.home;
+    const QString& folder = extracted.folder;
     const QString earlier = makeEarlierInstallation(home, QStringLiteral("Old"));
     writeFile(home.path() + QStringLiteral("/config/autostart/other.desktop"),
               "[Desktop Entry]\nType=Application\nName=Other\nExec=xclock\n");
@@ -229,13 +242,10 @@ TEST(Package, ArchiveUpdaterInstallsAVelmoraThatStartsAtLogin)
 
 TEST(Package, UnwritableDestinationShowsTheAlertAndTheEarlierInstallationStillStarts)
 {
-    const Packages files = packages();
-    ASSERT_FALSE(files.archive.isEmpty());
-    PrivateHome home;
-    qputenv("XDG_DATA_DIRS", (home.path() + QStringLiteral("/system")).toUtf8());
-    QTemporaryDir image;
-    const QString folder = extract(files.archive, image);
-    ASSERT_FALSE(folder.isEmpty());
+    const ExtractedArchive extracted;
+    ASSERT_FALSE(extracted.folder.isEmpty());
+    const PrivateHome& home = extracted.home;
+    const QString& folder = extracted.folder;
     const QString earlier = makeEarlierInstallation(home, QStringLiteral("Old"));
     // ~/Applications is a folder nobody may write into (the kernel's, so that
     // this holds for root too).
@@ -267,13 +277,10 @@ namespace {
 
 TEST(Package, UpdaterInstallsIntoAChosenFolder)
 {
-    const Packages files = packages();
-    ASSERT_FALSE(files.archive.isEmpty());
-    PrivateHome home;
-    qputenv("XDG_DATA_DIRS", (home.path() + QStringLiteral("/system")).toUtf8());
-    QTemporaryDir image;
-    const QString folder = extract(files.archive, image);
-    ASSERT_FALSE(folder.isEmpty());
+    const ExtractedArchive extracted;
+    ASSERT_FALSE(extracted.folder.isEmpty());
+    const PrivateHome& home = extracted.home;
+    const QString& folder = extracted.folder;
     const QString chosen = home.path() + QStringLiteral("/My Programs");
     ASSERT_TRUE(QDir().mkpath(chosen));
 
