@@ -36,26 +36,16 @@ QString lastComponent(QString path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-bool keyIsFalse(GKeyFile* file, const char* key)
+// A boolean key's value; none when it is missing or not a boolean.
+std::optional<bool> booleanKey(GKeyFile* file, const char* key)
 {
     GError* error = nullptr;
     const gboolean value = g_key_file_get_boolean(file, kGroup, key, &error);
     if (error) {
         g_error_free(error);
-        return false;
+        return std::nullopt;
     }
-    return !value;
-}
-
-bool keyIsTrue(GKeyFile* file, const char* key)
-{
-    GError* error = nullptr;
-    const gboolean value = g_key_file_get_boolean(file, kGroup, key, &error);
-    if (error) {
-        g_error_free(error);
-        return false;
-    }
-    return value;
+    return value != FALSE;
 }
 
 // The login item a desktop file describes, or none when it is not an
@@ -86,8 +76,9 @@ std::optional<Entry> readEntry(const QString& path)
         if (lastComponent(folder).endsWith(QLatin1String(".app")) && folder != QLatin1String("/"))
             entry.path = folder;
     }
-    entry.hide = keyIsTrue(file.get(), kHideKey);
-    entry.enabled = !keyIsTrue(file.get(), "Hidden") && !keyIsFalse(file.get(), "X-GNOME-Autostart-enabled");
+    entry.hide = booleanKey(file.get(), kHideKey).value_or(false);
+    entry.enabled = !booleanKey(file.get(), "Hidden").value_or(false) &&
+                    booleanKey(file.get(), "X-GNOME-Autostart-enabled").value_or(true);
     return entry;
 }
 

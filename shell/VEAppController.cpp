@@ -14,6 +14,7 @@
 #include "shell/VEStatusBar.h"
 #include "shell/VEWelcomePanel.h"
 #include "shell/VEStatusItem.h"
+#include "shell/VEUpdateCheck.h"
 #include "strip/VEControlStripView.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEDragBarMenuItem.h"
@@ -63,6 +64,9 @@ VEAppController::VEAppController(QObject* parent) : QObject(parent)
 
 VEAppController::~VEAppController()
 {
+    // A check still running is abandoned first: it never asks a controller
+    // that is going away.
+    mUpdateCheck.reset();
     if (gApplicationDelegate == this)
         gApplicationDelegate = nullptr;
     VENotificationCenter::defaultCenter().removeObserver(this);
@@ -190,7 +194,7 @@ void VEAppController::startVelmora()
 
     // 7. First run or update check.
     if (defaults().integerForKey(kFirstRunKey) > 2) {
-        // The update check starts here, on its own thread.
+        checkForUpdates();
     } else {
         runFirstRunSteps();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/VEGeometry.h"
 #include "platform/VEProcessTypes.h"
+#include "services/VEPropertyList.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +20,7 @@ class VEMenuView;
 class VEPreferencesController;
 class VEStatusItem;
 class VEWelcomePanel;
+class VEUpdateCheck;
 
 // The application's delegate and the owner of the strip.
 //
@@ -39,6 +41,8 @@ class VEWelcomePanel;
 //   "IsCollapsed"         bool, written at quit, never read (the strip starts expanded)
 //   "FirstRun"            integer; 3 once the first-run steps have run
 //   "FileViewer"          string, an application path, "" for none
+//   "SkipVersion"         string, the version the update check does not offer
+//   "UpdateServerURL"     string, the maker's server (VEUpdateServer)
 //
 // Main thread only, except dialogLock().
 class VEAppController final : public QObject {
@@ -71,6 +75,11 @@ public:
     // Restores the item list from "MenuItems" (or the defaults resource) and adds
     // the required items that are missing.
     void loadMenuItems();
+    // The update check on a thread of its own (once per launch), and its
+    // question on the main thread (both in VEUpdateCheck.cpp).
+    void checkForUpdates();
+    void showUpdateAlert(const VEPlistDictionary& entry);
+    VEUpdateCheck* updateCheck() const { return mUpdateCheck.get(); }
 
     void setShowsAsControlStrip(bool showsAsControlStrip);
     bool showsAsControlStrip() const { return mControlStripWindow != nullptr; }
@@ -177,4 +186,5 @@ private:
     int mClippingPassCount = 0;
     bool mTerminated = false;
     float mLastStripWidth = 0;
+    std::unique_ptr<VEUpdateCheck> mUpdateCheck;
 };
