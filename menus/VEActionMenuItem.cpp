@@ -93,7 +93,11 @@ VEActionMenuItem::VEActionMenuItem(const VEPlistDictionary* dictionary) : VEMenu
     }
 }
 
-VEActionMenuItem::~VEActionMenuItem() = default;
+VEActionMenuItem::~VEActionMenuItem()
+{
+    // The item owns its pane, wherever the preferences window has put it.
+    delete mPrefsView.data();
+}
 
 void VEActionMenuItem::registerClass()
 {
