@@ -44,7 +44,11 @@ VEListMenuItem::VEListMenuItem(const VEPlistDictionary* dictionary) : VEMenuItem
     }
 }
 
-VEListMenuItem::~VEListMenuItem() = default;
+VEListMenuItem::~VEListMenuItem()
+{
+    // The item owns its pane, wherever the preferences window has put it.
+    delete mPrefsView.data();
+}
 
 void VEListMenuItem::registerClass()
 {
@@ -89,6 +93,7 @@ void VEListMenuItem::setItemList(const QStringList& list)
             entries << VEFileManagerAdditions::resolveAliasFileAtPath(VEMenusSupport::standardizedPath(entry));
     }
     mItemList = entries;
+    _reloadFilesTable();
     _dropMenu();
 }
 
