@@ -158,8 +158,13 @@ QAction* VEListMenuItem::_addEntryForPath(QMenu* menu, const QString& path, bool
     action->setData(path);
     action->setIconVisibleInMenu(true);
     const QPixmap icon = VEIconManager::sharedIconManager().iconForFileSmall(path, !mUseLargeIcons);
-    if (!icon.isNull())
-        action->setIcon(QIcon(icon));
+    if (!icon.isNull()) {
+        // Entries of one type share their picture: one icon per picture.
+        auto cached = mMenuIcons.constFind(icon.cacheKey());
+        if (cached == mMenuIcons.constEnd())
+            cached = mMenuIcons.insert(icon.cacheKey(), QIcon(icon));
+        action->setIcon(*cached);
+    }
     menu->addAction(action);
     return action;
 }

@@ -4,6 +4,7 @@
 #include "strip/VENSMenu.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <QStringList>
 #include <cstdint>
@@ -131,6 +132,8 @@ private:
 
     QStringList mItemList;
     QHash<QString, uint32_t> mFolderTimestamps;
+    // The icons of menu entries by their picture's cache key.
+    QHash<qint64, QIcon> mMenuIcons;
     bool mShowPathExtension = true;
     bool mUseLargeIcons = false;
     bool mShowFolderContents = false;
