@@ -35,18 +35,18 @@ void VEActionButton::paintEvent(QPaintEvent* event)
     const QIcon picture = icon();
     if (picture.isNull())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QSize side = iconSize().boundedTo(size());
-    const QPixmap pixmap = picture.pixmap(side, devicePixelRatioF());
-    const QSizeF drawn = pixmap.deviceIndependentSize();
-    const QPointF origin((width() - drawn.width()) / 2.0, (height() - drawn.height()) / 2.0);
-    painter.drawPixmap(origin, pixmap);
+    QPixmap pixmap = picture.pixmap(side, devicePixelRatioF());
     // Momentary change: the picture darkens while the button is held down.
     if (isDown()) {
-        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        painter.fillRect(QRectF(origin, drawn), QColor(0, 0, 0, 90));
+        QPainter shade(&pixmap);
+        shade.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        shade.fillRect(QRect(QPoint(0, 0), pixmap.size()), QColor(0, 0, 0, 90));
     }
+    const QSizeF drawn = pixmap.deviceIndependentSize();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawPixmap(QPointF((width() - drawn.width()) / 2.0, (height() - drawn.height()) / 2.0), pixmap);
 }
 
 // ---- The item ------------------------------------------------------------------
