@@ -264,8 +264,7 @@ void VEActionMenuItem::_performActionOnTarget(const QString& type, const QString
 {
     VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
     if (type == kVEOpenAction) {
-        workspace.openFile(target);
-        VEIconManager::sharedIconManager().fadeOutIconForFile(target);
+        VEMenusSupport::openPathWithFeedback(target);
     } else if (type == kVELaunchAction) {
         workspace.launchApplication(target);
         VEIconManager::sharedIconManager().fadeOutIconForFile(target);

@@ -280,6 +280,5 @@ void VEListMenuItem::selectedItem(QAction* sender)
     // A script that cannot be started is opened like any other file.
     if (mRunScripts && VEScripts::isScriptAtPath(path) && VEScripts::runScriptAtPath(path))
         return;
-    VEWorkspace::sharedWorkspace().openFile(path);
-    VEIconManager::sharedIconManager().fadeOutIconForFile(path);
+    VEMenusSupport::openPathWithFeedback(path);
 }

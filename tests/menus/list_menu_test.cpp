@@ -304,6 +304,15 @@ TEST_F(ListMenuTest, ChoosingOpensOrRunsScripts)
     // A document is still opened.
     entryTitled(item.menu(), QStringLiteral("notes.txt"))->trigger();
     EXPECT_EQ(mFakes->processes->mOpened, QStringList{path(QStringLiteral("notes.txt"))});
+
+    // An application's desktop entry is launched, not opened as a text.
+    const QString entry = path(QStringLiteral("editor.desktop"));
+    touch(entry, "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n");
+    item.setItemList({entry});
+    item.updateListMenu();
+    entryTitled(item.menu(), QStringLiteral("Editor"))->trigger();
+    EXPECT_EQ(mFakes->processes->mLaunched, QStringList{entry});
+    EXPECT_EQ(mFakes->processes->mOpened.size(), 1);
 }
 
 } // namespace
