@@ -19,6 +19,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <utime.h>
 
 namespace {
@@ -268,4 +270,48 @@ TEST(MenusIntegration, ScriptsWithHostilePathsRunAsTheyStand)
             << marker;
     for (const QString& place : {folder, dir.path(), QDir::currentPath(), QDir::homePath()})
         EXPECT_FALSE(QFile::exists(place + QStringLiteral("/pwned"))) << place.toStdString();
+}
+
+TEST(MenusIntegration, ItemsSurviveQuitAndRelaunchOfTheProgram)
+{
+    // A private settings and runtime folder for the program (no other copy is found).
+    QTemporaryDir home;
+    const QString config = home.path() + QStringLiteral("/config");
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    QDir().mkpath(config + QStringLiteral("/Velmora"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::string settings = (config + QStringLiteral("/Velmora/com.Corvane.Velmora.plist")).toStdString();
+    const std::string list =
+        "{'ClassName':'VEListMenuItem','Enabled':True,'DropShadow':False,'Title':'Work',"
+        "'ItemList':['/tmp','<SeparatorItem>','/etc/host name'],'UseLargeIcons':True,'ShowFolderContents':False,"
+        "'ShowPathExtension':False,'RunScripts':True}";
+    const std::string action =
+        "{'ClassName':'VEActionMenuItem','Enabled':True,'DropShadow':False,'ActionName':'Tidy',"
+        "'ActionTypeList':['VELaunchAction','VEHideAction'],"
+        "'ActionFilesList':[['/usr/share/applications/debian-xterm.desktop'],['VEAllVisibleApplications']],"
+        "'ImageIndex':3,'ImageColorName':'Pink'}";
+    const std::string dump = "import plistlib,json,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                             "print(json.dumps([i for i in d['MenuItems'] if i['ClassName'] in "
+                             "('VEListMenuItem','VEActionMenuItem')], sort_keys=True))";
+    ASSERT_EQ(session().run("python3 -c \"import plistlib,sys; plistlib.dump({'MenuItems':[" + list + "," + action +
+                            "]}, open(sys.argv[1],'wb'))\" '" + settings + "'"),
+              0);
+    const std::string before = session().output("python3 -c \"" + dump + "\" '" + settings + "'");
+    ASSERT_NE(before.find("\"Tidy\""), std::string::npos) << before;
+    ASSERT_NE(before.find("/etc/host name"), std::string::npos) << before;
+
+    for (int launch = 0; launch < 2; ++launch) {
+        const pid_t pid = session().startClient({"env", "XDG_CONFIG_HOME=" + config.toStdString(),
+                                                 "XDG_RUNTIME_DIR=" + runtime.toStdString(),
+                                                 VELMORA_BUNDLE_DIR "/Velmora"});
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(VEXSession::waitUntil(
+            [] { return !session().output("xdotool search --onlyvisible --class Velmora 2>/dev/null").empty(); }, 10));
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(session().output("python3 -c \"" + dump + "\" '" + settings + "'"), before) << "launch " << launch;
+    }
 }
