@@ -95,8 +95,8 @@ QWidget* VEActionMenuItem::preferencesView()
         _buildPreferencesView();
         mPrefsNameField->setPlaceholderText(QStringLiteral("None"));
         _buildPicturePopUps();
-        prefsRefresh();
     }
+    prefsRefresh();
     return mPrefsView.data();
 }
 
