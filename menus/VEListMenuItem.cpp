@@ -132,6 +132,10 @@ void VEListMenuItem::_dropMenu()
 QString VEListMenuItem::_titleForPath(const QString& path) const
 {
     const QString name = VEFileManagerAdditions::displayNameAtPath(path);
+    // An application's name is no file name: it has no extension to hide.
+    if (VEFileManagerAdditions::pathExtension(path) == QLatin1String("desktop") &&
+        name != VEFileManagerAdditions::lastPathComponent(path))
+        return name;
     if (!mShowPathExtension || VEFileManagerAdditions::pathExtension(name) == QLatin1String("app"))
         return VEFileManagerAdditions::stringByDeletingRealPathExtension(name);
     return name;
