@@ -253,7 +253,8 @@ QStringList VEActionMenuItem::_appPathsForTargetType(const QString& target) cons
             paths << path;
             continue;
         }
-        const bool isVisible = workspace.isVisibleApplicationWithPSN(VEWorkspace::PSNForApplicationDictionary(application));
+        const VEProcessSerialNumber psn = VEWorkspace::PSNForApplicationDictionary(application);
+        const bool isVisible = workspace.isVisibleApplicationWithPSN(psn);
         if ((hidden && !isVisible) || (visible && isVisible))
             paths << path;
     }

@@ -76,7 +76,10 @@ public:
 
     Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
 
-    QStringList mimeTypes() const override { return {VEListMenuItem::kDraggedRowsType, QStringLiteral("text/uri-list")}; }
+    QStringList mimeTypes() const override
+    {
+        return {VEListMenuItem::kDraggedRowsType, QStringLiteral("text/uri-list")};
+    }
 
     // Starting a drag: the row numbers as a property list.
     QMimeData* mimeData(const QModelIndexList& indexes) const override

@@ -61,7 +61,8 @@ QStringList run(const VEOpenPanelRequest& request, QWidget* parent)
         if (request.canChooseDirectories && !request.canChooseFiles)
             dialog.setFileMode(QFileDialog::Directory);
         else
-            dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles
+                                                               : QFileDialog::ExistingFile);
         if (request.accepts)
             dialog.setProxyModel(new AcceptedFilesProxy(request.accepts, &dialog));
         if (dialog.exec() != QDialog::Accepted)

@@ -72,7 +72,8 @@ TEST_F(ActionPrefsTest, RowsFollowTheActionList)
     EXPECT_EQ(item.prefsNameField()->placeholderText(), QStringLiteral("None"));
 
     // Row 1: the seven types, the Launch entry selected, "None" as target.
-    EXPECT_EQ(titles(popUp(item, 100)), (QStringList{"Open", "Launch", "Quit", "Hide", "Show", "Switch To", "Run Script"}));
+    EXPECT_EQ(titles(popUp(item, 100)),
+              (QStringList{"Open", "Launch", "Quit", "Hide", "Show", "Switch To", "Run Script"}));
     EXPECT_EQ(popUp(item, 100)->currentText(), QStringLiteral("Launch"));
     EXPECT_EQ(titles(popUp(item, 101)), (QStringList{"None", "-", "Add Applications..."}));
     EXPECT_TRUE(item.prefsViewWithTag(1)->isEnabled());
@@ -136,7 +137,8 @@ TEST_F(ActionPrefsTest, AddingTargetsReplacesKeywordsAndAppendsToFiles)
     EXPECT_TRUE(mRequests[0].allowsMultipleSelection);
     EXPECT_FALSE(mRequests[0].canChooseDirectories);
     EXPECT_EQ(item.actionFilesAtIndex(0), QStringList{a}) << "a keyword is replaced";
-    EXPECT_EQ(titles(popUp(item, 101)).mid(0, 4), (QStringList{"App", "-", "Add Applications...", "Remove All Applications"}));
+    EXPECT_EQ(titles(popUp(item, 101)).mid(0, 4),
+              (QStringList{"App", "-", "Add Applications...", "Remove All Applications"}));
 
     mAnswer = {b};
     choose(popUp(item, 101), indexTitled(popUp(item, 101), QStringLiteral("Add Applications...")));

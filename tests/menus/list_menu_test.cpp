@@ -248,7 +248,8 @@ TEST_F(ListMenuTest, TitlesHideOnlyRealExtensions)
     EXPECT_EQ(item._titleForPath(path(QStringLiteral("notes.txt"))), QStringLiteral("notes"));
     EXPECT_EQ(item._titleForPath(path(QStringLiteral("Chapter 1.5"))), QStringLiteral("Chapter 1.5"));
     // An application's name stays whole; a desktop file without a name is a file name.
-    touch(path(QStringLiteral("viewer.desktop")), "[Desktop Entry]\nType=Application\nName=Image Viewer 2.Pro\nExec=true\n");
+    touch(path(QStringLiteral("viewer.desktop")),
+          "[Desktop Entry]\nType=Application\nName=Image Viewer 2.Pro\nExec=true\n");
     EXPECT_EQ(item._titleForPath(path(QStringLiteral("viewer.desktop"))), QStringLiteral("Image Viewer 2.Pro"));
     touch(path(QStringLiteral("broken.desktop")), "not an entry");
     EXPECT_EQ(item._titleForPath(path(QStringLiteral("broken.desktop"))), QStringLiteral("broken"));

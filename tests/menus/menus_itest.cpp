@@ -154,7 +154,8 @@ TEST(MenusIntegration, FolderSubmenuRefreshesAndEntriesOpenWithTheDefaultApplica
 
     QStringList firstListing;
     clickAndWhileOpen(item, [&](QMenu* menu) {
-        EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Projects"), QStringLiteral("my 'notes' $(touch pwned).txt")}));
+        EXPECT_EQ(titles(menu),
+                  (QStringList{QStringLiteral("Projects"), QStringLiteral("my 'notes' $(touch pwned).txt")}));
         key("Down");
         key("Right");
         QMenu* submenu = menu->actions().at(1)->menu();
@@ -265,9 +266,10 @@ TEST(MenusIntegration, ScriptsWithHostilePathsRunAsTheyStand)
         if (action->data().toString() == listed)
             action->trigger();
 
-    for (const char* marker : {"ran-executable", "ran-plain", "ran-listed"})
-        EXPECT_TRUE(VEXSession::waitUntil([&] { return QFile::exists(folder + QLatin1Char('/') + QLatin1String(marker)); }, 5))
-            << marker;
+    for (const char* marker : {"ran-executable", "ran-plain", "ran-listed"}) {
+        const QString made = folder + QLatin1Char('/') + QLatin1String(marker);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return QFile::exists(made); }, 5)) << marker;
+    }
     for (const QString& place : {folder, dir.path(), QDir::currentPath(), QDir::homePath()})
         EXPECT_FALSE(QFile::exists(place + QStringLiteral("/pwned"))) << place.toStdString();
 }
