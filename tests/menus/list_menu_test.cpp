@@ -5,6 +5,10 @@
 #include "strip/VEMenuItemRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -236,6 +240,28 @@ TEST_F(ListMenuTest, SplicedFolderContentsAndTopLevelChanges)
     setMTime(path(QStringLiteral("F")), 1000000000);
     EXPECT_TRUE(item._topLevelFoldersHaveChanged());
     EXPECT_FALSE(item._topLevelFoldersHaveChanged());
+
+    // A click after the spliced folder changed builds the menu again, with the
+    // new file; a click without a change keeps the menu.
+    const auto click = [&item] {
+        QTimer::singleShot(50, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        item.mouseDown(&event);
+    };
+    click();
+    QPointer<QMenu> kept = item.menu();
+    ASSERT_FALSE(kept.isNull());
+    click();
+    EXPECT_FALSE(kept.isNull());
+    EXPECT_EQ(item.menu(), kept.data());
+    touch(path(QStringLiteral("F/later.txt")));
+    setMTime(path(QStringLiteral("F")), 1100000000);
+    click();
+    EXPECT_TRUE(entries(item.menu()).contains(QStringLiteral("later.txt")));
 }
 
 TEST_F(ListMenuTest, TitlesHideOnlyRealExtensions)
