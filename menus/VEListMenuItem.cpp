@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QSet>
 
 const QString VEListMenuItem::kSeparatorMarker = QStringLiteral("<SeparatorItem>");
 
@@ -178,13 +179,15 @@ void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, 
     if (!menu)
         return;
     const QStringList contents = VEFileManagerAdditions::absoluteDirectoryContentsAtPath(path);
-    for (const QString& itemPath : contents) {
-        bool isDirectory = false;
-        const bool folder = withSubmenus &&
-                            VEFileManagerAdditions::fileExistsAtPathIsDirectory(itemPath, &isDirectory) &&
-                            isDirectory && !VEFileManagerAdditions::isFilePackageAtPath(itemPath);
-        _addEntryForPath(menu, itemPath, folder);
+    // The folders among the contents (packages left out), from the directory
+    // records rather than one status query per entry.
+    QSet<QString> folders;
+    if (withSubmenus) {
+        const QStringList found = VEFileManagerAdditions::directoriesAtPath(path);
+        folders = QSet<QString>(found.begin(), found.end());
     }
+    for (const QString& itemPath : contents)
+        _addEntryForPath(menu, itemPath, folders.contains(itemPath));
 }
 
 void VEListMenuItem::updateListMenu()
