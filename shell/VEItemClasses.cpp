@@ -4,6 +4,7 @@
 #include "menus/VEActionMenuItem.h"
 #include "menus/VEListMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
+#include "volume/VEVolumeMenuItem.h"
 
 #include <QMenu>
 
@@ -15,4 +16,5 @@ void registerBuiltInItemClasses()
     VEClockMenuItem::registerClass();
     VEListMenuItem::registerClass();
     VEActionMenuItem::registerClass();
+    VEVolumeMenuItem::registerClass();
 }
