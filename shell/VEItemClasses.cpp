@@ -4,6 +4,8 @@
 #include "menus/VEActionMenuItem.h"
 #include "menus/VEListMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
+#include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEHideToggleMenuItem.h"
 #include "volume/VEVolumeMenuItem.h"
 
 #include <QMenu>
@@ -16,5 +18,7 @@ void registerBuiltInItemClasses()
     VEClockMenuItem::registerClass();
     VEListMenuItem::registerClass();
     VEActionMenuItem::registerClass();
+    VEApplicationSwitcherMenuItem::registerClass();
+    VEHideToggleMenuItem::registerClass();
     VEVolumeMenuItem::registerClass();
 }
