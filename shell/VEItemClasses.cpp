@@ -1,6 +1,7 @@
 #include "shell/VEItemClasses.h"
 
 #include "clock/VEClockMenuItem.h"
+#include "launcher/VESearchBarMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
 
 #include <QMenu>
@@ -11,4 +12,5 @@ void registerBuiltInItemClasses()
 {
     VESeparatorMenuItem::registerClass();
     VEClockMenuItem::registerClass();
+    VESearchBarMenuItem::registerClass();
 }
