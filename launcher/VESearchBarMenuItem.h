@@ -1,6 +1,7 @@
 #pragma once
 
 #include "launcher/VESearchIndex.h"
+#include "preferences/VECustomTableView.h"
 #include "services/VEHotKeyManager.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEMenuItem.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QTableWidget>
 class VESearchBarMenuItem;
 
 // The search field's editor: Up, Down and Escape go to the item
@@ -62,7 +62,7 @@ private:
 // lists at most 11 applications and 21 matches in all in a window below the
 // item; Return opens the selected match (Alt+Return reveals it in the file
 // manager), Escape closes everything.
-class VESearchBarMenuItem : public VEMenuItem, public VEHotKeyObserver {
+class VESearchBarMenuItem : public VEMenuItem, public VEHotKeyObserver, public VETableViewDeleting {
     Q_OBJECT
 public:
     explicit VESearchBarMenuItem(const VEPlistDictionary* dictionary);
@@ -131,8 +131,10 @@ public:
     // insertion of dropped folders above `row`.
     static bool validateDroppedFolders(const QStringList& paths);
     bool acceptDroppedFolders(bool applications, const QStringList& paths, int row);
-    QTableWidget* appFoldersTable() const { return mAppFoldersTable.data(); }
-    QTableWidget* fileFoldersTable() const { return mFileFoldersTable.data(); }
+    // Delete in a folder table: removes the selected folders; beeps without any.
+    void tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows) override;
+    VECustomTableView* appFoldersTable() const { return mAppFoldersTable.data(); }
+    VECustomTableView* fileFoldersTable() const { return mFileFoldersTable.data(); }
     QCheckBox* useRecentsCheckBox() const { return mUseRecentsCheckBox.data(); }
     QComboBox* hotKeyPopUp() const { return mHotKeyPopUp.data(); }
     QPushButton* appFolderRemoveButton() const { return mAppFolderRemoveButton.data(); }
@@ -169,8 +171,8 @@ private:
     class VESearchResultsModel* mResultsModel = nullptr;
 
     QPointer<QWidget> mPrefsView;
-    QPointer<QTableWidget> mAppFoldersTable;
-    QPointer<QTableWidget> mFileFoldersTable;
+    QPointer<VECustomTableView> mAppFoldersTable;
+    QPointer<VECustomTableView> mFileFoldersTable;
     QPointer<QPushButton> mAppFolderAddButton;
     QPointer<QPushButton> mAppFolderRemoveButton;
     QPointer<QPushButton> mFileFolderAddButton;

@@ -6,6 +6,7 @@
 
 #include "platform/VESoundPlayer.h"
 #include "platform/VEToolkit.h"
+#include "preferences/ImageAndTextCell.h"
 #include "services/VEBundle.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEHotKeyManager.h"
@@ -23,21 +24,17 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
 
-// A folder table: accepts dropped folders and turns Delete into removal.
-class VEFolderTable : public QTableWidget {
+// A folder table: accepts dropped folders; Delete goes to the item as the
+// table's data source.
+class VEFolderTable : public VECustomTableView {
 public:
     VEFolderTable(VESearchBarMenuItem* item, bool applications) : mItem(item), mApplications(applications)
     {
-        setColumnCount(2);
-        setHorizontalHeaderLabels({QStringLiteral("Files"), QStringLiteral("Subfolders")});
-        horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-        horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-        verticalHeader()->hide();
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setSelectionMode(QAbstractItemView::ExtendedSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -45,7 +42,10 @@ public:
         viewport()->setAcceptDrops(true);
         setDragDropMode(QAbstractItemView::DropOnly);
         setIconSize(QSize(16, 16));
+        verticalHeader()->hide();
+        setShowGrid(false);
     }
+    bool applications() const { return mApplications; }
 
 protected:
     static QStringList pathsOf(const QMimeData* data)
@@ -74,26 +74,14 @@ protected:
     void dropEvent(QDropEvent* event) override
     {
         const QStringList paths = pathsOf(event->mimeData());
+        // Between rows, above the row under the pointer (at the end below the last).
         int row = rowAt(event->position().toPoint().y());
         if (row < 0)
-            row = rowCount();
+            row = model()->rowCount();
         if (VESearchBarMenuItem::validateDroppedFolders(paths) && mItem->acceptDroppedFolders(mApplications, paths, row))
             event->acceptProposedAction();
         else
             event->ignore();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
-            if (selectionModel()->selectedRows().isEmpty()) {
-                if (VESoundPlayer::isInstalled())
-                    VESoundPlayer::shared().beep();
-            } else {
-                mItem->prefsRemoveFolders(mApplications);
-            }
-            return;
-        }
-        QTableWidget::keyPressEvent(event);
     }
 
 private:
@@ -135,6 +123,13 @@ void VESearchBarMenuItem::buildPreferencesView()
     auto addSection = [&](const QString& title, bool applications) {
         layout->addWidget(new QLabel(title));
         auto* table = new VEFolderTable(this, applications);
+        auto* model = new QStandardItemModel(0, 2, table);
+        model->setHorizontalHeaderLabels({QStringLiteral("Files"), QStringLiteral("Subfolders")});
+        table->setModel(model);
+        table->setItemDelegateForColumn(0, new ImageAndTextCell(table));
+        table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        table->setDataSource(this);
         table->setMinimumHeight(110);
         layout->addWidget(table);
         auto* buttons = new QHBoxLayout;
@@ -155,10 +150,10 @@ void VESearchBarMenuItem::buildPreferencesView()
             prefsAddFolders(applications, dialog.selectedFiles());
         });
         connect(remove, &QPushButton::clicked, this, [this, applications] { prefsRemoveFolders(applications); });
-        connect(table, &QTableWidget::itemSelectionChanged, this, [table, remove] {
+        connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [table, remove] {
             remove->setEnabled(!table->selectionModel()->selectedRows().isEmpty());
         });
-        connect(table, &QTableWidget::itemChanged, this, [this, applications](QTableWidgetItem* cell) {
+        connect(model, &QStandardItemModel::itemChanged, this, [this, applications](QStandardItem* cell) {
             if (cell->column() == 1 && !mReloadingFolders)
                 prefsSubfolderAction(applications, cell->row());
         });
@@ -206,25 +201,39 @@ void VESearchBarMenuItem::buildPreferencesView()
 
 void VESearchBarMenuItem::reloadFolderTable(bool applications)
 {
-    QTableWidget* table = applications ? mAppFoldersTable.data() : mFileFoldersTable.data();
-    if (!table)
+    VECustomTableView* table = applications ? mAppFoldersTable.data() : mFileFoldersTable.data();
+    auto* model = table ? qobject_cast<QStandardItemModel*>(table->model()) : nullptr;
+    if (!model)
         return;
     const VESearchFolderList folders = applications ? mIndex->applicationSearchPaths() : mIndex->fileSearchPaths();
     mReloadingFolders = true;
-    table->setRowCount(static_cast<int>(folders.size()));
+    model->setRowCount(static_cast<int>(folders.size()));
     for (int row = 0; row < static_cast<int>(folders.size()); ++row) {
         const VESearchFolder& folder = folders[static_cast<size_t>(row)];
-        auto* name = new QTableWidgetItem(VEFileManagerAdditions::displayNameAtPath(folder.path));
+        auto* name = new QStandardItem(VEFileManagerAdditions::displayNameAtPath(folder.path));
         name->setIcon(VEIconManager::sharedIconManager().iconForFileSmall(folder.path, true));
         name->setToolTip(folder.path);
         name->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        table->setItem(row, 0, name);
-        auto* check = new QTableWidgetItem;
+        model->setItem(row, 0, name);
+        auto* check = new QStandardItem;
         check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         check->setCheckState(folder.subfolders ? Qt::Checked : Qt::Unchecked);
-        table->setItem(row, 1, check);
+        model->setItem(row, 1, check);
     }
     mReloadingFolders = false;
+}
+
+void VESearchBarMenuItem::tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows)
+{
+    if (rows.isEmpty()) {
+        if (VESoundPlayer::isInstalled())
+            VESoundPlayer::shared().beep();
+        return;
+    }
+    if (table == mAppFoldersTable.data())
+        prefsRemoveFolders(true);
+    else if (table == mFileFoldersTable.data())
+        prefsRemoveFolders(false);
 }
 
 void VESearchBarMenuItem::prefsChangeSettings()
@@ -261,7 +270,7 @@ void VESearchBarMenuItem::prefsAddFolders(bool applications, const QStringList& 
 
 void VESearchBarMenuItem::prefsRemoveFolders(bool applications)
 {
-    QTableWidget* table = applications ? mAppFoldersTable.data() : mFileFoldersTable.data();
+    VECustomTableView* table = applications ? mAppFoldersTable.data() : mFileFoldersTable.data();
     if (!table)
         return;
     QList<int> rows;

@@ -19,7 +19,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -337,8 +337,8 @@ TEST_F(SearchBarTest, PaneEditsTheFoldersLive)
     ASSERT_TRUE(pane);
     EXPECT_EQ(item.preferencesView(), pane);
     EXPECT_EQ(item.preferencesName(), QStringLiteral("Quick Launcher"));
-    QTableWidget* table = item.appFoldersTable();
-    ASSERT_EQ(table->rowCount(), 4);
+    VECustomTableView* table = item.appFoldersTable();
+    ASSERT_EQ(table->model()->rowCount(), 4);
     EXPECT_FALSE(item.appFolderRemoveButton()->isEnabled());
     auto folderNames = [&item] {
         QStringList names;
@@ -358,10 +358,14 @@ TEST_F(SearchBarTest, PaneEditsTheFoldersLive)
     EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 1);
     EXPECT_FALSE(item.searchIndex().folderTimestamp(base + "/X").has_value() &&
                  item.searchIndex().folderTimestamp(base + "/X") == 7u);
-    // Removing the last row leaves no selection.
-    item.prefsRemoveFolders(true);
+    // Removing the last row (here by Delete) leaves no selection; Delete without
+    // a selection changes nothing.
+    QKeyEvent deleteKey(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(table, &deleteKey);
     EXPECT_EQ(folderNames(), QStringList({"X+"}));
     EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+    QApplication::sendEvent(table, &deleteKey);
+    EXPECT_EQ(folderNames(), QStringList({"X+"}));
 
     // Dropping A, B on row 1 of X, Y, Z.
     item.prefsAddFolders(true, {base + "/Y", base + "/Z"});
@@ -376,12 +380,13 @@ TEST_F(SearchBarTest, PaneEditsTheFoldersLive)
     // that no pass overwrites it before it is read) and starts a scan.
     item.searchIndex().waitUntilIdle();
     item.searchIndex().setEnabled(false);
-    table->item(0, 1)->setCheckState(Qt::Unchecked);
+    auto* model = qobject_cast<QStandardItemModel*>(table->model());
+    model->item(0, 1)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(folderNames().first(), QStringLiteral("X-"));
     EXPECT_EQ(item.searchIndex().folderTimestamp(base + "/X"), 0u);
     item.searchIndex().setEnabled(true);
     const uint64_t scans = item.searchIndex().completedScans();
-    table->item(0, 1)->setCheckState(Qt::Checked);
+    model->item(0, 1)->setCheckState(Qt::Checked);
     item.searchIndex().waitUntilIdle();
     EXPECT_GT(item.searchIndex().completedScans(), scans);
     EXPECT_EQ(item.searchIndex().folderTimestamp(base + "/X"), VEFileManagerAdditions::timestampForFile(base + "/X"));
