@@ -39,10 +39,15 @@ std::string_view VEPathIndex::pathOf(uint32_t index) const
 
 uint32_t VEPathIndex::find(std::string_view path) const
 {
+    return find(path, hashOf(path));
+}
+
+uint32_t VEPathIndex::find(std::string_view path, size_t hash) const
+{
     if (mTable.empty())
         return kNone;
     const size_t mask = mTable.size() - 1;
-    for (size_t slot = hashOf(path) & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const uint32_t index = mTable[slot];
         if (index == kNone)
             return kNone;
@@ -51,13 +56,13 @@ uint32_t VEPathIndex::find(std::string_view path) const
     }
 }
 
-void VEPathIndex::insertIntoTable(uint32_t index)
+void VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
 {
     if ((mTableUsed + 1) * 2 > mTable.size())
         growTable();
     const std::string_view path = pathOf(index);
     const size_t mask = mTable.size() - 1;
-    for (size_t slot = hashOf(path) & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         uint32_t& cell = mTable[slot];
         if (cell == kNone) {
             cell = index;
@@ -99,11 +104,11 @@ void VEPathIndex::sealLastChunk()
     chunk.records.shrink_to_fit();
 }
 
-void VEPathIndex::append(const std::vector<Entry>& entries, bool replacing)
+void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
 {
     if (replacing) {
-        for (const Entry& entry : entries) {
-            uint32_t index = find(entry.path);
+        for (const Entry* entry = begin; entry != end; ++entry) {
+            uint32_t index = find(entry->path);
             while (index != kNone) {
                 Record& r = record(index);
                 if (!(r.flags & 1)) {
@@ -114,7 +119,8 @@ void VEPathIndex::append(const std::vector<Entry>& entries, bool replacing)
             }
         }
     }
-    for (const Entry& entry : entries) {
+    for (const Entry* it = begin; it != end; ++it) {
+        const Entry& entry = *it;
         const std::string& path = entry.path;
         if (path.empty() || path.size() > UINT16_MAX || entry.foldedName.find('\0') != std::string::npos)
             continue;
@@ -137,7 +143,8 @@ void VEPathIndex::append(const std::vector<Entry>& entries, bool replacing)
         Chunk& chunk = *mChunks.back();
         const std::string_view pathView(path);
         const uint32_t index = static_cast<uint32_t>(mTotal);
-        const uint32_t older = find(pathView);
+        const size_t hash = hashOf(pathView);
+        const uint32_t older = find(pathView, hash);
         Record r{static_cast<uint32_t>(chunk.paths.size()), static_cast<uint32_t>(chunk.names.size()), older,
                  static_cast<uint16_t>(path.size()), 0};
         chunk.paths.append(pathView);
@@ -146,7 +153,7 @@ void VEPathIndex::append(const std::vector<Entry>& entries, bool replacing)
         chunk.records.push_back(r);
         ++mTotal;
         ++mLiving;
-        insertIntoTable(index);
+        insertIntoTable(index, hash);
     }
     if (!mCompacting && mTotal - mLiving > mLiving && mTotal - mLiving > 4096)
         compact();

@@ -36,7 +36,11 @@ public:
 
     // Appends the entries in order. With replacing, every living entry whose path
     // equals one of the new paths is removed first.
-    void append(const std::vector<Entry>& entries, bool replacing);
+    void append(const Entry* begin, const Entry* end, bool replacing);
+    void append(const std::vector<Entry>& entries, bool replacing)
+    {
+        append(entries.data(), entries.data() + entries.size(), replacing);
+    }
 
     // Walks the living entries in order whose folded name contains the folded
     // needle (UTF-8, neither empty nor holding NUL), calling visit(path) for each;
@@ -74,8 +78,9 @@ private:
     const Record& record(uint32_t index) const;
     Record& record(uint32_t index);
     std::string_view pathOf(uint32_t index) const;
-    uint32_t find(std::string_view path) const; // newest entry with the path, or kNone
-    void insertIntoTable(uint32_t index);
+    uint32_t find(std::string_view path, size_t hash) const; // newest entry with the path, or kNone
+    uint32_t find(std::string_view path) const;
+    void insertIntoTable(uint32_t index, size_t hash);
     void growTable();
     void compact();
     void sealLastChunk();

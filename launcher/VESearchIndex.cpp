@@ -89,7 +89,30 @@ QString VESearchNames::displayNameForPath(const QString& path, bool* shown)
 
 std::string VESearchNames::folded(const QString& text)
 {
-    return text.toCaseFolded().toStdString();
+    return foldedView(text);
+}
+
+std::string VESearchNames::foldedView(QStringView text)
+{
+    // ASCII folds byte by byte; anything else through Qt's case folding.
+    std::string result;
+    result.resize(static_cast<size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toString().toCaseFolded().toStdString();
+        result[static_cast<size_t>(i)] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return result;
+}
+
+QStringView VESearchNames::plainNameView(QStringView path)
+{
+    QStringView name = VEFileManagerAdditions::lastPathComponentView(path);
+    const QStringView extension = VEFileManagerAdditions::realPathExtensionView(name);
+    if (!extension.isEmpty())
+        name.chop(extension.size() + 1);
+    return name;
 }
 
 QString VESearchNames::desktopFileId(const QString& path, const QStringList& applicationFolders)
@@ -310,9 +333,13 @@ void VESearchIndex::scanFolders(const VESearchFolderList& folders, bool applicat
         std::vector<VEPathIndex::Entry> entries;
         entries.reserve(static_cast<size_t>(listing.size()));
         for (const QString& path : listing) {
+            if (!path.endsWith(QLatin1String(".desktop"))) {
+                entries.push_back({path.toStdString(), VESearchNames::foldedView(VESearchNames::plainNameView(path))});
+                continue;
+            }
             bool shown = true;
             const QString name = VESearchNames::displayNameForPath(path, &shown);
-            if (applications && path.endsWith(QLatin1String(".desktop"))) {
+            if (applications) {
                 if (!shown)
                     continue;
                 const QString id = VESearchNames::desktopFileId(path, mXdgApplicationFolders);
@@ -334,11 +361,14 @@ void VESearchIndex::merge(VEPathIndex& index, std::vector<VEPathIndex::Entry>& e
     // large listing.
     for (size_t start = 0; start < entries.size(); start += kMergeBatch) {
         const size_t end = std::min(entries.size(), start + kMergeBatch);
-        std::vector<VEPathIndex::Entry> batch(
-            std::make_move_iterator(entries.begin() + static_cast<ptrdiff_t>(start)),
-            std::make_move_iterator(entries.begin() + static_cast<ptrdiff_t>(end)));
-        std::lock_guard lock(mPathArrayLock);
-        index.append(batch, replacing);
+        {
+            std::lock_guard lock(mPathArrayLock);
+            index.append(entries.data() + start, entries.data() + end, replacing);
+        }
+        // A mutex is not fair: a filter waiting for the lock gets it before the
+        // next batch, or it could wait for the whole listing.
+        while (mFiltersWaiting.load(std::memory_order_acquire) > 0)
+            std::this_thread::yield();
     }
 }
 
@@ -356,7 +386,9 @@ QStringList VESearchIndex::filter(const std::string& needle, const std::vector<R
         if (!matches.contains(path))
             matches.append(path);
     };
-    std::lock_guard lock(mPathArrayLock);
+    mFiltersWaiting.fetch_add(1, std::memory_order_acq_rel);
+    std::unique_lock lock(mPathArrayLock);
+    mFiltersWaiting.fetch_sub(1, std::memory_order_acq_rel);
     if (recentApplications)
         for (const Recent& recent : *recentApplications) {
             if (limit(maxApplications))

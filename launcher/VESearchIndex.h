@@ -35,6 +35,9 @@ QString displayNameForPath(const QString& path);
 QString displayNameForPath(const QString& path, bool* shown);
 // Case-folded UTF-8 form used for matching (names and typed text alike).
 std::string folded(const QString& text);
+std::string foldedView(QStringView text);
+// The last path component without its real extension, as a view into the path.
+QStringView plainNameView(QStringView path);
 // The desktop-file id of a desktop entry inside one of the applications folders
 // ("sub/foo.desktop" under one gives "sub-foo.desktop"); empty otherwise.
 QString desktopFileId(const QString& path, const QStringList& applicationFolders);
@@ -118,7 +121,7 @@ public:
     void _backgroundFileSearch(const VESearchFolderList& applicationFolders, const VESearchFolderList& fileFolders);
 
     // Entries appended per hold of the path-array lock.
-    static constexpr size_t kMergeBatch = 4096;
+    static constexpr size_t kMergeBatch = 512;
 
 private:
     void workerLoop();
@@ -128,6 +131,7 @@ private:
     std::atomic<bool> mEnabled{true};
     std::atomic<bool> mStopping{false};
     std::atomic<uint64_t> mCompletedScans{0};
+    mutable std::atomic<int> mFiltersWaiting{0}; // filters waiting for mPathArrayLock
 
     mutable std::mutex mFolderLock; // folder lists and timestamps
     VESearchFolderList mApplicationSearchPaths;
