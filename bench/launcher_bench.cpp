@@ -65,6 +65,16 @@ std::vector<VEPathIndex::Entry> entriesFor(const std::vector<std::string>& paths
     return entries;
 }
 
+// The resident memory of the process (pages written to, not address space).
+size_t residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toULongLong() * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
 double grepSeconds(const std::string& file)
 {
     return secondsOf([&] {
@@ -101,15 +111,14 @@ void BM_FilterAndMemory(benchmark::State& state)
     }
 
     malloc_trim(0);
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = residentBytes();
     auto index = std::make_unique<VEPathIndex>();
     for (size_t start = 0; start < entries.size(); start += VESearchIndex::kMergeBatch) {
         const size_t end = std::min(entries.size(), start + VESearchIndex::kMergeBatch);
-        std::vector<VEPathIndex::Entry> batch(entries.begin() + static_cast<ptrdiff_t>(start),
-                                              entries.begin() + static_cast<ptrdiff_t>(end));
-        index->append(batch, false);
+        index->append(entries.data() + start, entries.data() + end, false);
+        index->publish();
     }
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = residentBytes();
     entries.clear();
     entries.shrink_to_fit();
 
@@ -201,7 +210,7 @@ void BM_MainThreadStallDuringScan(benchmark::State& state)
             last = now;
             // Its own time and any wait for the scan's merge count into the
             // next tick's lateness.
-            if (++ticks % 10 == 0 && !qEnvironmentVariableIsSet("NOFILTER"))
+            if (++ticks % 10 == 0)
                 (void)index.filter(needle, nullptr, nullptr, 11, 21, nullptr);
         });
         clock.start();

@@ -6,10 +6,6 @@
 
 namespace {
 
-// Chunks are filled to this many bytes of paths before a new one starts, so
-// that offsets stay within 32 bits and a full chunk is trimmed in one small copy.
-constexpr size_t kChunkPathBytes = 8u << 20;
-
 size_t hashOf(std::string_view path)
 {
     return std::hash<std::string_view>{}(path);
@@ -17,29 +13,44 @@ size_t hashOf(std::string_view path)
 
 } // namespace
 
+// Buffers of full capacity, never moved: the writer fills them beyond what
+// readers see. Pages not yet written are not resident.
+VEPathIndex::Chunk::Chunk()
+    : paths(new char[kChunkPathBytes]), names(new char[kChunkNameBytes]), records(new Record[kChunkEntries])
+{
+}
+
 VEPathIndex::VEPathIndex() = default;
 VEPathIndex::~VEPathIndex() = default;
 
+bool VEPathIndex::isDead(const Record& r)
+{
+    return std::atomic_ref<uint16_t>(const_cast<uint16_t&>(r.flags)).load(std::memory_order_relaxed) & 1;
+}
+
+void VEPathIndex::markDead(Record& r)
+{
+    std::atomic_ref<uint16_t>(r.flags).fetch_or(1, std::memory_order_relaxed);
+}
+
 const VEPathIndex::Record& VEPathIndex::record(uint32_t index) const
 {
-    return mChunks[index / kChunkEntries]->records[index % kChunkEntries];
+    const size_t chunk = index / kChunkEntries;
+    const auto& owner = chunk < mChunks.size() ? mChunks[chunk] : mPendingChunks[chunk - mChunks.size()];
+    return owner->records[index % kChunkEntries];
 }
 
 VEPathIndex::Record& VEPathIndex::record(uint32_t index)
 {
-    return mChunks[index / kChunkEntries]->records[index % kChunkEntries];
+    return const_cast<Record&>(std::as_const(*this).record(index));
 }
 
 std::string_view VEPathIndex::pathOf(uint32_t index) const
 {
-    const Chunk& chunk = *mChunks[index / kChunkEntries];
-    const Record& r = chunk.records[index % kChunkEntries];
-    return {chunk.paths.data() + r.pathOffset, r.pathLength};
-}
-
-uint32_t VEPathIndex::find(std::string_view path) const
-{
-    return find(path, hashOf(path));
+    const size_t chunk = index / kChunkEntries;
+    const auto& owner = chunk < mChunks.size() ? mChunks[chunk] : mPendingChunks[chunk - mChunks.size()];
+    const Record& r = owner->records[index % kChunkEntries];
+    return {owner->paths.get() + r.pathOffset, r.pathLength};
 }
 
 uint32_t VEPathIndex::find(std::string_view path, size_t hash) const
@@ -94,25 +105,37 @@ void VEPathIndex::growTable()
     }
 }
 
-void VEPathIndex::sealLastChunk()
+VEPathIndex::Chunk& VEPathIndex::writableChunk(size_t pathBytes, size_t nameBytes)
 {
-    if (mChunks.empty())
-        return;
-    Chunk& chunk = *mChunks.back();
-    chunk.paths.shrink_to_fit();
-    chunk.names.shrink_to_fit();
-    chunk.records.shrink_to_fit();
+    Chunk* last = !mPendingChunks.empty() ? mPendingChunks.back().get()
+                  : !mChunks.empty()      ? mChunks.back().get()
+                                          : nullptr;
+    if (last && last->recordsSize < kChunkEntries && last->pathsSize + pathBytes <= kChunkPathBytes &&
+        last->namesSize + nameBytes <= kChunkNameBytes)
+        return *last;
+    if (last) {
+        // Keep entry indices dense: every chunk but the last holds exactly
+        // kChunkEntries records (one closed early by its byte limits is padded
+        // with dead records that name nothing).
+        while (last->recordsSize < kChunkEntries) {
+            last->records[last->recordsSize++] =
+                Record{0, static_cast<uint32_t>(last->namesSize), kNone, 0, 1};
+            ++mTotal;
+        }
+    }
+    mPendingChunks.push_back(std::make_unique<Chunk>());
+    return *mPendingChunks.back();
 }
 
 void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
 {
     if (replacing) {
         for (const Entry* entry = begin; entry != end; ++entry) {
-            uint32_t index = find(entry->path);
+            uint32_t index = find(entry->path, hashOf(entry->path));
             while (index != kNone) {
                 Record& r = record(index);
-                if (!(r.flags & 1)) {
-                    r.flags |= 1;
+                if (!isDead(r)) {
+                    markDead(r);
                     --mLiving;
                 }
                 index = r.previousSamePath;
@@ -120,50 +143,48 @@ void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
         }
     }
     for (const Entry* it = begin; it != end; ++it) {
-        const Entry& entry = *it;
-        const std::string& path = entry.path;
-        if (path.empty() || path.size() > UINT16_MAX || entry.foldedName.find('\0') != std::string::npos)
+        const std::string& path = it->path;
+        const std::string& name = it->foldedName;
+        if (path.empty() || path.size() > UINT16_MAX || name.size() >= kChunkNameBytes ||
+            name.find('\0') != std::string::npos)
             continue;
-        if (mChunks.empty() || mChunks.back()->records.size() >= kChunkEntries ||
-            mChunks.back()->paths.size() + path.size() > kChunkPathBytes) {
-            sealLastChunk();
-            if (!mChunks.empty()) {
-                // Keep entry indices dense: every chunk but the last holds exactly
-                // kChunkEntries records (a chunk closed early by its byte limit is
-                // padded with dead records).
-                Chunk& last = *mChunks.back();
-                while (last.records.size() < kChunkEntries) {
-                    last.records.push_back(Record{0, static_cast<uint32_t>(last.names.size()), kNone, 0, 1});
-                    ++mTotal;
-                }
-                last.records.shrink_to_fit();
-            }
-            mChunks.push_back(std::make_unique<Chunk>());
-        }
-        Chunk& chunk = *mChunks.back();
-        const std::string_view pathView(path);
-        const uint32_t index = static_cast<uint32_t>(mTotal);
-        const size_t hash = hashOf(pathView);
-        const uint32_t older = find(pathView, hash);
-        Record r{static_cast<uint32_t>(chunk.paths.size()), static_cast<uint32_t>(chunk.names.size()), older,
-                 static_cast<uint16_t>(path.size()), 0};
-        chunk.paths.append(pathView);
-        chunk.names.append(entry.foldedName);
-        chunk.names.push_back('\0');
-        chunk.records.push_back(r);
+        Chunk& chunk = writableChunk(path.size(), name.size() + 1);
+        const size_t hash = hashOf(path);
+        const auto index = static_cast<uint32_t>(mTotal);
+        const uint32_t older = find(path, hash);
+        std::memcpy(chunk.paths.get() + chunk.pathsSize, path.data(), path.size());
+        std::memcpy(chunk.names.get() + chunk.namesSize, name.data(), name.size());
+        chunk.names[chunk.namesSize + name.size()] = '\0';
+        chunk.records[chunk.recordsSize] = Record{static_cast<uint32_t>(chunk.pathsSize),
+                                                  static_cast<uint32_t>(chunk.namesSize), older,
+                                                  static_cast<uint16_t>(path.size()), 0};
+        chunk.pathsSize += path.size();
+        chunk.namesSize += name.size() + 1;
+        ++chunk.recordsSize;
         ++mTotal;
         ++mLiving;
         insertIntoTable(index, hash);
     }
-    if (!mCompacting && mTotal - mLiving > mLiving && mTotal - mLiving > 4096)
+}
+
+void VEPathIndex::publish()
+{
+    for (auto& chunk : mPendingChunks)
+        mChunks.push_back(std::move(chunk));
+    mPendingChunks.clear();
+    for (auto& chunk : mChunks) {
+        chunk->publishedNames = chunk->namesSize;
+        chunk->publishedRecords = chunk->recordsSize;
+    }
+    if (mTotal - mLiving > mLiving && mTotal - mLiving > 4096)
         compact();
 }
 
 void VEPathIndex::compact()
 {
-    mCompacting = true;
     std::vector<std::unique_ptr<Chunk>> old;
     old.swap(mChunks);
+    mPendingChunks.clear();
     mTable.clear();
     mTableUsed = 0;
     mTotal = 0;
@@ -171,27 +192,32 @@ void VEPathIndex::compact()
     std::vector<Entry> batch;
     for (const auto& chunk : old) {
         batch.clear();
-        for (const Record& r : chunk->records) {
-            if (r.flags & 1)
+        for (uint32_t i = 0; i < chunk->recordsSize; ++i) {
+            const Record& r = chunk->records[i];
+            if (isDead(r))
                 continue;
-            Entry entry;
-            entry.path.assign(chunk->paths.data() + r.pathOffset, r.pathLength);
-            entry.foldedName = std::string(chunk->names.data() + r.nameOffset);
-            batch.push_back(std::move(entry));
+            batch.push_back({std::string(chunk->paths.get() + r.pathOffset, r.pathLength),
+                             std::string(chunk->names.get() + r.nameOffset)});
         }
         append(batch, false);
     }
-    sealLastChunk();
-    mCompacting = false;
+    for (auto& chunk : mPendingChunks)
+        mChunks.push_back(std::move(chunk));
+    mPendingChunks.clear();
+    for (auto& chunk : mChunks) {
+        chunk->publishedNames = chunk->namesSize;
+        chunk->publishedRecords = chunk->recordsSize;
+    }
 }
 
 bool VEPathIndex::contains(const QString& path) const
 {
     const QByteArray bytes = path.toUtf8();
-    uint32_t index = find(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    uint32_t index = find(view, hashOf(view));
     while (index != kNone) {
         const Record& r = record(index);
-        if (!(r.flags & 1))
+        if (!isDead(r))
             return true;
         index = r.previousSamePath;
     }
@@ -202,24 +228,18 @@ QStringList VEPathIndex::paths() const
 {
     QStringList result;
     for (const auto& chunk : mChunks)
-        for (const Record& r : chunk->records)
-            if (!(r.flags & 1))
-                result.append(QString::fromUtf8(chunk->paths.data() + r.pathOffset, r.pathLength));
+        for (uint32_t i = 0; i < chunk->publishedRecords; ++i) {
+            const Record& r = chunk->records[i];
+            if (!isDead(r))
+                result.append(QString::fromUtf8(chunk->paths.get() + r.pathOffset, r.pathLength));
+        }
     return result;
-}
-
-size_t VEPathIndex::bytesUsed() const
-{
-    size_t bytes = mTable.capacity() * sizeof(uint32_t) + mChunks.capacity() * sizeof(void*);
-    for (const auto& chunk : mChunks)
-        bytes += sizeof(Chunk) + chunk->paths.capacity() + chunk->names.capacity() +
-                 chunk->records.capacity() * sizeof(Record);
-    return bytes;
 }
 
 void VEPathIndex::clear()
 {
     mChunks.clear();
+    mPendingChunks.clear();
     mTable.clear();
     mTableUsed = 0;
     mTotal = 0;
@@ -229,8 +249,10 @@ void VEPathIndex::clear()
 bool VEPathIndex::visitChunk(const Chunk& chunk, std::string_view needle, const void* context,
                              bool (*call)(const void*, const Chunk&, uint32_t))
 {
-    const char* base = chunk.names.data();
-    const size_t size = chunk.names.size();
+    const char* base = chunk.names.get();
+    const size_t size = chunk.publishedNames;
+    const Record* records = chunk.records.get();
+    const Record* recordsEnd = records + chunk.publishedRecords;
     size_t from = 0;
     while (from < size) {
         const void* hit = ::memmem(base + from, size - from, needle.data(), needle.size());
@@ -239,9 +261,9 @@ bool VEPathIndex::visitChunk(const Chunk& chunk, std::string_view needle, const 
         const auto offset = static_cast<uint32_t>(static_cast<const char*>(hit) - base);
         // The record whose name holds the hit: names never hold NUL and the
         // needle none, so a hit lies within one name.
-        const auto it = std::upper_bound(chunk.records.begin(), chunk.records.end(), offset,
-                                         [](uint32_t value, const Record& r) { return value < r.nameOffset; });
-        const auto local = static_cast<uint32_t>((it - chunk.records.begin()) - 1);
+        const Record* after = std::upper_bound(records, recordsEnd, offset,
+                                               [](uint32_t value, const Record& r) { return value < r.nameOffset; });
+        const auto local = static_cast<uint32_t>((after - records) - 1);
         if (!call(context, chunk, local))
             return false;
         // Go on after this name (one visit per entry).

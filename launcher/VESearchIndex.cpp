@@ -357,18 +357,14 @@ void VESearchIndex::scanFolders(const VESearchFolderList& folders, bool applicat
 
 void VESearchIndex::merge(VEPathIndex& index, std::vector<VEPathIndex::Entry>& entries, bool replacing)
 {
-    // In batches, so that filtering on the main thread never waits for a whole
-    // large listing.
+    // The entries are written outside the lock, where filtering cannot see
+    // them; the lock is held only to publish them, batch by batch, so that
+    // results grow while a large folder is merged.
     for (size_t start = 0; start < entries.size(); start += kMergeBatch) {
         const size_t end = std::min(entries.size(), start + kMergeBatch);
-        {
-            std::lock_guard lock(mPathArrayLock);
-            index.append(entries.data() + start, entries.data() + end, replacing);
-        }
-        // A mutex is not fair: a filter waiting for the lock gets it before the
-        // next batch, or it could wait for the whole listing.
-        while (mFiltersWaiting.load(std::memory_order_acquire) > 0)
-            std::this_thread::yield();
+        index.append(entries.data() + start, entries.data() + end, replacing);
+        std::lock_guard lock(mPathArrayLock);
+        index.publish();
     }
 }
 
@@ -386,9 +382,7 @@ QStringList VESearchIndex::filter(const std::string& needle, const std::vector<R
         if (!matches.contains(path))
             matches.append(path);
     };
-    mFiltersWaiting.fetch_add(1, std::memory_order_acq_rel);
-    std::unique_lock lock(mPathArrayLock);
-    mFiltersWaiting.fetch_sub(1, std::memory_order_acq_rel);
+    std::lock_guard lock(mPathArrayLock);
     if (recentApplications)
         for (const Recent& recent : *recentApplications) {
             if (limit(maxApplications))
@@ -431,8 +425,3 @@ QStringList VESearchIndex::filePaths() const
     return mFilePaths.paths();
 }
 
-size_t VESearchIndex::bytesUsed() const
-{
-    std::lock_guard lock(mPathArrayLock);
-    return mApplicationPaths.bytesUsed() + mFilePaths.bytesUsed();
-}

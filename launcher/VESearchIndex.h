@@ -64,9 +64,10 @@ VESearchFolderList defaultDocumentFolders();
 // a time under mSearchingLock; a pass uses the folder lists as they were when
 // it was asked for (requests that wait while another pass runs are merged into
 // one pass with the latest lists). mPathArrayLock guards the two path lists
-// between the worker's merges and the main thread's filtering; the worker takes
-// it after mSearchingLock, in batches, so filtering never waits longer than one
-// batch. mFolderLock guards the folder lists and the timestamps, which the
+// between the worker's merges and the main thread's filtering; the worker
+// writes new entries where filtering does not look and takes the lock (after
+// mSearchingLock) only to publish them, so filtering never waits for a
+// listing's work. mFolderLock guards the folder lists and the timestamps, which the
 // settings pane changes on the main thread while a pass may run; it is never
 // held while another lock is taken. Destroying the index stops the worker after
 // the folder it is listing and waits for it.
@@ -115,13 +116,12 @@ public:
     // Snapshots of the path lists (tests).
     QStringList applicationPaths() const;
     QStringList filePaths() const;
-    size_t bytesUsed() const;
 
     // One pass, on the calling thread (the worker runs this).
     void _backgroundFileSearch(const VESearchFolderList& applicationFolders, const VESearchFolderList& fileFolders);
 
     // Entries appended per hold of the path-array lock.
-    static constexpr size_t kMergeBatch = 512;
+    static constexpr size_t kMergeBatch = 4096;
 
 private:
     void workerLoop();
@@ -131,7 +131,6 @@ private:
     std::atomic<bool> mEnabled{true};
     std::atomic<bool> mStopping{false};
     std::atomic<uint64_t> mCompletedScans{0};
-    mutable std::atomic<int> mFiltersWaiting{0}; // filters waiting for mPathArrayLock
 
     mutable std::mutex mFolderLock; // folder lists and timestamps
     VESearchFolderList mApplicationSearchPaths;

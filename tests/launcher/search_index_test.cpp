@@ -121,6 +121,12 @@ TEST(SearchNamesTest, DisplayNamesDropTheRealExtensionAndFoldCase)
     EXPECT_EQ(VESearchNames::desktopFileId(QStringLiteral("/opt/kate.desktop"), folders), QString());
 }
 
+void appendAndPublish(VEPathIndex& index, const std::vector<VEPathIndex::Entry>& entries, bool replacing)
+{
+    index.append(entries, replacing);
+    index.publish();
+}
+
 TEST(PathIndexTest, ReplacingRemovesEveryOlderEntryOfAPathAndCompactionKeepsOrder)
 {
     VEPathIndex index;
@@ -130,10 +136,10 @@ TEST(PathIndexTest, ReplacingRemovesEveryOlderEntryOfAPathAndCompactionKeepsOrde
             result.push_back({path, VESearchNames::folded(QFileInfo(QString::fromUtf8(path)).fileName())});
         return result;
     };
-    index.append(entries({"/a/one", "/a/two", "/b/one"}), false);
-    index.append(entries({"/a/one"}), false); // a first listing may repeat a path
+    appendAndPublish(index, entries({"/a/one", "/a/two", "/b/one"}), false);
+    appendAndPublish(index, entries({"/a/one"}), false); // a first listing may repeat a path
     EXPECT_EQ(index.paths(), QStringList({"/a/one", "/a/two", "/b/one", "/a/one"}));
-    index.append(entries({"/a/one", "/a/three"}), true);
+    appendAndPublish(index, entries({"/a/one", "/a/three"}), true);
     EXPECT_EQ(index.paths(), QStringList({"/a/two", "/b/one", "/a/one", "/a/three"}));
     EXPECT_TRUE(index.contains(QStringLiteral("/a/one")));
     EXPECT_FALSE(index.contains(QStringLiteral("/a/four")));
@@ -143,7 +149,7 @@ TEST(PathIndexTest, ReplacingRemovesEveryOlderEntryOfAPathAndCompactionKeepsOrde
         std::vector<VEPathIndex::Entry> many;
         for (int i = 0; i < 3000; ++i)
             many.push_back({"/m/" + std::to_string(i), "item" + std::to_string(i)});
-        index.append(many, true);
+        appendAndPublish(index, many, true);
     }
     EXPECT_EQ(index.count(), 4u + 3000u);
     QStringList found;
@@ -162,7 +168,7 @@ TEST(PathIndexTest, ChunksKeepEntryIndicesAcrossTheirLimit)
     const int count = static_cast<int>(VEPathIndex::kChunkEntries) + 10;
     for (int i = 0; i < count; ++i)
         many.push_back({"/c/" + std::to_string(i), "n" + std::to_string(i) + "x"});
-    index.append(many, false);
+    appendAndPublish(index, many, false);
     ASSERT_EQ(index.count(), static_cast<size_t>(count));
     QStringList found;
     index.forEachMatch("n" + std::to_string(count - 1) + "x", [&](const QString& path) {
@@ -170,7 +176,7 @@ TEST(PathIndexTest, ChunksKeepEntryIndicesAcrossTheirLimit)
         return true;
     });
     EXPECT_EQ(found, QStringList({QStringLiteral("/c/%1").arg(count - 1)}));
-    index.append({{"/c/5", "n5x"}}, true);
+    appendAndPublish(index, {{"/c/5", "n5x"}}, true);
     EXPECT_EQ(index.paths().last(), QStringLiteral("/c/5"));
     EXPECT_EQ(index.count(), static_cast<size_t>(count));
 }
@@ -369,4 +375,29 @@ TEST_F(SearchIndexTest, ADisabledIndexDoesNotScan)
     index.setEnabled(true);
     scan(index);
     EXPECT_EQ(names(index.filePaths()), QStringList({"a.txt"}));
+}
+
+TEST(PathIndexTest, ReadersSeeOnlyPublishedEntries)
+{
+    VEPathIndex index;
+    index.append({{"/p/one", "one"}}, false);
+    QStringList found;
+    const auto collect = [&](const QString& path) {
+        found << path;
+        return true;
+    };
+    index.forEachMatch("one", collect);
+    EXPECT_TRUE(found.isEmpty());
+    EXPECT_TRUE(index.paths().isEmpty());
+    index.publish();
+    index.forEachMatch("one", collect);
+    EXPECT_EQ(found, QStringList({"/p/one"}));
+    // Marking dead shows at once; the replacement only once published.
+    found.clear();
+    index.append({{"/p/one", "one"}}, true);
+    index.forEachMatch("one", collect);
+    EXPECT_TRUE(found.isEmpty());
+    index.publish();
+    index.forEachMatch("one", collect);
+    EXPECT_EQ(found, QStringList({"/p/one"}));
 }
