@@ -57,12 +57,14 @@ uint32_t VEPathIndex::find(std::string_view path, size_t hash) const
 {
     if (mTable.empty())
         return kNone;
+    const auto fragment = static_cast<uint32_t>(hash);
     const size_t mask = mTable.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const uint32_t index = mTable[slot];
-        if (index == kNone)
+    for (size_t slot = fragment & mask;; slot = (slot + 1) & mask) {
+        const uint64_t cell = mTable[slot];
+        if (cell == kEmpty)
             return kNone;
-        if (pathOf(index) == path)
+        const auto index = static_cast<uint32_t>(cell);
+        if (static_cast<uint32_t>(cell >> 32) == fragment && pathOf(index) == path)
             return index;
     }
 }
@@ -71,17 +73,19 @@ void VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
 {
     if ((mTableUsed + 1) * 2 > mTable.size())
         growTable();
+    const auto fragment = static_cast<uint32_t>(hash);
+    const uint64_t entry = (static_cast<uint64_t>(fragment) << 32) | index;
     const std::string_view path = pathOf(index);
     const size_t mask = mTable.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        uint32_t& cell = mTable[slot];
-        if (cell == kNone) {
-            cell = index;
+    for (size_t slot = fragment & mask;; slot = (slot + 1) & mask) {
+        uint64_t& cell = mTable[slot];
+        if (cell == kEmpty) {
+            cell = entry;
             ++mTableUsed;
             return;
         }
-        if (pathOf(cell) == path) {
-            cell = index; // the newest entry of a path stands for it; older ones chain behind
+        if (static_cast<uint32_t>(cell >> 32) == fragment && pathOf(static_cast<uint32_t>(cell)) == path) {
+            cell = entry; // the newest entry of a path stands for it; older ones chain behind
             return;
         }
     }
@@ -89,18 +93,18 @@ void VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
 
 void VEPathIndex::growTable()
 {
-    std::vector<uint32_t> old;
+    std::vector<uint64_t> old;
     old.swap(mTable);
-    mTable.assign(std::max<size_t>(1024, old.size() * 2), kNone);
+    mTable.assign(std::max<size_t>(1024, old.size() * 2), kEmpty);
     mTableUsed = 0;
     const size_t mask = mTable.size() - 1;
-    for (const uint32_t index : old) {
-        if (index == kNone)
+    for (const uint64_t cell : old) {
+        if (cell == kEmpty)
             continue;
-        size_t slot = hashOf(pathOf(index)) & mask;
-        while (mTable[slot] != kNone)
+        size_t slot = static_cast<uint32_t>(cell >> 32) & mask;
+        while (mTable[slot] != kEmpty)
             slot = (slot + 1) & mask;
-        mTable[slot] = index;
+        mTable[slot] = cell;
         ++mTableUsed;
     }
 }

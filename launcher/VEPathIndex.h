@@ -110,8 +110,11 @@ private:
     // Published chunks (readers), then chunks the writer filled since.
     std::vector<std::unique_ptr<Chunk>> mChunks;
     std::vector<std::unique_ptr<Chunk>> mPendingChunks;
-    // Writer only: open addressing, entry index (the newest of its path) or kNone.
-    std::vector<uint32_t> mTable;
+    // Writer only: open addressing; a slot holds 32 bits of the path's hash
+    // (high) and the entry index (the newest of its path; kEmpty when free), so
+    // that probing and growing rarely touch the paths.
+    static constexpr uint64_t kEmpty = UINT64_MAX;
+    std::vector<uint64_t> mTable;
     size_t mTableUsed = 0;
     size_t mTotal = 0;  // entries written, dead ones included
     size_t mLiving = 0; // living entries written
