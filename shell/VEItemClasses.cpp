@@ -3,6 +3,7 @@
 #include "clock/VEClockMenuItem.h"
 #include "launcher/VESearchBarMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
+#include "volume/VEVolumeMenuItem.h"
 
 #include <QMenu>
 
@@ -13,4 +14,5 @@ void registerBuiltInItemClasses()
     VESeparatorMenuItem::registerClass();
     VEClockMenuItem::registerClass();
     VESearchBarMenuItem::registerClass();
+    VEVolumeMenuItem::registerClass();
 }
