@@ -20,14 +20,9 @@ using namespace VEBenchTree;
 void BM_ListingsAgainstFind(benchmark::State& state)
 {
     QTemporaryDir dir;
-    // VELMORA_BENCH_TREE names a tree to reuse (built there once when missing).
-    const QString reused = qEnvironmentVariable("VELMORA_BENCH_TREE");
-    const QString tree = reused.isEmpty() ? dir.path() : reused;
-    const std::string root = QFile::encodeName(tree).toStdString();
-    const bool exists = !reused.isEmpty() && ::access(root.c_str(), F_OK) == 0;
-    if (!reused.isEmpty() && !exists)
-        ::mkdir(root.c_str(), 0755);
-    const int entries = exists ? kTreeEntries : buildTree(root);
+    int entries = 0;
+    const std::string root = prepareTree(QFile::encodeName(dir.path()).toStdString(), &entries);
+    const QString tree = QFile::decodeName(root.c_str());
     using namespace VEFileManagerAdditions;
     // The lists are kept outside the measured calls: freeing them is the caller's work.
     QStringList applications;

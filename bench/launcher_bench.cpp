@@ -150,14 +150,8 @@ BENCHMARK(BM_FilterAndMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_IndexingAgainstFind(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString reused = qEnvironmentVariable("VELMORA_BENCH_TREE");
-    const QString tree = reused.isEmpty() ? dir.path() : reused;
-    const std::string root = QFile::encodeName(tree).toStdString();
-    const bool exists = !reused.isEmpty() && ::access(root.c_str(), F_OK) == 0;
-    if (!reused.isEmpty() && !exists)
-        ::mkdir(root.c_str(), 0755);
-    if (!exists)
-        buildTree(root);
+    const std::string root = prepareTree(QFile::encodeName(dir.path()).toStdString());
+    const QString tree = QFile::decodeName(root.c_str());
     const VESearchFolderList folders{{tree, true}};
     auto indexOnce = [&] {
         VESearchIndex index;
@@ -184,13 +178,7 @@ BENCHMARK(BM_IndexingAgainstFind)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_MainThreadStallDuringScan(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString reused = qEnvironmentVariable("VELMORA_BENCH_TREE");
-    const QString tree = reused.isEmpty() ? dir.path() : reused;
-    const std::string root = QFile::encodeName(tree).toStdString();
-    if (reused.isEmpty() || ::access(root.c_str(), F_OK) != 0) {
-        ::mkdir(root.c_str(), 0755);
-        buildTree(root);
-    }
+    const QString tree = QFile::decodeName(prepareTree(QFile::encodeName(dir.path()).toStdString()).c_str());
     const VESearchFolderList folders{{tree, true}};
     // The worst lateness of a 1 ms timer on the main thread (a keystroke's
     // filter every 10 ticks) while `busy` holds; with a scan running, and the

@@ -173,6 +173,13 @@ void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
 
 void VEPathIndex::publish()
 {
+    publishWritten();
+    if (mTotal - mLiving > mLiving && mTotal - mLiving > 4096)
+        compact();
+}
+
+void VEPathIndex::publishWritten()
+{
     for (auto& chunk : mPendingChunks)
         mChunks.push_back(std::move(chunk));
     mPendingChunks.clear();
@@ -180,8 +187,6 @@ void VEPathIndex::publish()
         chunk->publishedNames = chunk->namesSize;
         chunk->publishedRecords = chunk->recordsSize;
     }
-    if (mTotal - mLiving > mLiving && mTotal - mLiving > 4096)
-        compact();
 }
 
 void VEPathIndex::compact()
@@ -205,13 +210,7 @@ void VEPathIndex::compact()
         }
         append(batch, false);
     }
-    for (auto& chunk : mPendingChunks)
-        mChunks.push_back(std::move(chunk));
-    mPendingChunks.clear();
-    for (auto& chunk : mChunks) {
-        chunk->publishedNames = chunk->namesSize;
-        chunk->publishedRecords = chunk->recordsSize;
-    }
+    publishWritten();
 }
 
 bool VEPathIndex::contains(const QString& path) const

@@ -103,6 +103,7 @@ private:
     void insertIntoTable(uint32_t index, size_t hash);
     void growTable();
     void compact();
+    void publishWritten();
     Chunk& writableChunk(size_t pathBytes, size_t nameBytes);
     static bool visitChunk(const Chunk& chunk, std::string_view needle, const void* context,
                            bool (*call)(const void*, const Chunk&, uint32_t));

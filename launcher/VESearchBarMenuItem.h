@@ -152,6 +152,9 @@ private:
     void readDictionary(const VEPlistDictionary* dictionary);
     void addRecent(std::vector<VESearchIndex::Recent>& list, const QString& path);
     void reloadFolderTable(bool applications);
+    // The application (true) or document folder list of the index.
+    VESearchFolderList folderList(bool applications) const;
+    void setFolderList(bool applications, VESearchFolderList folders);
     void buildPreferencesView();
 
     QPointer<VESearchBarTextView> mSearchField;

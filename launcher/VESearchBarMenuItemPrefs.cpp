@@ -205,7 +205,7 @@ void VESearchBarMenuItem::reloadFolderTable(bool applications)
     auto* model = table ? qobject_cast<QStandardItemModel*>(table->model()) : nullptr;
     if (!model)
         return;
-    const VESearchFolderList folders = applications ? mIndex->applicationSearchPaths() : mIndex->fileSearchPaths();
+    const VESearchFolderList folders = folderList(applications);
     mReloadingFolders = true;
     model->setRowCount(static_cast<int>(folders.size()));
     for (int row = 0; row < static_cast<int>(folders.size()); ++row) {
@@ -236,6 +236,19 @@ void VESearchBarMenuItem::tableViewDeleteRows(VECustomTableView* table, const QL
         prefsRemoveFolders(false);
 }
 
+VESearchFolderList VESearchBarMenuItem::folderList(bool applications) const
+{
+    return applications ? mIndex->applicationSearchPaths() : mIndex->fileSearchPaths();
+}
+
+void VESearchBarMenuItem::setFolderList(bool applications, VESearchFolderList folders)
+{
+    if (applications)
+        mIndex->setApplicationSearchPaths(std::move(folders));
+    else
+        mIndex->setFileSearchPaths(std::move(folders));
+}
+
 void VESearchBarMenuItem::prefsChangeSettings()
 {
     if (mUseRecentsCheckBox)
@@ -257,13 +270,10 @@ void VESearchBarMenuItem::prefsAddFolders(bool applications, const QStringList& 
 {
     if (folders.isEmpty())
         return;
-    VESearchFolderList list = applications ? mIndex->applicationSearchPaths() : mIndex->fileSearchPaths();
+    VESearchFolderList list = folderList(applications);
     for (const QString& folder : folders)
         list.push_back({folder, true});
-    if (applications)
-        mIndex->setApplicationSearchPaths(std::move(list));
-    else
-        mIndex->setFileSearchPaths(std::move(list));
+    setFolderList(applications, std::move(list));
     reloadFolderTable(applications);
     mIndex->startScan();
 }
@@ -279,16 +289,13 @@ void VESearchBarMenuItem::prefsRemoveFolders(bool applications)
     if (rows.isEmpty())
         return;
     std::sort(rows.begin(), rows.end());
-    VESearchFolderList list = applications ? mIndex->applicationSearchPaths() : mIndex->fileSearchPaths();
+    VESearchFolderList list = folderList(applications);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         if (*it < static_cast<int>(list.size()))
             list.erase(list.begin() + *it);
     const int first = rows.first();
     const bool remaining = first < static_cast<int>(list.size());
-    if (applications)
-        mIndex->setApplicationSearchPaths(std::move(list));
-    else
-        mIndex->setFileSearchPaths(std::move(list));
+    setFolderList(applications, std::move(list));
     reloadFolderTable(applications);
     table->clearSelection();
     if (remaining)
@@ -299,15 +306,12 @@ void VESearchBarMenuItem::prefsRemoveFolders(bool applications)
 
 void VESearchBarMenuItem::prefsSubfolderAction(bool applications, int row)
 {
-    VESearchFolderList list = applications ? mIndex->applicationSearchPaths() : mIndex->fileSearchPaths();
+    VESearchFolderList list = folderList(applications);
     if (row >= 0 && row < static_cast<int>(list.size())) {
         VESearchFolder& folder = list[static_cast<size_t>(row)];
         folder.subfolders = !folder.subfolders;
         const QString path = folder.path;
-        if (applications)
-            mIndex->setApplicationSearchPaths(std::move(list));
-        else
-            mIndex->setFileSearchPaths(std::move(list));
+        setFolderList(applications, std::move(list));
         mIndex->setFolderTimestamp(path, 0);
         reloadFolderTable(applications);
     }
@@ -330,16 +334,13 @@ bool VESearchBarMenuItem::acceptDroppedFolders(bool applications, const QStringL
 {
     if (paths.isEmpty())
         return false;
-    VESearchFolderList list = applications ? mIndex->applicationSearchPaths() : mIndex->fileSearchPaths();
+    VESearchFolderList list = folderList(applications);
     const size_t at = std::min(static_cast<size_t>(std::max(row, 0)), list.size());
     VESearchFolderList dropped;
     for (const QString& path : paths)
         dropped.push_back({path, true});
     list.insert(list.begin() + static_cast<ptrdiff_t>(at), dropped.begin(), dropped.end());
-    if (applications)
-        mIndex->setApplicationSearchPaths(std::move(list));
-    else
-        mIndex->setFileSearchPaths(std::move(list));
+    setFolderList(applications, std::move(list));
     reloadFolderTable(applications);
     mIndex->startScan();
     return true;

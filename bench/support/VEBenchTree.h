@@ -3,6 +3,7 @@
 // and running find over it for the side-by-side figure.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -100,6 +101,22 @@ inline void runFind(const std::string& root)
 inline double best(const std::vector<double>& values)
 {
     return *std::min_element(values.begin(), values.end());
+}
+
+// The tree a benchmark runs on: the folder named by VELMORA_BENCH_TREE (built
+// there once when missing), else a new tree in the given temporary folder.
+// entries, when given, receives the number of entries the tree holds.
+inline std::string prepareTree(const std::string& temporaryFolder, int* entries = nullptr)
+{
+    const char* reused = std::getenv("VELMORA_BENCH_TREE");
+    const std::string root = reused && *reused ? std::string(reused) : temporaryFolder;
+    const bool exists = reused && *reused && ::access(root.c_str(), F_OK) == 0;
+    if (reused && *reused && !exists)
+        ::mkdir(root.c_str(), 0755);
+    const int made = exists ? kTreeEntries : buildTree(root);
+    if (entries)
+        *entries = made;
+    return root;
 }
 
 } // namespace VEBenchTree

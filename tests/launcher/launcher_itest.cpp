@@ -2,6 +2,7 @@
 // text (xdotool) shows the results, Return launches a desktop entry, Alt+Return
 // reveals a document, Escape closes both windows, and a private
 // recently-used.xbel feeds the recent documents.
+#include "tests/launcher/launcher_test_support.h"
 #include "launcher/VESearchBarMenuItem.h"
 #include "platform/VECoordinates.h"
 #include "platform/VEScreenService.h"
@@ -19,13 +20,6 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& contents = {})
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
 
 // A home of its own: an applications folder with one entry whose command leaves
 // a mark, a documents folder, and a recently-used.xbel naming a document

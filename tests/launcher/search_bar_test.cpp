@@ -2,6 +2,7 @@
 // recent-items file, the result window's placement, the keys of the field and
 // the result list, choosing, and the settings pane.
 #include "launcher/VERecentItems.h"
+#include "tests/launcher/launcher_test_support.h"
 #include "launcher/VESearchBarMenuItem.h"
 #include "platform/fake/VEFakeHotKeys.h"
 #include "platform/fake/VEFakePlatform.h"
@@ -11,6 +12,7 @@
 #include "services/VEHotKeyManager.h"
 #include "services/VENotificationCenter.h"
 #include "strip/VEStripNotifications.h"
+#include "tests/support/VETrackingRecorder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,26 +34,7 @@ VEPlistValue str(const QString& s)
     return VEPlistValue(s);
 }
 
-void writeFile(const QString& path, const QByteArray& contents = {})
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
 
-class TrackingRecorder : public QObject {
-public:
-    explicit TrackingRecorder(QObject* poster)
-    {
-        auto& center = VENotificationCenter::defaultCenter();
-        center.addObserver(this, kVEMenuItemWillBeginTrackingNotification, poster,
-                           [this](const VENotification&) { events << QStringLiteral("begin"); });
-        center.addObserver(this, kVEMenuItemDidEndTrackingNotification, poster,
-                           [this](const VENotification&) { events << QStringLiteral("end"); });
-    }
-    QStringList events;
-};
 
 void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -238,7 +221,7 @@ TEST_F(SearchBarTest, TypingShowsResultsAndKeysMoveCloseAndChoose)
         writeFile(QStringLiteral("%1/Note %2.txt").arg(docs).arg(i, 2, 10, QLatin1Char('0')));
     writeFile(apps + "/Notebook.app/x");
     auto item = shownItem(apps, docs);
-    TrackingRecorder tracking(item.get());
+    VETrackingRecorder tracking(item.get());
     ASSERT_TRUE(item->fieldWindow());
     EXPECT_TRUE(item->fieldWindow()->isVisible());
     EXPECT_FALSE(item->fieldImage().isNull());

@@ -2,6 +2,7 @@
 // desktop entries, matching and its limits, and the scan thread racing with
 // filtering and settings changes (these tests also run under the thread
 // sanitizer).
+#include "tests/launcher/launcher_test_support.h"
 #include "launcher/VEPathIndex.h"
 #include "launcher/VESearchIndex.h"
 #include "services/VEFileManagerAdditions.h"
@@ -20,13 +21,6 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& contents = {})
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
 
 QByteArray desktopEntry(const char* name, const char* extra = "")
 {
