@@ -131,21 +131,41 @@ VEPathIndex::Chunk& VEPathIndex::writableChunk(size_t pathBytes, size_t nameByte
     return *mPendingChunks.back();
 }
 
+void VEPathIndex::killOlder(std::string_view path, size_t hash)
+{
+    uint32_t index = find(path, hash);
+    while (index != kNone) {
+        Record& r = record(index);
+        if (!isDead(r)) {
+            markDead(r);
+            --mLiving;
+        }
+        index = r.previousSamePath;
+    }
+}
+
+// Records the entry whose path and name (NUL included) were just written at the
+// end of the chunk's byte areas.
+void VEPathIndex::addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, size_t hash)
+{
+    const std::string_view path(chunk.paths.get() + chunk.pathsSize, pathBytes);
+    const auto index = static_cast<uint32_t>(mTotal);
+    chunk.records[chunk.recordsSize] = Record{static_cast<uint32_t>(chunk.pathsSize),
+                                              static_cast<uint32_t>(chunk.namesSize), find(path, hash),
+                                              static_cast<uint16_t>(pathBytes), 0};
+    chunk.pathsSize += pathBytes;
+    chunk.namesSize += nameBytes;
+    ++chunk.recordsSize;
+    ++mTotal;
+    ++mLiving;
+    insertIntoTable(index, hash);
+}
+
 void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
 {
-    if (replacing) {
-        for (const Entry* entry = begin; entry != end; ++entry) {
-            uint32_t index = find(entry->path, hashOf(entry->path));
-            while (index != kNone) {
-                Record& r = record(index);
-                if (!isDead(r)) {
-                    markDead(r);
-                    --mLiving;
-                }
-                index = r.previousSamePath;
-            }
-        }
-    }
+    if (replacing)
+        for (const Entry* entry = begin; entry != end; ++entry)
+            killOlder(entry->path, hashOf(entry->path));
     for (const Entry* it = begin; it != end; ++it) {
         const std::string& path = it->path;
         const std::string& name = it->foldedName;
@@ -153,22 +173,48 @@ void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
             name.find('\0') != std::string::npos)
             continue;
         Chunk& chunk = writableChunk(path.size(), name.size() + 1);
-        const size_t hash = hashOf(path);
-        const auto index = static_cast<uint32_t>(mTotal);
-        const uint32_t older = find(path, hash);
         std::memcpy(chunk.paths.get() + chunk.pathsSize, path.data(), path.size());
         std::memcpy(chunk.names.get() + chunk.namesSize, name.data(), name.size());
         chunk.names[chunk.namesSize + name.size()] = '\0';
-        chunk.records[chunk.recordsSize] = Record{static_cast<uint32_t>(chunk.pathsSize),
-                                                  static_cast<uint32_t>(chunk.namesSize), older,
-                                                  static_cast<uint16_t>(path.size()), 0};
-        chunk.pathsSize += path.size();
-        chunk.namesSize += name.size() + 1;
-        ++chunk.recordsSize;
-        ++mTotal;
-        ++mLiving;
-        insertIntoTable(index, hash);
+        addRecord(chunk, path.size(), name.size() + 1, hashOf(path));
     }
+}
+
+void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool replacing)
+{
+    // UTF-8 takes at most 3 bytes per UTF-16 unit.
+    const auto pathSpace = static_cast<size_t>(mEncoder.requiredSpace(path.size()));
+    const auto nameSpace = static_cast<size_t>(mEncoder.requiredSpace(displayName.size())) + 1;
+    if (path.isEmpty() || pathSpace > UINT16_MAX * 3u || nameSpace >= kChunkNameBytes)
+        return;
+    Chunk& chunk = writableChunk(pathSpace, nameSpace);
+    char* pathStart = chunk.paths.get() + chunk.pathsSize;
+    const auto pathBytes = static_cast<size_t>(mEncoder.appendToBuffer(pathStart, path) - pathStart);
+    char* nameStart = chunk.names.get() + chunk.namesSize;
+    char* nameEnd = nameStart;
+    bool ascii = true;
+    for (const QChar c : displayName) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == 0) {
+            ascii = false;
+            break;
+        }
+        *nameEnd++ = static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    if (!ascii) {
+        const QString folded = displayName.toString().toCaseFolded();
+        if (folded.contains(QChar(0)))
+            return;
+        nameEnd = mEncoder.appendToBuffer(nameStart, folded);
+    }
+    *nameEnd++ = '\0';
+    if (pathBytes == 0 || pathBytes > UINT16_MAX)
+        return;
+    const std::string_view written(pathStart, pathBytes);
+    const size_t hash = hashOf(written);
+    if (replacing)
+        killOlder(written, hash);
+    addRecord(chunk, pathBytes, static_cast<size_t>(nameEnd - nameStart), hash);
 }
 
 void VEPathIndex::publish()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
     {
         append(entries.data(), entries.data() + entries.size(), replacing);
     }
+    // Writer: the same for one entry given as UTF-16 (a path and its display
+    // name, folded here), written straight into the storage without copies.
+    void appendPath(QStringView path, QStringView displayName, bool replacing);
     // Writer, under the owner's lock: makes everything appended visible, and
     // compacts when dead entries outnumber the living.
     void publish();
@@ -105,6 +109,8 @@ private:
     void compact();
     void publishWritten();
     Chunk& writableChunk(size_t pathBytes, size_t nameBytes);
+    void killOlder(std::string_view path, size_t hash);
+    void addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, size_t hash);
     static bool visitChunk(const Chunk& chunk, std::string_view needle, const void* context,
                            bool (*call)(const void*, const Chunk&, uint32_t));
 
@@ -119,6 +125,7 @@ private:
     size_t mTableUsed = 0;
     size_t mTotal = 0;  // entries written, dead ones included
     size_t mLiving = 0; // living entries written
+    QStringEncoder mEncoder{QStringEncoder::Utf8};
 };
 
 template <typename Visit>

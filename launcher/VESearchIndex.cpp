@@ -330,39 +330,35 @@ void VESearchIndex::scanFolders(const VESearchFolderList& folders, bool applicat
             applications ? applicationsAtPathSearchSubfoldersSearchSystemFolders(folder.path, folder.subfolders, false)
                          : absoluteDirectoryContentsAtPathIncludeFoldersSearchSubfoldersSearchSystemFolders(
                                folder.path, false, folder.subfolders, false);
-        std::vector<VEPathIndex::Entry> entries;
-        entries.reserve(static_cast<size_t>(listing.size()));
+        VEPathIndex& index = applications ? mApplicationPaths : mFilePaths;
+        // Written where filtering does not look, published under the lock
+        // every kMergeBatch entries, so that results grow during a large
+        // listing and a keystroke never waits for the listing's work.
+        size_t unpublished = 0;
         for (const QString& path : listing) {
             if (!path.endsWith(QLatin1String(".desktop"))) {
-                entries.push_back({path.toStdString(), VESearchNames::foldedView(VESearchNames::plainNameView(path))});
-                continue;
-            }
-            bool shown = true;
-            const QString name = VESearchNames::displayNameForPath(path, &shown);
-            if (applications) {
-                if (!shown)
-                    continue;
-                const QString id = VESearchNames::desktopFileId(path, mXdgApplicationFolders);
-                if (!id.isEmpty()) {
-                    const auto [it, inserted] = mDesktopIds.try_emplace(id.toStdString(), path);
-                    if (!inserted && it->second != path)
-                        continue; // an entry of the same id came earlier: it stands for the application
+                index.appendPath(path, VESearchNames::plainNameView(path), hadTimestamp);
+            } else {
+                bool shown = true;
+                const QString name = VESearchNames::displayNameForPath(path, &shown);
+                if (applications) {
+                    if (!shown)
+                        continue;
+                    const QString id = VESearchNames::desktopFileId(path, mXdgApplicationFolders);
+                    if (!id.isEmpty()) {
+                        const auto [it, inserted] = mDesktopIds.try_emplace(id.toStdString(), path);
+                        if (!inserted && it->second != path)
+                            continue; // an entry of the same id came earlier: it stands for the application
+                    }
                 }
+                index.appendPath(path, name, hadTimestamp);
             }
-            entries.push_back({path.toStdString(), VESearchNames::folded(name)});
+            if (++unpublished == kMergeBatch) {
+                unpublished = 0;
+                std::lock_guard lock(mPathArrayLock);
+                index.publish();
+            }
         }
-        merge(applications ? mApplicationPaths : mFilePaths, entries, hadTimestamp);
-    }
-}
-
-void VESearchIndex::merge(VEPathIndex& index, std::vector<VEPathIndex::Entry>& entries, bool replacing)
-{
-    // The entries are written outside the lock, where filtering cannot see
-    // them; the lock is held only to publish them, batch by batch, so that
-    // results grow while a large folder is merged.
-    for (size_t start = 0; start < entries.size(); start += kMergeBatch) {
-        const size_t end = std::min(entries.size(), start + kMergeBatch);
-        index.append(entries.data() + start, entries.data() + end, replacing);
         std::lock_guard lock(mPathArrayLock);
         index.publish();
     }

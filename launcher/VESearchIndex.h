@@ -126,7 +126,6 @@ public:
 private:
     void workerLoop();
     void scanFolders(const VESearchFolderList& folders, bool applications);
-    void merge(VEPathIndex& index, std::vector<VEPathIndex::Entry>& entries, bool replacing);
 
     std::atomic<bool> mEnabled{true};
     std::atomic<bool> mStopping{false};
