@@ -49,11 +49,9 @@ void VECustomTableView::keyPressEvent(QKeyEvent* event)
     // Without a data source that deletes, the key does nothing (and never
     // reaches a parent that might beep).
     event->accept();
-    if (VETableViewDeleting* source = dataSource()) {
-        const QList<int> rows = selectedRowNumbers();
-        if (!rows.isEmpty())
-            source->tableViewDeleteRows(this, rows);
-    }
+    // The data source decides what an empty selection means (a pane beeps).
+    if (VETableViewDeleting* source = dataSource())
+        source->tableViewDeleteRows(this, selectedRowNumbers());
 }
 
 Qt::DropActions VECustomTableView::draggingSourceOperationMaskForLocal(bool isLocal)

@@ -10,7 +10,8 @@ class VECustomTableView;
 class VETableViewDeleting {
 public:
     virtual ~VETableViewDeleting() = default;
-    // rows: the selected row numbers, in ascending order.
+    // rows: the selected row numbers, in ascending order (empty when nothing
+    // is selected).
     virtual void tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows) = 0;
 };
 

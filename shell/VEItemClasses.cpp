@@ -2,7 +2,13 @@
 
 #include "clock/VEClockMenuItem.h"
 #include "launcher/VESearchBarMenuItem.h"
+#include "menus/VEActionMenuItem.h"
+#include "menus/VEListMenuItem.h"
+#include "shell/VEPluginMenuItem.h"
+#include "shell/VEPreferencesMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
+#include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEHideToggleMenuItem.h"
 #include "volume/VEVolumeMenuItem.h"
 
 #include <QMenu>
@@ -13,6 +19,12 @@ void registerBuiltInItemClasses()
 {
     VESeparatorMenuItem::registerClass();
     VEClockMenuItem::registerClass();
+    VEPreferencesMenuItem::registerClass();
+    VEPluginMenuItem::registerClass();
+    VEListMenuItem::registerClass();
+    VEActionMenuItem::registerClass();
+    VEApplicationSwitcherMenuItem::registerClass();
+    VEHideToggleMenuItem::registerClass();
     VESearchBarMenuItem::registerClass();
     VEVolumeMenuItem::registerClass();
 }

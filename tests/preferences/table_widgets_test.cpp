@@ -170,10 +170,11 @@ TEST(CustomTableViewTest, DeleteAndBackspaceAskTheDataSourceForTheSelectedRows)
     EXPECT_EQ(table.currentIndex().row(), 1);
     EXPECT_EQ(source.mCalls.size(), 2);
 
-    // Nothing selected: no call.
+    // Nothing selected: the data source hears of it with no rows.
     table.clearSelection();
     pressKey(&table, Qt::Key_Delete);
-    EXPECT_EQ(source.mCalls.size(), 2);
+    ASSERT_EQ(source.mCalls.size(), 3);
+    EXPECT_TRUE(source.mCalls[2].isEmpty());
 }
 
 TEST(CustomTableViewTest, TheModelMayBeTheDataSourceAndWithoutOneTheKeyDoesNothing)
