@@ -1,10 +1,9 @@
 #include "menus/VEActionButtonPictures.h"
 
+#include "services/VEBundle.h"
+
 #include <QFile>
-#include <QGuiApplication>
 #include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <array>
 
 namespace {
@@ -45,17 +44,7 @@ QPixmap render(const QColor& tint, int index)
     svg.replace(kTintPlaceholder, hex(tint));
     svg.replace(kShadePlaceholder, hex(tint.darker(160)));
     svg.replace(kLightPlaceholder, hex(tint.lighter(135)));
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
-        return {};
-    const QSize size = renderer.defaultSize();
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pixmap;
+    return VEBundle::imageFromSVGData(svg);
 }
 
 } // namespace

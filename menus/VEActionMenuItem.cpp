@@ -35,18 +35,18 @@ void VEActionButton::paintEvent(QPaintEvent* event)
     const QIcon picture = icon();
     if (picture.isNull())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QSize side = iconSize().boundedTo(size());
-    const QPixmap pixmap = picture.pixmap(side, devicePixelRatioF());
-    const QSizeF drawn = pixmap.deviceIndependentSize();
-    const QPointF origin((width() - drawn.width()) / 2.0, (height() - drawn.height()) / 2.0);
-    painter.drawPixmap(origin, pixmap);
+    QPixmap pixmap = picture.pixmap(side, devicePixelRatioF());
     // Momentary change: the picture darkens while the button is held down.
     if (isDown()) {
-        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        painter.fillRect(QRectF(origin, drawn), QColor(0, 0, 0, 90));
+        QPainter shade(&pixmap);
+        shade.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        shade.fillRect(QRect(QPoint(0, 0), pixmap.size()), QColor(0, 0, 0, 90));
     }
+    const QSizeF drawn = pixmap.deviceIndependentSize();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawPixmap(QPointF((width() - drawn.width()) / 2.0, (height() - drawn.height()) / 2.0), pixmap);
 }
 
 // ---- The item ------------------------------------------------------------------
@@ -93,7 +93,11 @@ VEActionMenuItem::VEActionMenuItem(const VEPlistDictionary* dictionary) : VEMenu
     }
 }
 
-VEActionMenuItem::~VEActionMenuItem() = default;
+VEActionMenuItem::~VEActionMenuItem()
+{
+    // The item owns its pane, wherever the preferences window has put it.
+    delete mPrefsView.data();
+}
 
 void VEActionMenuItem::registerClass()
 {
@@ -249,7 +253,8 @@ QStringList VEActionMenuItem::_appPathsForTargetType(const QString& target) cons
             paths << path;
             continue;
         }
-        const bool isVisible = workspace.isVisibleApplicationWithPSN(VEWorkspace::PSNForApplicationDictionary(application));
+        const VEProcessSerialNumber psn = VEWorkspace::PSNForApplicationDictionary(application);
+        const bool isVisible = workspace.isVisibleApplicationWithPSN(psn);
         if ((hidden && !isVisible) || (visible && isVisible))
             paths << path;
     }
@@ -260,8 +265,7 @@ void VEActionMenuItem::_performActionOnTarget(const QString& type, const QString
 {
     VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
     if (type == kVEOpenAction) {
-        workspace.openFile(target);
-        VEIconManager::sharedIconManager().fadeOutIconForFile(target);
+        VEMenusSupport::openPathWithFeedback(target);
     } else if (type == kVELaunchAction) {
         workspace.launchApplication(target);
         VEIconManager::sharedIconManager().fadeOutIconForFile(target);

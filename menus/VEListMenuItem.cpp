@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QSet>
 
 const QString VEListMenuItem::kSeparatorMarker = QStringLiteral("<SeparatorItem>");
 
@@ -44,7 +45,11 @@ VEListMenuItem::VEListMenuItem(const VEPlistDictionary* dictionary) : VEMenuItem
     }
 }
 
-VEListMenuItem::~VEListMenuItem() = default;
+VEListMenuItem::~VEListMenuItem()
+{
+    // The item owns its pane, wherever the preferences window has put it.
+    delete mPrefsView.data();
+}
 
 void VEListMenuItem::registerClass()
 {
@@ -89,6 +94,7 @@ void VEListMenuItem::setItemList(const QStringList& list)
             entries << VEFileManagerAdditions::resolveAliasFileAtPath(VEMenusSupport::standardizedPath(entry));
     }
     mItemList = entries;
+    _reloadFilesTable();
     _dropMenu();
 }
 
@@ -127,6 +133,10 @@ void VEListMenuItem::_dropMenu()
 QString VEListMenuItem::_titleForPath(const QString& path) const
 {
     const QString name = VEFileManagerAdditions::displayNameAtPath(path);
+    // An application's name is no file name: it has no extension to hide.
+    if (VEFileManagerAdditions::pathExtension(path) == QLatin1String("desktop") &&
+        name != VEFileManagerAdditions::lastPathComponent(path))
+        return name;
     if (!mShowPathExtension || VEFileManagerAdditions::pathExtension(name) == QLatin1String("app"))
         return VEFileManagerAdditions::stringByDeletingRealPathExtension(name);
     return name;
@@ -153,8 +163,13 @@ QAction* VEListMenuItem::_addEntryForPath(QMenu* menu, const QString& path, bool
     action->setData(path);
     action->setIconVisibleInMenu(true);
     const QPixmap icon = VEIconManager::sharedIconManager().iconForFileSmall(path, !mUseLargeIcons);
-    if (!icon.isNull())
-        action->setIcon(QIcon(icon));
+    if (!icon.isNull()) {
+        // Entries of one type share their picture: one icon per picture.
+        auto cached = mMenuIcons.constFind(icon.cacheKey());
+        if (cached == mMenuIcons.constEnd())
+            cached = mMenuIcons.insert(icon.cacheKey(), QIcon(icon));
+        action->setIcon(*cached);
+    }
     menu->addAction(action);
     return action;
 }
@@ -164,13 +179,15 @@ void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, 
     if (!menu)
         return;
     const QStringList contents = VEFileManagerAdditions::absoluteDirectoryContentsAtPath(path);
-    for (const QString& itemPath : contents) {
-        bool isDirectory = false;
-        const bool folder = withSubmenus &&
-                            VEFileManagerAdditions::fileExistsAtPathIsDirectory(itemPath, &isDirectory) &&
-                            isDirectory && !VEFileManagerAdditions::isFilePackageAtPath(itemPath);
-        _addEntryForPath(menu, itemPath, folder);
+    // The folders among the contents (packages left out), from the directory
+    // records rather than one status query per entry.
+    QSet<QString> folders;
+    if (withSubmenus) {
+        const QStringList found = VEFileManagerAdditions::directoriesAtPath(path);
+        folders = QSet<QString>(found.begin(), found.end());
     }
+    for (const QString& itemPath : contents)
+        _addEntryForPath(menu, itemPath, folders.contains(itemPath));
 }
 
 void VEListMenuItem::updateListMenu()
@@ -270,6 +287,5 @@ void VEListMenuItem::selectedItem(QAction* sender)
     // A script that cannot be started is opened like any other file.
     if (mRunScripts && VEScripts::isScriptAtPath(path) && VEScripts::runScriptAtPath(path))
         return;
-    VEWorkspace::sharedWorkspace().openFile(path);
-    VEIconManager::sharedIconManager().fadeOutIconForFile(path);
+    VEMenusSupport::openPathWithFeedback(path);
 }

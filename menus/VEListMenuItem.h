@@ -4,6 +4,7 @@
 #include "strip/VENSMenu.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <QStringList>
 #include <cstdint>
@@ -83,18 +84,71 @@ public:
     // The title of a path's menu entry and the icon (small unless large icons).
     QString _titleForPath(const QString& path) const;
 
+    // The settings pane ("ListItemPrefs"), built on the first request and kept.
+    QWidget* preferencesView() override;
+
     // The marker of a separator line in the entry list.
     static const QString kSeparatorMarker;
 
+    // The pane's entry list actions (also for tests).
+    void prefsAddFiles();
+    void prefsRemoveFiles();
+    void prefsRemoveRows(const QList<int>& rows);
+    void prefsAddSeparator();
+    // Moves the rows (any order) to the drop row, as a drag in the table does;
+    // answers the rows the moved entries now occupy.
+    QList<int> _moveRowsToRow(QList<int> rows, int dropRow);
+    // Inserts dropped files at the row (0 when negative, appended past the end).
+    void _insertPathsAtRow(const QStringList& paths, int row);
+    // What the settings pane's icon well does with a dropped file.
+    void _setImageFromFile(const QString& path);
+    void _clearImage();
+
+    // Controls of the pane (for tests; none before the first request).
+    VECustomTableView* prefsFilesTable() const { return mPrefsFilesTable; }
+    QLineEdit* prefsTitleField() const { return mPrefsTitleField; }
+    QPushButton* prefsRemoveFilesButton() const { return mPrefsRemoveFilesButton; }
+    QPushButton* prefsIconRemoveButton() const { return mPrefsIconRemoveButton; }
+    QLabel* prefsNoIconString() const { return mPrefsNoIconString; }
+    VEFileWell* prefsIconWell() const { return mPrefsIconWell; }
+    QButtonGroup* prefsIconSizeRadio() const { return mPrefsIconSizeRadio; }
+    QCheckBox* prefsFolderContentsCheckBox() const { return mPrefsFolderContentsCheckBox; }
+    QCheckBox* prefsShowExtensionsCheckBox() const { return mPrefsShowExtensionsCheckBox; }
+    QCheckBox* prefsRunScriptsCheckBox() const { return mPrefsRunScriptsCheckBox; }
+
+    // The type of rows dragged inside the entry table: a property list of row numbers.
+    static const QString kDraggedRowsType;
+
 private:
+    friend class VEListMenuFilesModel;
     // The menu entry for a path; with a submenu, an empty folder submenu whose
     // opening fills it.
     QAction* _addEntryForPath(QMenu* menu, const QString& path, bool withSubmenu);
+    void _buildPreferencesView();
+    void _refreshPreferencesView();
+    void _reloadFilesTable();
+    void _updateNoIconLabel();
+    void _selectRows(const QList<int>& rows);
+
     QStringList mItemList;
     QHash<QString, uint32_t> mFolderTimestamps;
+    // The icons of menu entries by their picture's cache key.
+    QHash<qint64, QIcon> mMenuIcons;
     bool mShowPathExtension = true;
     bool mUseLargeIcons = false;
     bool mShowFolderContents = false;
     bool mRunScripts = false;
 
+    QPointer<QWidget> mPrefsView;
+    VECustomTableView* mPrefsFilesTable = nullptr;
+    VEListMenuFilesModel* mPrefsFilesModel = nullptr;
+    QPushButton* mPrefsRemoveFilesButton = nullptr;
+    QCheckBox* mPrefsShowExtensionsCheckBox = nullptr;
+    QLineEdit* mPrefsTitleField = nullptr;
+    VEFileWell* mPrefsIconWell = nullptr;
+    QPushButton* mPrefsIconRemoveButton = nullptr;
+    QLabel* mPrefsNoIconString = nullptr;
+    QButtonGroup* mPrefsIconSizeRadio = nullptr;
+    QCheckBox* mPrefsFolderContentsCheckBox = nullptr;
+    QCheckBox* mPrefsRunScriptsCheckBox = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "menus/VEMenusSupport.h"
 
+#include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
+#include "services/VEWorkspaceAdditions.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -82,6 +84,17 @@ QPixmap pictureFromFile(const QString& path)
         return picture;
     }
     return icons.iconForFileSmall(path, true);
+}
+
+void openPathWithFeedback(const QString& path)
+{
+    VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
+    // Opening a desktop entry would show the entry's text in an editor.
+    if (VEFileManagerAdditions::isApplicationDesktopEntryAtPath(path))
+        workspace.launchApplication(path);
+    else
+        workspace.openFile(path);
+    VEIconManager::sharedIconManager().fadeOutIconForFile(path);
 }
 
 } // namespace VEMenusSupport

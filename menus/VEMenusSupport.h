@@ -31,4 +31,8 @@ QString standardizedPath(const QString& path);
 // or the file's small icon when it holds no image.
 QPixmap pictureFromFile(const QString& path);
 
+// Opens the path: an application's desktop entry is launched, any other file or
+// folder opens with its default application. Then the launch feedback shows.
+void openPathWithFeedback(const QString& path);
+
 } // namespace VEMenusSupport

@@ -41,7 +41,7 @@ bool isScriptAtPath(const QString& path)
         return false;
     const QFileInfo info(path);
     if (hasShellExtension(info))
-        return true;
+        return !info.isDir();
     return isExecutableRegularFile(QFile::encodeName(path)) && startsWithInterpreterLine(path);
 }
 

@@ -1,6 +1,7 @@
 #include "services/VEBundle.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -18,17 +19,10 @@ QPixmap renderImage(const QString& name)
 {
     const QString svgPath = QStringLiteral(":/images/%1.svg").arg(name);
     if (QFileInfo::exists(svgPath)) {
-        QSvgRenderer renderer(svgPath);
-        if (!renderer.isValid())
+        QFile file(svgPath);
+        if (!file.open(QIODevice::ReadOnly))
             return {};
-        const QSize size = renderer.defaultSize();
-        const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-        QPixmap pixmap(size * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-        return pixmap;
+        return VEBundle::imageFromSVGData(file.readAll());
     }
     const QString pngPath = QStringLiteral(":/images/%1.png").arg(name);
     if (QFileInfo::exists(pngPath))
@@ -60,6 +54,21 @@ QPixmap imageNamed(const QString& name)
         return *it;
     QPixmap pixmap = renderImage(name);
     cache.insert(name, pixmap);
+    return pixmap;
+}
+
+QPixmap imageFromSVGData(const QByteArray& svg)
+{
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return {};
+    const QSize size = renderer.defaultSize();
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     return pixmap;
 }
 

@@ -18,6 +18,10 @@ void setResourcePath(const QString& path);
 // natural size in points; a null pixmap when there is none of that name.
 QPixmap imageNamed(const QString& name);
 
+// An SVG drawing rendered at its natural size in points (a null pixmap when the
+// data is no drawing).
+QPixmap imageFromSVGData(const QByteArray& svg);
+
 // pathForResource:ofType: — a compiled-in resource (":/name.type") or a file in
 // the Resources folder; empty when neither exists.
 QString pathForResourceOfType(const QString& name, const QString& type);

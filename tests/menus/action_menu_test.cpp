@@ -219,3 +219,48 @@ TEST_F(ActionMenuTest, PicturesInNineColours)
 }
 
 } // namespace
+
+#include "menus/VEScripts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(Scripts, WhatCountsAsAScript)
+{
+    QTemporaryDir dir;
+    const auto make = [&dir](const QString& name, const QByteArray& text, bool executable) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        if (executable)
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        return path;
+    };
+    struct Case {
+        QString path;
+        bool script;
+    };
+    QDir(dir.path()).mkpath(QStringLiteral("folder.sh"));
+    const Case cases[] = {
+        {make(QStringLiteral("plain.sh"), "echo hi\n", false), true},
+        {make(QStringLiteral("tool"), "#!/bin/sh\necho hi\n", true), true},
+        {make(QStringLiteral("not-executable"), "#!/bin/sh\necho hi\n", false), false},
+        {make(QStringLiteral("binary-like"), "\x7f" "ELF", true), false},
+        {make(QStringLiteral("notes.txt"), "text", false), false},
+        {dir.filePath(QStringLiteral("missing.sh")), true},
+        {dir.filePath(QStringLiteral("folder.sh")), false},
+        {dir.filePath(QStringLiteral(".sh")), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VEScripts::isScriptAtPath(c.path), c.script) << c.path.toStdString();
+    EXPECT_FALSE(VEScripts::runScriptAtPath(dir.filePath(QStringLiteral("missing.sh"))));
+    EXPECT_FALSE(VEScripts::runScriptAtPath(dir.filePath(QStringLiteral("notes.txt"))));
+}
+
+} // namespace

@@ -5,6 +5,10 @@
 #include "strip/VEMenuItemRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -236,6 +240,28 @@ TEST_F(ListMenuTest, SplicedFolderContentsAndTopLevelChanges)
     setMTime(path(QStringLiteral("F")), 1000000000);
     EXPECT_TRUE(item._topLevelFoldersHaveChanged());
     EXPECT_FALSE(item._topLevelFoldersHaveChanged());
+
+    // A click after the spliced folder changed builds the menu again, with the
+    // new file; a click without a change keeps the menu.
+    const auto click = [&item] {
+        QTimer::singleShot(50, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        item.mouseDown(&event);
+    };
+    click();
+    QPointer<QMenu> kept = item.menu();
+    ASSERT_FALSE(kept.isNull());
+    click();
+    EXPECT_FALSE(kept.isNull());
+    EXPECT_EQ(item.menu(), kept.data());
+    touch(path(QStringLiteral("F/later.txt")));
+    setMTime(path(QStringLiteral("F")), 1100000000);
+    click();
+    EXPECT_TRUE(entries(item.menu()).contains(QStringLiteral("later.txt")));
 }
 
 TEST_F(ListMenuTest, TitlesHideOnlyRealExtensions)
@@ -247,6 +273,12 @@ TEST_F(ListMenuTest, TitlesHideOnlyRealExtensions)
     item.setShowsPathExtension(false);
     EXPECT_EQ(item._titleForPath(path(QStringLiteral("notes.txt"))), QStringLiteral("notes"));
     EXPECT_EQ(item._titleForPath(path(QStringLiteral("Chapter 1.5"))), QStringLiteral("Chapter 1.5"));
+    // An application's name stays whole; a desktop file without a name is a file name.
+    touch(path(QStringLiteral("viewer.desktop")),
+          "[Desktop Entry]\nType=Application\nName=Image Viewer 2.Pro\nExec=true\n");
+    EXPECT_EQ(item._titleForPath(path(QStringLiteral("viewer.desktop"))), QStringLiteral("Image Viewer 2.Pro"));
+    touch(path(QStringLiteral("broken.desktop")), "not an entry");
+    EXPECT_EQ(item._titleForPath(path(QStringLiteral("broken.desktop"))), QStringLiteral("broken"));
 
     // "&" is shown as it stands, not taken as a shortcut marker.
     touch(path(QStringLiteral("R&D.txt")));
@@ -304,6 +336,15 @@ TEST_F(ListMenuTest, ChoosingOpensOrRunsScripts)
     // A document is still opened.
     entryTitled(item.menu(), QStringLiteral("notes.txt"))->trigger();
     EXPECT_EQ(mFakes->processes->mOpened, QStringList{path(QStringLiteral("notes.txt"))});
+
+    // An application's desktop entry is launched, not opened as a text.
+    const QString entry = path(QStringLiteral("editor.desktop"));
+    touch(entry, "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n");
+    item.setItemList({entry});
+    item.updateListMenu();
+    entryTitled(item.menu(), QStringLiteral("Editor"))->trigger();
+    EXPECT_EQ(mFakes->processes->mLaunched, QStringList{entry});
+    EXPECT_EQ(mFakes->processes->mOpened.size(), 1);
 }
 
 } // namespace

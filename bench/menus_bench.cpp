@@ -1,0 +1,118 @@
+// A list menu's folder submenu of 10,000 entries (documents of a few types and
+// some folders), icons warm: the first opening lists the folder and makes the
+// entries; opening it again unchanged keeps them. Measured with the menu's
+// layout (its size), against `find DIR -maxdepth 1` over the same folder and a
+// plain Qt menu of 10,000 text entries made in the same run.
+#include "menus/VEListMenuItem.h"
+#include "services/VEIconManager.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kEntries = 10000;
+
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void makeFolder(const QString& folder)
+{
+    static const char* const kTypes[] = {"txt", "pdf", "png", "odt", "mp3"};
+    QDir().mkpath(folder);
+    for (int i = 0; i < kEntries; ++i) {
+        if (i % 50 == 0) {
+            QDir().mkpath(folder + QStringLiteral("/Folder %1").arg(i));
+            continue;
+        }
+        QFile file(folder + QStringLiteral("/Document %1.%2").arg(i).arg(QLatin1String(kTypes[i % 5])));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("x");
+    }
+}
+
+double findTime(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const char* argv[] = {"find", path.constData(), "-maxdepth", "1", "-printf", "", nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "find", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return 0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return seconds(start);
+}
+
+void BM_FolderSubmenuOf10000(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/Big");
+    makeFolder(folder);
+    // Icons warm: one opening fills the icon cache.
+    {
+        VEListMenuItem warm(nullptr);
+        warm.addContentsOfFolderToMenuWithSubmenus(folder, new QMenu(&warm), true);
+    }
+    double bestFirst = 1e9;
+    double bestAgain = 1e9;
+    double bestPlain = 1e9;
+    double bestFind = 1e9;
+    double bestFill = 1e9;
+    for (auto _ : state) {
+        VEListMenuItem item(nullptr);
+        item.setItemList({folder});
+        item.updateListMenu();
+        auto* submenu = qobject_cast<VENSMenu*>(item.menu()->actions().at(1)->menu());
+        auto start = std::chrono::steady_clock::now();
+        submenu->menuWillOpen();
+        const double fill = seconds(start);
+        benchmark::DoNotOptimize(submenu->sizeHint());
+        const double first = seconds(start);
+        bestFill = std::min(bestFill, fill);
+        if (submenu->actions().size() != kEntries)
+            state.SkipWithError("the submenu does not list the folder");
+        start = std::chrono::steady_clock::now();
+        submenu->menuWillOpen();
+        benchmark::DoNotOptimize(submenu->sizeHint());
+        const double again = seconds(start);
+
+        QMenu plain;
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kEntries; ++i)
+            plain.addAction(QStringLiteral("Document %1.txt").arg(i));
+        benchmark::DoNotOptimize(plain.sizeHint());
+        const double plainTime = seconds(start);
+
+        bestFirst = std::min(bestFirst, first);
+        bestAgain = std::min(bestAgain, again);
+        bestPlain = std::min(bestPlain, plainTime);
+        bestFind = std::min(bestFind, findTime(folder));
+        state.SetIterationTime(first);
+    }
+    std::printf("list_menu_folder_10000_find_peer: %.2f ms (target reference)\n", bestFind * 1000);
+    std::printf("list_menu_folder_10000_plain_qmenu_peer: %.1f ms (target reference)\n", bestPlain * 1000);
+    std::printf("list_menu_folder_10000_first_open: %.1f ms (target <= 100 ms)\n", bestFirst * 1000);
+    std::printf("list_menu_folder_10000_first_open_entries_only: %.1f ms (target reference)\n", bestFill * 1000);
+    std::printf("list_menu_folder_10000_first_open_vs_plain_qmenu: %.2f ratio (target reference)\n",
+                bestFirst / bestPlain);
+    std::printf("list_menu_folder_10000_reopen_unchanged: %.3f ms (target <= 5 ms)\n", bestAgain * 1000);
+    std::fflush(stdout);
+}
+BENCHMARK(BM_FolderSubmenuOf10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace

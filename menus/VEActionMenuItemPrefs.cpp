@@ -1,0 +1,382 @@
+// The action button's settings pane ("ActionItemPrefs"): built in code on the
+// first request and kept; four action rows whose controls are found by tag.
+#include "menus/VEActionMenuItem.h"
+
+#include "menus/VEActionButtonPictures.h"
+#include "menus/VEMenusSupport.h"
+#include "menus/VEOpenPanel.h"
+#include "menus/VEScripts.h"
+#include "services/VEFileManagerAdditions.h"
+#include "services/VEIconManager.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kTagProperty = "VEViewTag";
+constexpr int kTagRole = VEActionMenuItem::kTagRole;
+constexpr int kCarriedRole = VEActionMenuItem::kCarriedRole;
+
+struct ActionTypeTitle {
+    const QString& type;
+    const char* title;
+};
+
+const ActionTypeTitle kActionTypes[] = {
+    {kVEOpenAction, "Open"},       {kVELaunchAction, "Launch"},       {kVEQuitAction, "Quit"},
+    {kVEHideAction, "Hide"},       {kVEShowAction, "Show"},           {kVESwitchToAction, "Switch To"},
+    {kVERunScriptAction, "Run Script"},
+};
+
+struct KeywordTitle {
+    const QString& keyword;
+    const char* title;
+};
+
+const KeywordTitle kKeywords[] = {
+    {kVECurrentApplication, "Current Application"},
+    {kVEAllRunningApplications, "All Running Applications"},
+    {kVEAllHiddenApplications, "All Hidden Applications"},
+    {kVEAllVisibleApplications, "All Visible Applications"},
+};
+
+void setTag(QWidget* view, int tag)
+{
+    view->setProperty(kTagProperty, tag);
+}
+
+int tagOf(const QObject* object)
+{
+    const QVariant tag = object ? object->property(kTagProperty) : QVariant();
+    return tag.isValid() ? tag.toInt() : -1;
+}
+
+bool takesKeywords(const QString& type)
+{
+    return type == kVEQuitAction || type == kVEHideAction || type == kVEShowAction;
+}
+
+void setLabelGrey(QLabel* label, bool grey)
+{
+    if (label)
+        label->setStyleSheet(grey ? QStringLiteral("color: grey;") : QStringLiteral("color: black;"));
+}
+
+void addEntry(QComboBox* popUp, const QString& title, int tag, const QVariant& carried = {}, const QIcon& icon = {})
+{
+    popUp->addItem(icon, title);
+    popUp->setItemData(popUp->count() - 1, tag, kTagRole);
+    if (carried.isValid())
+        popUp->setItemData(popUp->count() - 1, carried, kCarriedRole);
+}
+
+} // namespace
+
+QWidget* VEActionMenuItem::prefsViewWithTag(int tag) const
+{
+    if (!mPrefsView)
+        return nullptr;
+    for (QWidget* view : mPrefsView->findChildren<QWidget*>())
+        if (tagOf(view) == tag)
+            return view;
+    return nullptr;
+}
+
+QWidget* VEActionMenuItem::preferencesView()
+{
+    if (!mPrefsView) {
+        _buildPreferencesView();
+        mPrefsNameField->setPlaceholderText(QStringLiteral("None"));
+        _buildPicturePopUps();
+    }
+    prefsRefresh();
+    return mPrefsView.data();
+}
+
+void VEActionMenuItem::_buildPreferencesView()
+{
+    mPrefsView = new QWidget;
+    mPrefsView->setObjectName(QStringLiteral("ActionItemPrefs"));
+    auto* layout = new QVBoxLayout(mPrefsView);
+
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("Name:"), mPrefsView), 0, 0, Qt::AlignRight);
+    mPrefsNameField = new QLineEdit(mPrefsView);
+    connect(mPrefsNameField, &QLineEdit::editingFinished, this, [this] { prefsChangeName(); });
+    top->addWidget(mPrefsNameField, 0, 1, 1, 3);
+    top->addWidget(new QLabel(QStringLiteral("Button:"), mPrefsView), 1, 0, Qt::AlignRight);
+    mButtonImagePopUp = new QComboBox(mPrefsView);
+    mButtonImagePopUp->setIconSize(QSize(22, 22));
+    top->addWidget(mButtonImagePopUp, 1, 1);
+    mButtonColorLabel = new QLabel(QStringLiteral("Color:"), mPrefsView);
+    top->addWidget(mButtonColorLabel, 1, 2, Qt::AlignRight);
+    mButtonColorPopUp = new QComboBox(mPrefsView);
+    top->addWidget(mButtonColorPopUp, 1, 3);
+    top->setColumnStretch(3, 1);
+    layout->addLayout(top);
+
+    auto* rows = new QGridLayout;
+    for (int i = 1; i <= kMaximumActionCount; ++i) {
+        auto* label = new QLabel(i == 1 ? QStringLiteral("First:") : QStringLiteral("Then:"), mPrefsView);
+        setTag(label, 10 * i);
+        auto* actionPopUp = new QComboBox(mPrefsView);
+        setTag(actionPopUp, 100 * i);
+        actionPopUp->setMinimumWidth(110);
+        auto* targetPopUp = new QComboBox(mPrefsView);
+        setTag(targetPopUp, 100 * i + 1);
+        targetPopUp->setMinimumWidth(200);
+        auto* add = new QPushButton(QStringLiteral("+"), mPrefsView);
+        setTag(add, i);
+        add->setFixedWidth(28);
+        auto* remove = new QPushButton(QStringLiteral("-"), mPrefsView);
+        setTag(remove, i + 4);
+        remove->setFixedWidth(28);
+        rows->addWidget(label, i, 0, Qt::AlignRight);
+        rows->addWidget(actionPopUp, i, 1);
+        rows->addWidget(targetPopUp, i, 2);
+        rows->addWidget(add, i, 3);
+        rows->addWidget(remove, i, 4);
+        connect(actionPopUp, &QComboBox::activated, this, [this, actionPopUp] { prefsChangeActionType(actionPopUp); });
+        connect(targetPopUp, &QComboBox::activated, this, [this, targetPopUp] { prefsChangeActionFiles(targetPopUp); });
+        connect(add, &QPushButton::clicked, this, [this, add] { prefsAddAction(add); });
+        connect(remove, &QPushButton::clicked, this, [this, remove] { prefsRemoveAction(remove); });
+    }
+    rows->setColumnStretch(2, 1);
+    layout->addLayout(rows);
+    layout->addStretch(1);
+}
+
+void VEActionMenuItem::_buildPicturePopUps()
+{
+    QComboBox* pictures = mButtonImagePopUp;
+    addEntry(pictures, QString(), 2, {}, QIcon(image()));
+    pictures->insertSeparator(1);
+    for (int index = 0; index < VEActionButtonPictures::kPictureCount; ++index)
+        addEntry(pictures, QString(), 0, index);
+    pictures->insertSeparator(6);
+    addEntry(pictures, QStringLiteral("Custom Image..."), 1);
+    connect(pictures, &QComboBox::activated, this, [this] { prefsChangeButtonImage(); });
+
+    VEIconManager& icons = VEIconManager::sharedIconManager();
+    for (const QString& color : VEActionButtonPictures::colorNames())
+        mButtonColorPopUp->addItem(QIcon(icons.iconForColor(VEActionButtonPictures::colorForName(color))), color);
+    connect(mButtonColorPopUp, &QComboBox::activated, this, [this] { prefsChangeButtonColor(); });
+    if (mImageColorName) {
+        const int selected = mButtonColorPopUp->findText(*mImageColorName);
+        if (selected >= 0)
+            mButtonColorPopUp->setCurrentIndex(selected);
+    }
+    prefsChangeButtonColor();
+}
+
+void VEActionMenuItem::_configureTargetsPopUpForTypeFiles(QComboBox* popUp, const QString& type,
+                                                          const QStringList& files) const
+{
+    popUp->clear();
+    VEIconManager& icons = VEIconManager::sharedIconManager();
+    if (files.isEmpty()) {
+        addEntry(popUp, QStringLiteral("None"), 3);
+    } else {
+        for (const QString& path : files)
+            addEntry(popUp, VEFileManagerAdditions::displayNameAtPath(path), 0, {},
+                     QIcon(icons.iconForFileSmall(path, true)));
+    }
+    popUp->insertSeparator(popUp->count());
+    const bool open = type == kVEOpenAction;
+    const bool script = type == kVERunScriptAction;
+    addEntry(popUp,
+             open     ? QStringLiteral("Add Files...")
+             : script ? QStringLiteral("Add AppleScripts...")
+                      : QStringLiteral("Add Applications..."),
+             1);
+    if (!files.isEmpty())
+        addEntry(popUp,
+                 open     ? QStringLiteral("Remove All Files")
+                 : script ? QStringLiteral("Remove All AppleScripts")
+                          : QStringLiteral("Remove All Applications"),
+                 2);
+    if (takesKeywords(type)) {
+        popUp->insertSeparator(popUp->count());
+        for (const KeywordTitle& keyword : kKeywords)
+            addEntry(popUp, QString::fromLatin1(keyword.title), 0, keyword.keyword);
+    }
+}
+
+void VEActionMenuItem::prefsRefresh()
+{
+    if (!mPrefsView)
+        return;
+    mPrefsNameField->setText(mActionName.value_or(QString()));
+    for (int i = 1; i <= kMaximumActionCount; ++i) {
+        auto* actionPopUp = qobject_cast<QComboBox*>(prefsViewWithTag(100 * i));
+        auto* targetPopUp = qobject_cast<QComboBox*>(prefsViewWithTag(100 * i + 1));
+        QWidget* add = prefsViewWithTag(i);
+        QWidget* remove = prefsViewWithTag(i + 4);
+        auto* label = qobject_cast<QLabel*>(prefsViewWithTag(10 * i));
+        if (!actionPopUp || !targetPopUp || !add || !remove)
+            continue;
+        if (actionCount() < i) {
+            for (QComboBox* popUp : {actionPopUp, targetPopUp}) {
+                popUp->clear();
+                popUp->addItem(QStringLiteral("None"));
+                popUp->setEnabled(false);
+            }
+            add->setEnabled(false);
+            remove->setEnabled(false);
+            setLabelGrey(label, true);
+            continue;
+        }
+        const QString type = actionTypeAtIndex(i - 1);
+        const QStringList files = actionFilesAtIndex(i - 1);
+        actionPopUp->clear();
+        for (const ActionTypeTitle& entry : kActionTypes)
+            addEntry(actionPopUp, QString::fromLatin1(entry.title), 0, entry.type);
+        actionPopUp->setCurrentIndex(actionPopUp->findData(type, kCarriedRole));
+        actionPopUp->setEnabled(true);
+
+        _configureTargetsPopUpForTypeFiles(targetPopUp, type, {});
+        targetPopUp->setEnabled(true);
+        if (!files.isEmpty()) {
+            const int keyword = targetPopUp->findData(files.constFirst(), kCarriedRole);
+            if (keyword >= 0) {
+                targetPopUp->setCurrentIndex(keyword);
+            } else {
+                _configureTargetsPopUpForTypeFiles(targetPopUp, type, files);
+                targetPopUp->setCurrentIndex(0);
+            }
+        }
+        add->setEnabled(actionCount() < kMaximumActionCount);
+        remove->setEnabled(actionCount() > 1);
+        setLabelGrey(label, false);
+    }
+    mButtonImagePopUp->setItemIcon(0, QIcon(image()));
+    mButtonImagePopUp->setCurrentIndex(0);
+    const bool builtIn = mImageIndex != -1;
+    mButtonColorPopUp->setEnabled(builtIn);
+    setLabelGrey(mButtonColorLabel, !builtIn);
+}
+
+void VEActionMenuItem::prefsChangeName()
+{
+    if (mPrefsNameField)
+        setName(mPrefsNameField->text());
+}
+
+void VEActionMenuItem::prefsAddAction(QObject* sender)
+{
+    const int row = tagOf(sender);
+    if (row >= 1 && row <= kMaximumActionCount && actionCount() < kMaximumActionCount)
+        insertActionForFilesAtIndex(kVEOpenAction, {}, std::min(row, actionCount()));
+    prefsRefresh();
+}
+
+void VEActionMenuItem::prefsRemoveAction(QObject* sender)
+{
+    const int row = tagOf(sender) - 4;
+    if (row >= 1 && row - 1 < actionCount())
+        removeActionAtIndex(row - 1);
+    prefsRefresh();
+}
+
+void VEActionMenuItem::prefsChangeActionType(QComboBox* sender)
+{
+    const int row = tagOf(sender) / 100;
+    if (row >= 1 && row - 1 < actionCount()) {
+        const QString type = sender->currentData(kCarriedRole).toString();
+        if (!type.isEmpty()) {
+            setActionTypeAtIndex(type, row - 1);
+            setActionFilesAtIndex({}, row - 1);
+        }
+    }
+    prefsRefresh();
+}
+
+VEOpenPanelRequest VEActionMenuItem::_openPanelForType(const QString& type)
+{
+    VEOpenPanelRequest request;
+    request.prompt = QStringLiteral("Add");
+    request.allowsMultipleSelection = true;
+    request.canChooseFiles = true;
+    request.canChooseDirectories = false;
+    if (type == kVEOpenAction) {
+        request.title = QStringLiteral("Add Files");
+    } else if (type == kVERunScriptAction) {
+        request.title = QStringLiteral("Add AppleScripts");
+        request.accepts = VEScripts::isScriptAtPath;
+    } else {
+        request.title = QStringLiteral("Add Applications");
+        request.directory = VEOpenPanel::applicationsFolder();
+        request.accepts = VEOpenPanel::isApplicationPath;
+    }
+    return request;
+}
+
+void VEActionMenuItem::prefsChangeActionFiles(QComboBox* sender)
+{
+    const int row = tagOf(sender) / 100;
+    if (row < 1 || row - 1 >= actionCount()) {
+        prefsRefresh();
+        return;
+    }
+    const int index = row - 1;
+    const int tag = sender->currentData(kTagRole).toInt();
+    const QString keyword = sender->currentData(kCarriedRole).toString();
+    if (tag == 1) {
+        const QString type = actionTypeAtIndex(index);
+        const QStringList chosen = VEOpenPanel::run(_openPanelForType(type), mPrefsView);
+        if (!chosen.isEmpty()) {
+            const QStringList old = actionFilesAtIndex(index);
+            const bool keep = old.size() > 1 || (old.size() == 1 && QFileInfo::exists(old.constFirst()));
+            setActionFilesAtIndex(keep ? old + chosen : chosen, index);
+            const QStringList now = actionFilesAtIndex(index);
+            if (actionCount() == 1 && (type == kVEOpenAction || type == kVELaunchAction) && mImageIndex != -1 &&
+                !now.isEmpty())
+                setIcon(VEIconManager::sharedIconManager().iconForFileSmall(now.constFirst(), true));
+        }
+    } else if (tag == 2) {
+        setActionFilesAtIndex({}, index);
+    } else if (!keyword.isEmpty()) {
+        setActionFilesAtIndex({keyword}, index);
+    }
+    prefsRefresh();
+}
+
+void VEActionMenuItem::prefsChangeButtonImage()
+{
+    const int position = mButtonImagePopUp->currentIndex();
+    const int tag = mButtonImagePopUp->currentData(kTagRole).toInt();
+    if (tag == 1) {
+        VEOpenPanelRequest request;
+        request.title = QStringLiteral("Select file or image");
+        request.prompt = QStringLiteral("Choose");
+        request.canChooseFiles = true;
+        request.canChooseDirectories = true;
+        const QStringList chosen = VEOpenPanel::run(request, mPrefsView);
+        if (!chosen.isEmpty())
+            setIcon(VEMenusSupport::pictureFromFile(chosen.constFirst()));
+    } else if (position >= 2 && position <= 5) {
+        setImageIndex(position - 2);
+    }
+    prefsRefresh();
+}
+
+void VEActionMenuItem::prefsChangeButtonColor()
+{
+    const QString color = mButtonColorPopUp->currentText();
+    if (color.isEmpty())
+        return;
+    mImageColorName = color;
+    for (int index = 0; index < VEActionButtonPictures::kPictureCount; ++index)
+        mButtonImagePopUp->setItemIcon(2 + index, QIcon(VEActionButtonPictures::picture(color, index)));
+    if (mImageIndex != -1) {
+        setImage(VEActionButtonPictures::picture(color, mImageIndex));
+        mButtonImagePopUp->setItemIcon(0, QIcon(image()));
+    }
+}

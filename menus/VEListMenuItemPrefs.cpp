@@ -1,0 +1,409 @@
+// The list menu's settings pane ("ListItemPrefs"): built in code on the first
+// request and kept; title, icon well, the entry table and the display options.
+#include "menus/VEListMenuItem.h"
+
+#include "menus/VEMenusSupport.h"
+#include "menus/VEOpenPanel.h"
+#include "preferences/ImageAndTextCell.h"
+#include "preferences/VECustomTableView.h"
+#include "preferences/VEFileWell.h"
+#include "services/VEFileManagerAdditions.h"
+#include "services/VEIconManager.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+const QString VEListMenuItem::kDraggedRowsType = QStringLiteral("application/x-VelmoraListMenuDraggedRows");
+
+namespace {
+// A separator entry's line in the table.
+const QString kSeparatorLine = QStringLiteral("---------------------------");
+} // namespace
+
+// The entry table's data source: one row per entry of the item's list, the
+// "Files" column; rows move by dragging, files are dropped between rows.
+class VEListMenuFilesModel : public QAbstractTableModel, public VETableViewDeleting {
+public:
+    explicit VEListMenuFilesModel(VEListMenuItem* item, QObject* parent) : QAbstractTableModel(parent), mItem(item) {}
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(mItem->mItemList.size());
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= mItem->mItemList.size())
+            return {};
+        const QString& entry = mItem->mItemList.at(index.row());
+        const bool separator = entry == VEListMenuItem::kSeparatorMarker;
+        if (role == Qt::DisplayRole)
+            return separator ? kSeparatorLine : VEFileManagerAdditions::displayNameAtPath(entry);
+        if (role == Qt::DecorationRole && !separator)
+            return QIcon(VEIconManager::sharedIconManager().iconForFileSmall(entry, true));
+        if (role == Qt::ToolTipRole && !separator)
+            return entry;
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+            return QStringLiteral("Files");
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::ItemIsDropEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    }
+
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+
+    QStringList mimeTypes() const override
+    {
+        return {VEListMenuItem::kDraggedRowsType, QStringLiteral("text/uri-list")};
+    }
+
+    // Starting a drag: the row numbers as a property list.
+    QMimeData* mimeData(const QModelIndexList& indexes) const override
+    {
+        VEPlistArray rows;
+        QList<int> seen;
+        for (const QModelIndex& index : indexes)
+            if (index.isValid() && !seen.contains(index.row())) {
+                seen << index.row();
+                rows.emplace_back(index.row());
+            }
+        auto* data = new QMimeData;
+        data->setData(VEListMenuItem::kDraggedRowsType, VEPlistValue(std::move(rows)).toXml());
+        return data;
+    }
+
+    // The rows a drag of this table carries; none for other drags.
+    static std::optional<QList<int>> draggedRows(const QMimeData* data)
+    {
+        if (!data || !data->hasFormat(VEListMenuItem::kDraggedRowsType))
+            return std::nullopt;
+        const std::optional<VEPlistValue> value = VEPlistValue::fromData(data->data(VEListMenuItem::kDraggedRowsType));
+        QList<int> rows;
+        if (value && value->arrayValue())
+            for (const VEPlistValue& row : *value->arrayValue())
+                if (row.isInteger())
+                    rows << static_cast<int>(row.toInteger());
+        return rows;
+    }
+
+    // Drops fall between rows, above the row under the pointer.
+    static int dropRow(int row, const QModelIndex& parent, int count)
+    {
+        if (parent.isValid())
+            return parent.row();
+        return row < 0 ? count : row;
+    }
+
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override
+    {
+        (void)action;
+        (void)row;
+        (void)column;
+        (void)parent;
+        if (draggedRows(data))
+            return true;
+        // Dragged files are refused while the list is empty.
+        return !VEFileWell::filePathsOfMimeData(data).isEmpty() && !mItem->mItemList.isEmpty();
+    }
+
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override
+    {
+        if (!canDropMimeData(data, action, row, column, parent))
+            return false;
+        const int target = dropRow(row, parent, rowCount({}));
+        if (const std::optional<QList<int>> rows = draggedRows(data)) {
+            const QList<int> moved = mItem->_moveRowsToRow(*rows, target);
+            mItem->_selectRows(moved);
+            return true;
+        }
+        mItem->_insertPathsAtRow(VEFileWell::filePathsOfMimeData(data), target);
+        return true;
+    }
+
+    void tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows) override
+    {
+        (void)table;
+        if (rows.isEmpty()) {
+            QApplication::beep();
+            return;
+        }
+        mItem->prefsRemoveRows(rows);
+    }
+
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    VEListMenuItem* mItem;
+};
+
+QWidget* VEListMenuItem::preferencesView()
+{
+    if (!mPrefsView)
+        _buildPreferencesView();
+    _refreshPreferencesView();
+    return mPrefsView.data();
+}
+
+void VEListMenuItem::_buildPreferencesView()
+{
+    mPrefsView = new QWidget;
+    mPrefsView->setObjectName(QStringLiteral("ListItemPrefs"));
+    auto* layout = new QVBoxLayout(mPrefsView);
+
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("Title:"), mPrefsView), 0, 0, Qt::AlignRight);
+    mPrefsTitleField = new QLineEdit(mPrefsView);
+    mPrefsTitleField->setPlaceholderText(QStringLiteral("None"));
+    connect(mPrefsTitleField, &QLineEdit::editingFinished, this, [this] { setTitle(mPrefsTitleField->text()); });
+    top->addWidget(mPrefsTitleField, 0, 1, 1, 2);
+    top->addWidget(new QLabel(QStringLiteral("Icon:"), mPrefsView), 1, 0, Qt::AlignRight | Qt::AlignTop);
+    mPrefsIconWell = new VEFileWell(mPrefsView);
+    mPrefsIconWell->setFixedSize(48, 48);
+    mPrefsIconWell->setAlignment(Qt::AlignCenter);
+    mPrefsIconWell->setFrameShape(QFrame::StyledPanel);
+    connect(mPrefsIconWell, &VEFileWell::activated, this, [this] { _setImageFromFile(mPrefsIconWell->filePath()); });
+    top->addWidget(mPrefsIconWell, 1, 1);
+    // The label that stands in the well while the item has no icon.
+    mPrefsNoIconString = new QLabel(QStringLiteral("None"), mPrefsIconWell);
+    mPrefsNoIconString->setStyleSheet(QStringLiteral("color: grey;"));
+    mPrefsNoIconString->adjustSize();
+    mPrefsNoIconString->move((48 - mPrefsNoIconString->width()) / 2, (48 - mPrefsNoIconString->height()) / 2);
+    mPrefsIconRemoveButton = new QPushButton(QStringLiteral("Remove Icon"), mPrefsView);
+    connect(mPrefsIconRemoveButton, &QPushButton::clicked, this, [this] { _clearImage(); });
+    top->addWidget(mPrefsIconRemoveButton, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+    top->setColumnStretch(2, 1);
+    layout->addLayout(top);
+
+    mPrefsFilesTable = new VECustomTableView(mPrefsView);
+    mPrefsFilesModel = new VEListMenuFilesModel(this, mPrefsFilesTable);
+    mPrefsFilesTable->setModel(mPrefsFilesModel);
+    mPrefsFilesTable->setItemDelegateForColumn(0, new ImageAndTextCell(mPrefsFilesTable));
+    mPrefsFilesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mPrefsFilesTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    mPrefsFilesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mPrefsFilesTable->horizontalHeader()->setStretchLastSection(true);
+    mPrefsFilesTable->verticalHeader()->hide();
+    mPrefsFilesTable->verticalHeader()->setDefaultSectionSize(20);
+    mPrefsFilesTable->setShowGrid(false);
+    mPrefsFilesTable->setDragEnabled(true);
+    mPrefsFilesTable->setAcceptDrops(true);
+    mPrefsFilesTable->setDropIndicatorShown(true);
+    mPrefsFilesTable->setDragDropOverwriteMode(false);
+    mPrefsFilesTable->setDragDropMode(QAbstractItemView::DragDrop);
+    mPrefsFilesTable->setDefaultDropAction(Qt::MoveAction);
+    mPrefsFilesTable->setMinimumHeight(160);
+    connect(mPrefsFilesTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        mPrefsRemoveFilesButton->setEnabled(!mPrefsFilesTable->selectedRowNumbers().isEmpty());
+    });
+    layout->addWidget(mPrefsFilesTable, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* addFiles = new QPushButton(QStringLiteral("Add Files..."), mPrefsView);
+    connect(addFiles, &QPushButton::clicked, this, [this] { prefsAddFiles(); });
+    mPrefsRemoveFilesButton = new QPushButton(QStringLiteral("Remove"), mPrefsView);
+    connect(mPrefsRemoveFilesButton, &QPushButton::clicked, this, [this] { prefsRemoveFiles(); });
+    auto* addSeparator = new QPushButton(QStringLiteral("Add Separator"), mPrefsView);
+    connect(addSeparator, &QPushButton::clicked, this, [this] { prefsAddSeparator(); });
+    buttons->addWidget(addFiles);
+    buttons->addWidget(mPrefsRemoveFilesButton);
+    buttons->addWidget(addSeparator);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    auto* options = new QGridLayout;
+    options->addWidget(new QLabel(QStringLiteral("Icon size:"), mPrefsView), 0, 0);
+    mPrefsIconSizeRadio = new QButtonGroup(mPrefsView);
+    auto* small = new QRadioButton(QStringLiteral("Small"), mPrefsView);
+    auto* large = new QRadioButton(QStringLiteral("Large"), mPrefsView);
+    mPrefsIconSizeRadio->addButton(small, 0);
+    mPrefsIconSizeRadio->addButton(large, 1);
+    connect(mPrefsIconSizeRadio, &QButtonGroup::idClicked, this, [this](int row) { setUsesLargeIcons(row == 1); });
+    options->addWidget(small, 0, 1);
+    options->addWidget(large, 0, 2);
+    mPrefsFolderContentsCheckBox = new QCheckBox(QStringLiteral("Show folder contents in the menu"), mPrefsView);
+    connect(mPrefsFolderContentsCheckBox, &QCheckBox::clicked, this, [this](bool on) {
+        mShowFolderContents = on;
+        _dropMenu();
+    });
+    mPrefsShowExtensionsCheckBox = new QCheckBox(QStringLiteral("Show file name extensions"), mPrefsView);
+    connect(mPrefsShowExtensionsCheckBox, &QCheckBox::clicked, this, [this](bool on) { setShowsPathExtension(on); });
+    mPrefsRunScriptsCheckBox = new QCheckBox(QStringLiteral("Run scripts instead of opening them"), mPrefsView);
+    connect(mPrefsRunScriptsCheckBox, &QCheckBox::clicked, this, [this](bool on) { setRunsScripts(on); });
+    options->addWidget(mPrefsFolderContentsCheckBox, 1, 0, 1, 4);
+    options->addWidget(mPrefsShowExtensionsCheckBox, 2, 0, 1, 4);
+    options->addWidget(mPrefsRunScriptsCheckBox, 3, 0, 1, 4);
+    options->setColumnStretch(3, 1);
+    layout->addLayout(options);
+}
+
+void VEListMenuItem::_refreshPreferencesView()
+{
+    if (!mPrefsView)
+        return;
+    mPrefsTitleField->setText(title().value_or(QString()));
+    mPrefsIconWell->setPixmap(image());
+    _updateNoIconLabel();
+    if (QAbstractButton* button = mPrefsIconSizeRadio->button(mUseLargeIcons ? 1 : 0))
+        button->setChecked(true);
+    mPrefsFolderContentsCheckBox->setChecked(mShowFolderContents);
+    mPrefsShowExtensionsCheckBox->setChecked(mShowPathExtension);
+    mPrefsRunScriptsCheckBox->setChecked(mRunScripts);
+    mPrefsRemoveFilesButton->setEnabled(false);
+    _reloadFilesTable();
+}
+
+void VEListMenuItem::_updateNoIconLabel()
+{
+    if (!mPrefsView)
+        return;
+    mPrefsIconRemoveButton->setEnabled(hasImage());
+    mPrefsNoIconString->setVisible(!hasImage());
+}
+
+void VEListMenuItem::_reloadFilesTable()
+{
+    if (mPrefsFilesModel)
+        mPrefsFilesModel->reload();
+}
+
+void VEListMenuItem::_selectRows(const QList<int>& rows)
+{
+    if (!mPrefsFilesTable)
+        return;
+    QItemSelectionModel* selection = mPrefsFilesTable->selectionModel();
+    selection->clearSelection();
+    for (int i = 0; i < rows.size(); ++i) {
+        const QModelIndex index = mPrefsFilesModel->index(rows.at(i), 0);
+        if (index.isValid())
+            selection->select(index, (i == 0 ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
+                                         QItemSelectionModel::Rows);
+    }
+}
+
+void VEListMenuItem::_setImageFromFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QPixmap picture = VEMenusSupport::pictureFromFile(path);
+    setImage(picture);
+    if (mPrefsIconWell) {
+        mPrefsIconWell->setPixmap(picture);
+        _updateNoIconLabel();
+    }
+}
+
+void VEListMenuItem::_clearImage()
+{
+    setImage(QPixmap());
+    if (mPrefsIconWell) {
+        mPrefsIconWell->setPixmap(QPixmap());
+        _updateNoIconLabel();
+    }
+}
+
+void VEListMenuItem::prefsAddFiles()
+{
+    VEOpenPanelRequest request;
+    request.title = QStringLiteral("Add Files");
+    request.prompt = QStringLiteral("Add");
+    request.allowsMultipleSelection = true;
+    request.canChooseFiles = true;
+    request.canChooseDirectories = true;
+    const QStringList chosen = VEOpenPanel::run(request, mPrefsView);
+    if (chosen.isEmpty())
+        return;
+    mItemList << chosen;
+    _reloadFilesTable();
+    _dropMenu();
+}
+
+void VEListMenuItem::prefsRemoveFiles()
+{
+    if (mPrefsFilesTable)
+        prefsRemoveRows(mPrefsFilesTable->selectedRowNumbers());
+}
+
+void VEListMenuItem::prefsRemoveRows(const QList<int>& rows)
+{
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
+                                [this](int row) { return row < 0 || row >= mItemList.size(); }),
+                 sorted.end());
+    if (sorted.isEmpty())
+        return;
+    for (qsizetype i = sorted.size() - 1; i >= 0; --i)
+        mItemList.removeAt(sorted.at(i));
+    _reloadFilesTable();
+    _selectRows({sorted.constFirst()});
+    _dropMenu();
+}
+
+void VEListMenuItem::prefsAddSeparator()
+{
+    mItemList << kSeparatorMarker;
+    _reloadFilesTable();
+    _dropMenu();
+}
+
+QList<int> VEListMenuItem::_moveRowsToRow(QList<int> rows, int dropRow)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int row) { return row < 0 || row >= mItemList.size(); }),
+               rows.end());
+    QStringList moved;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        moved.prepend(mItemList.takeAt(rows.at(i)));
+    const auto above = std::count_if(rows.begin(), rows.end(), [dropRow](int row) { return row < dropRow; });
+    int target = std::max(0, dropRow - static_cast<int>(above));
+    target = std::min(target, static_cast<int>(mItemList.size()));
+    QList<int> now;
+    for (qsizetype i = 0; i < moved.size(); ++i) {
+        mItemList.insert(target + i, moved.at(i));
+        now << static_cast<int>(target + i);
+    }
+    _reloadFilesTable();
+    _dropMenu();
+    return now;
+}
+
+void VEListMenuItem::_insertPathsAtRow(const QStringList& paths, int row)
+{
+    int target = std::clamp(row, 0, static_cast<int>(mItemList.size()));
+    for (const QString& path : paths)
+        mItemList.insert(target++, path);
+    _reloadFilesTable();
+    _dropMenu();
+}

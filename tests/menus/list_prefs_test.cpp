@@ -1,0 +1,186 @@
+#include "menus/VEListMenuItem.h"
+#include "menus/VEOpenPanel.h"
+#include "platform/fake/VEFakePlatform.h"
+#include "preferences/VECustomTableView.h"
+#include "preferences/VEFileWell.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList rowTitles(VEListMenuItem& item)
+{
+    QStringList titles;
+    QAbstractItemModel* model = item.prefsFilesTable()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        titles << model->index(row, 0).data().toString();
+    return titles;
+}
+
+class ListPrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installFakePlatform();
+        ASSERT_TRUE(mDir.isValid());
+        VEOpenPanel::setRunner([this](const VEOpenPanelRequest& request) {
+            mRequests.push_back(request);
+            return mAnswer;
+        });
+    }
+    void TearDown() override { VEOpenPanel::setRunner(nullptr); }
+    QString path(const QString& name) const { return mDir.path() + QLatin1Char('/') + name; }
+
+    QTemporaryDir mDir;
+    QStringList mAnswer;
+    std::vector<VEOpenPanelRequest> mRequests;
+};
+
+TEST_F(ListPrefsTest, PaneShowsTheSettings)
+{
+    VEListMenuItem item(nullptr);
+    item.setTitle(QString());
+    item.setItemList({path(QStringLiteral("A.txt")), QStringLiteral("<SeparatorItem>")});
+    item.setUsesLargeIcons(true);
+    item.setRunsScripts(true);
+    QWidget* pane = item.preferencesView();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(item.preferencesView(), pane);
+    EXPECT_TRUE(item.prefsTitleField()->text().isEmpty());
+    EXPECT_EQ(item.prefsTitleField()->placeholderText(), QStringLiteral("None"));
+    EXPECT_FALSE(item.prefsIconRemoveButton()->isEnabled());
+    EXPECT_FALSE(item.prefsNoIconString()->isHidden());
+    EXPECT_EQ(item.prefsIconSizeRadio()->checkedId(), 1);
+    EXPECT_TRUE(item.prefsRunScriptsCheckBox()->isChecked());
+    EXPECT_FALSE(item.prefsFolderContentsCheckBox()->isChecked());
+    EXPECT_TRUE(item.prefsShowExtensionsCheckBox()->isChecked());
+    EXPECT_FALSE(item.prefsRemoveFilesButton()->isEnabled());
+    EXPECT_EQ(rowTitles(item), (QStringList{QStringLiteral("A.txt"), QStringLiteral("---------------------------")}));
+    QAbstractItemModel* model = item.prefsFilesTable()->model();
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Files"));
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->index(1, 0).data(Qt::DecorationRole).isNull()) << "a separator has no icon";
+
+    // Selecting a row enables the remove button.
+    item.prefsFilesTable()->selectRow(0);
+    EXPECT_TRUE(item.prefsRemoveFilesButton()->isEnabled());
+
+    // The title field and the check boxes change the item; options drop the menu.
+    item.prefsTitleField()->setText(QStringLiteral("Work"));
+    emit item.prefsTitleField()->editingFinished();
+    EXPECT_EQ(item.title().value_or(QString()), QStringLiteral("Work"));
+    item.updateListMenu();
+    item.prefsFolderContentsCheckBox()->click();
+    EXPECT_TRUE(item.showsFolderContents());
+    EXPECT_EQ(item.menu(), nullptr);
+    item.updateListMenu();
+    item.prefsRunScriptsCheckBox()->click();
+    EXPECT_FALSE(item.runsScripts());
+    EXPECT_NE(item.menu(), nullptr);
+    item.prefsIconSizeRadio()->button(0)->click();
+    EXPECT_FALSE(item.usesLargeIcons());
+    EXPECT_EQ(item.menu(), nullptr);
+}
+
+TEST_F(ListPrefsTest, IconWellTakesImagesAndIcons)
+{
+    VEListMenuItem item(nullptr);
+    item.preferencesView();
+    QImage large(40, 30, QImage::Format_ARGB32);
+    large.fill(Qt::red);
+    ASSERT_TRUE(large.save(path(QStringLiteral("big.png"))));
+    QImage small(12, 12, QImage::Format_ARGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(path(QStringLiteral("small.png"))));
+
+    item._setImageFromFile(path(QStringLiteral("big.png")));
+    EXPECT_EQ(item.image().deviceIndependentSize(), QSizeF(16, 16));
+    EXPECT_TRUE(item.prefsIconRemoveButton()->isEnabled());
+    EXPECT_TRUE(item.prefsNoIconString()->isHidden());
+    item._setImageFromFile(path(QStringLiteral("small.png")));
+    EXPECT_EQ(item.image().size(), QSize(12, 12));
+    item.prefsIconRemoveButton()->click();
+    EXPECT_FALSE(item.hasImage());
+    EXPECT_FALSE(item.prefsIconRemoveButton()->isEnabled());
+    EXPECT_FALSE(item.prefsNoIconString()->isHidden());
+}
+
+TEST_F(ListPrefsTest, EntryListEditing)
+{
+    const QStringList abcd = {path(QStringLiteral("A")), path(QStringLiteral("B")), path(QStringLiteral("C")),
+                              path(QStringLiteral("D"))};
+    VEListMenuItem item(nullptr);
+    item.setItemList(abcd);
+    item.preferencesView();
+
+    // Moving rows 0 and 2 to the drop row 4 gives B, D, A, C, the moved rows selected.
+    EXPECT_EQ(item._moveRowsToRow({2, 0}, 4), (QList<int>{2, 3}));
+    EXPECT_EQ(item.itemList(), (QStringList{abcd[1], abcd[3], abcd[0], abcd[2]}));
+    // Moving row 3 to the top.
+    EXPECT_EQ(item._moveRowsToRow({3}, 0), QList<int>{0});
+    EXPECT_EQ(item.itemList(), (QStringList{abcd[2], abcd[1], abcd[3], abcd[0]}));
+
+    // The same through the table's drag data, selection included.
+    QAbstractItemModel* model = item.prefsFilesTable()->model();
+    QMimeData* rows = model->mimeData({model->index(0, 0), model->index(1, 0)});
+    ASSERT_TRUE(model->canDropMimeData(rows, Qt::MoveAction, 3, 0, {}));
+    ASSERT_TRUE(model->dropMimeData(rows, Qt::MoveAction, 3, 0, {}));
+    delete rows;
+    EXPECT_EQ(item.itemList(), (QStringList{abcd[3], abcd[2], abcd[1], abcd[0]}));
+    EXPECT_EQ(item.prefsFilesTable()->selectedRowNumbers(), (QList<int>{1, 2}));
+
+    // Files dropped on a row go above it, without resolving links.
+    auto files = std::make_unique<QMimeData>();
+    files->setUrls({QUrl::fromLocalFile(path(QStringLiteral("E"))), QUrl::fromLocalFile(path(QStringLiteral("F")))});
+    ASSERT_TRUE(model->dropMimeData(files.get(), Qt::CopyAction, -1, -1, model->index(1, 0)));
+    EXPECT_EQ(item.itemList().mid(1, 3), (QStringList{path(QStringLiteral("E")), path(QStringLiteral("F")), abcd[2]}));
+
+    // Removing rows selects the row where the first removed one stood.
+    item.updateListMenu();
+    item.prefsRemoveRows({1, 2});
+    EXPECT_EQ(item.itemList(), (QStringList{abcd[3], abcd[2], abcd[1], abcd[0]}));
+    EXPECT_EQ(item.prefsFilesTable()->selectedRowNumbers(), QList<int>{1});
+    EXPECT_EQ(item.menu(), nullptr);
+
+    // Separators and files from the open panel are appended.
+    item.prefsAddSeparator();
+    EXPECT_EQ(item.itemList().constLast(), QStringLiteral("<SeparatorItem>"));
+    mAnswer = {path(QStringLiteral("G")), path(QStringLiteral("H"))};
+    item.prefsAddFiles();
+    ASSERT_EQ(mRequests.size(), 1u);
+    EXPECT_EQ(mRequests[0].title, QStringLiteral("Add Files"));
+    EXPECT_TRUE(mRequests[0].canChooseDirectories);
+    EXPECT_TRUE(mRequests[0].allowsMultipleSelection);
+    EXPECT_EQ(item.itemList().mid(5), mAnswer);
+    EXPECT_EQ(rowTitles(item).size(), 7);
+
+    // The delete key removes the selection.
+    item.prefsFilesTable()->selectRow(0);
+    item.prefsFilesTable()->dataSource()->tableViewDeleteRows(item.prefsFilesTable(), {0});
+    EXPECT_EQ(item.itemList().size(), 6);
+}
+
+TEST_F(ListPrefsTest, DropsOnAnEmptyListAreRefused)
+{
+    VEListMenuItem item(nullptr);
+    item.preferencesView();
+    QAbstractItemModel* model = item.prefsFilesTable()->model();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path(QStringLiteral("E")))});
+    EXPECT_FALSE(model->canDropMimeData(&files, Qt::CopyAction, 0, 0, {}));
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    item.setItemList({path(QStringLiteral("A"))});
+    EXPECT_FALSE(model->canDropMimeData(&text, Qt::CopyAction, 0, 0, {}));
+    EXPECT_TRUE(model->canDropMimeData(&files, Qt::CopyAction, 0, 0, {}));
+}
+
+} // namespace
