@@ -4,6 +4,7 @@
 #include "platform/linux/VEX11.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -265,8 +266,21 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::current()
     return refresh();
 }
 
+namespace {
+
+// How long a requested state stands in for the server's before it is given up.
+constexpr qint64 kRequestedStateLifetimeMs = 2000;
+
+qint64 monotonicMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
+} // namespace
+
 void VELinuxApplicationTable::noteIconic(uint32_t window, bool iconic)
 {
+    mRequested.insert(window, Requested{iconic, monotonicMs() + kRequestedStateLifetimeMs});
     for (Application& application : mSnapshot.applications) {
         for (Window& w : application.windows) {
             if (w.id == window)
@@ -387,6 +401,13 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
             window.iconic = info.wmState == 3 || (info.wmState < 0 && contains(info.netStates, a->stateHidden));
         else
             window.iconic = !info.viewable;
+        // A state asked for stands until the server shows it.
+        if (const auto requested = mRequested.find(info.window); requested != mRequested.end()) {
+            if (requested->iconic == window.iconic || requested->until <= monotonicMs())
+                mRequested.erase(requested);
+            else
+                window.iconic = requested->iconic;
+        }
 
         auto group = groups.constFind(key);
         if (group == groups.constEnd()) {
@@ -439,6 +460,12 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
             if (info.identity.pid != 0)
                 mIdentities.insert(info.window, info.identity);
         }
+    }
+    for (auto it = mRequested.begin(); it != mRequested.end();) {
+        if (owners.contains(it.key()))
+            ++it;
+        else
+            it = mRequested.erase(it);
     }
     mWindowOwners = owners;
     mLastClientList = managed ? clientList : std::vector<uint32_t>{};

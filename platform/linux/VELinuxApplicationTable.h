@@ -71,9 +71,10 @@ public:
     // one. Actions that change windows call invalidate().
     const Snapshot& current();
     void invalidate() { mTurnSnapshotValid = false; }
-    // Records in this turn's snapshot the state a request just asked for, so
-    // that the rest of the turn sees it (the window manager carries it out a
-    // moment later; the next turn reads it back from the server).
+    // Records the state a request just asked for. The window manager carries it
+    // out a moment later: until the server's state agrees (or, should the
+    // manager never do it, for two seconds) every answer, fresh ones included,
+    // gives the state asked for.
     void noteIconic(uint32_t window, bool iconic);
 
     // The owner of the active window: an application's serial number,
@@ -115,4 +116,11 @@ private:
     // The identities of the clients of the last refresh: a window still in the
     // client list is asked only for its state.
     QHash<uint32_t, Identity> mIdentities;
+    // States asked for and not yet confirmed by the server: window -> (iconic,
+    // the monotonic time in milliseconds after which it is given up).
+    struct Requested {
+        bool iconic = false;
+        qint64 until = 0;
+    };
+    QHash<uint32_t, Requested> mRequested;
 };

@@ -120,6 +120,10 @@ void VELinuxProcesses::setFrontProcess(VEProcessSerialNumber psn)
         return;
     Table& table = Table::shared();
     const Table::Snapshot& snapshot = table.current();
+    // A hidden application comes back whole: every window hiding iconified
+    // is restored, not only the one activated.
+    if (psn != kVECurrentProcess && !isProcessVisible(psn))
+        showHideProcess(psn, true);
     uint32_t target = 0;
     if (psn == kVECurrentProcess) {
         std::vector<Table::Window> own;
