@@ -119,11 +119,16 @@ VEClockMenuItem::VEClockMenuItem(const VEPlistDictionary* dictionary) : VEMenuIt
     for (const QString& name :
          {kVelmoraFrontApplicationDidChangeNotification, kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
         center.addObserver(this, name, nullptr, [this](const VENotification&) { hideCalendarWindow(); });
-    doClock();
-    // A disabled clock does not tick: it would chime and sound alarms that no
-    // click on it can stop. Enabling starts the timer.
-    if (mEnabled)
+    // A disabled clock makes no sound, not even now: it would chime and sound
+    // alarms that no click on it can stop. It only knows its text. Enabling
+    // starts the tick.
+    if (mEnabled) {
+        doClock();
         startClockTimer();
+    } else {
+        drawTime();
+        setTitle(mTimeText.string);
+    }
 }
 
 VEClockMenuItem::~VEClockMenuItem()

@@ -411,6 +411,27 @@ TEST_F(ClockTest, EnablingAndDisablingTheTick)
     EXPECT_EQ(tracking.events, QStringList{QStringLiteral("end")});
 }
 
+TEST_F(ClockTest, ADisabledClockMakesNoSoundFromCreationOn)
+{
+    // Created at an armed alarm's minute and at a full hour with the chime on.
+    for (const QDateTime& now : {at(10, 0, 0), at(10, 30, 0)}) {
+        VEPlistDictionary d;
+        d[QStringLiteral("Enabled")] = false;
+        d[QStringLiteral("ChimeOnHour")] = true;
+        d[QStringLiteral("AlarmHour0")] = 10;
+        d[QStringLiteral("AlarmMinute0")] = now.time().minute();
+        d[QStringLiteral("AlarmEnabled0")] = true;
+        setNow(now);
+        fakePlatform().sounds->mPlayed.clear();
+        VEClockMenuItem item(&d);
+        EXPECT_FALSE(item.isAlarmOn());
+        EXPECT_EQ(item.alarmTimer(), nullptr);
+        EXPECT_TRUE(played().isEmpty()) << played().join(QLatin1Char(' ')).toStdString();
+        // It still knows its text, for the preferences window.
+        EXPECT_EQ(item.timeText().string, now.toString(QStringLiteral("h:mm")));
+    }
+}
+
 // ---- Calendar window -----------------------------------------------------------------
 
 namespace {
