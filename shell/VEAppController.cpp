@@ -23,6 +23,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kMenuItemsKey = QStringLiteral("MenuItems");
@@ -283,7 +286,17 @@ void VEAppController::setShowsAsControlStrip(bool showsAsControlStrip)
         mMenuView->show();
 
         const auto origin = defaults().stringForKey(kControlStripOriginKey);
-        const auto storedOrigin = origin ? VEPointFromString(*origin) : std::nullopt;
+        auto storedOrigin = origin ? VEPointFromString(*origin) : std::nullopt;
+        // Far-off stored values are brought near the screens while still in
+        // floating point (the window system's integers would overflow); the
+        // fitting below moves the window onto a screen.
+        if (storedOrigin && (!std::isfinite(storedOrigin->x) || !std::isfinite(storedOrigin->y)))
+            storedOrigin.reset();
+        if (storedOrigin) {
+            constexpr float kFarOff = 1.0e6f;
+            storedOrigin->x = std::clamp(storedOrigin->x, -kFarOff, kFarOff);
+            storedOrigin->y = std::clamp(storedOrigin->y, -kFarOff, kFarOff);
+        }
         if (storedOrigin) {
             mControlStripWindow->setFrameOrigin(*storedOrigin);
             mMenuView->setDisplaysFlipped(defaults().boolForKey(kIsFlippedKey));
@@ -291,7 +304,7 @@ void VEAppController::setShowsAsControlStrip(bool showsAsControlStrip)
             const VERect frame = mControlStripWindow->frame();
             const VERect s = screen->frame;
             mControlStripWindow->setFrameOrigin(
-                VEPoint{s.x() + s.width() - frame.width(), s.y() + s.height() - kMenuBarScreenTopMargin});
+                VEPoint{s.x() + s.width() - frame.width(), s.y() + s.height() - VEScreenAdditions::topMarginForScreen(*screen)});
             mMenuView->setDisplaysFlipped(true);
         } else {
             mMenuView->setDisplaysFlipped(true);
@@ -391,8 +404,7 @@ void VEAppController::updateControlStripWindow()
     if (screen) {
         const VERect s = screen->frame;
         // 4., 5. Vertical limits.
-        const float topMargin =
-            VEScreenAdditions::isMenuBarScreen(*screen) ? kMenuBarScreenTopMargin : kOtherScreenTopMargin;
+        const float topMargin = VEScreenAdditions::topMarginForScreen(*screen);
         if (target.origin.y > s.y() + s.height() - topMargin)
             target.origin.y = s.y() + s.height() - topMargin;
         if (target.origin.y < s.y() - kWindowMargin)

@@ -124,8 +124,6 @@ public:
     // The control strip's margins and its top margins on the menu-bar screen and
     // on other screens.
     static constexpr float kWindowMargin = 7;
-    static constexpr float kMenuBarScreenTopMargin = 50;
-    static constexpr float kOtherScreenTopMargin = 29;
 
 private:
     void observeScreenChanges();

@@ -313,6 +313,29 @@ TEST(VelmoraProgram, OneCopyPerSessionHandsRequestsOver)
     VEXSession::stopProcess(first);
 }
 
+TEST(VelmoraProgram, OneCopyPerDisplayOfTheSameUser)
+{
+    ProgramHome home;
+    VEXSession& x = VEXSession::current();
+    const pid_t first = x.startClient({kVelmora});
+    ASSERT_FALSE(waitForWindow().empty());
+    // The same user on a second X display gets a copy of its own there.
+    const std::string display = x.display();
+    VEXSession other;
+    const bool started = other.startServer(800, 600) && other.startWindowManager("openbox");
+    const pid_t second = started ? other.startClient({kVelmora}) : -1;
+    setenv("DISPLAY", display.c_str(), 1);
+    ASSERT_TRUE(started);
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(VEXSession::waitUntil(
+        [&] { return !other.output("xdotool search --onlyvisible --class Velmora 2>/dev/null").empty(); }, 10));
+    EXPECT_EQ(waitpid(second, nullptr, WNOHANG), 0); // still running
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
+    EXPECT_EQ(velmoraWindows().size(), 1u);
+    other.stop();
+    VEXSession::stopProcess(first);
+}
+
 TEST(VelmoraStatusItemMode, TheBarReservesItsBandAndHoldsTheStripAtTheRight)
 {
     VETestEnvironment::resetPreferences();
@@ -377,6 +400,47 @@ TEST(VelmoraStatusItemMode, TheBarGoesBelowAPanelThatHoldsTheTop)
         g = geometryOf(id);
         return g == Geometry{0, 30, 1280, 22};
     })) << g;
+}
+
+TEST(VelmoraStatusItemMode, TheControlStripClearsATallerTopPanel)
+{
+    VEXSession& x = VEXSession::current();
+    for (const int panelHeight : {30, 60}) {
+        SCOPED_TRACE(panelHeight);
+        // Another program's dock panel reserving the top rows of the screen.
+        const std::string geometry = "1280x" + std::to_string(panelHeight) + "+0+0";
+        const pid_t panelPid = x.startClient({"xlogo", "-geometry", geometry});
+        ASSERT_GT(panelPid, 0);
+        std::string panel;
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            panel = trim(x.output("xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1"));
+            return !panel.empty();
+        }));
+        x.run("xprop -id " + panel + " -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL '0, 0, " +
+              std::to_string(panelHeight) + ", 0, 0, 0, 0, 0, 0, 1279, 0, 0'");
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            return x.output("xprop -root _NET_WORKAREA").find("= 0, " + std::to_string(panelHeight) + ",") !=
+                   std::string::npos;
+        }));
+        VETestEnvironment::resetPreferences();
+        registerBuiltInItemClasses();
+        {
+            VEAppController controller;
+            controller.startVelmora();
+            QWidget* window = controller.controlStripWindow();
+            ASSERT_NE(window, nullptr);
+            Geometry g;
+            // The same 28-point clearance below the panel as below a 22-point bar.
+            EXPECT_TRUE(VEXSession::waitUntil([&] {
+                g = geometryOf(std::to_string(window->winId()));
+                return window->isVisible() && g.x + g.width == 1280 && g.y + g.height == panelHeight + 28;
+            })) << g;
+            controller.applicationWillTerminate();
+        }
+        VEXSession::stopProcess(panelPid);
+        ASSERT_TRUE(VEXSession::waitUntil(
+            [&] { return x.output("xprop -root _NET_WORKAREA").find("= 0, 0,") != std::string::npos; }));
+    }
 }
 
 TEST(VelmoraStatusItemMode, TwoMonitorsUseTheFirstOnly)
