@@ -76,6 +76,8 @@ VEAppController::~VEAppController()
     if (gApplicationDelegate == this)
         gApplicationDelegate = nullptr;
     VENotificationCenter::defaultCenter().removeObserver(this);
+    if (mFrontProcessObserver != 0 && VEFrontProcessService::isInstalled())
+        VEFrontProcessService::shared().removeChangeObserver(mFrontProcessObserver);
     // The strip view is taken out of its window or bar before they go, so that
     // it is destroyed once, here.
     releaseControlStripWindow();
@@ -137,9 +139,15 @@ void VEAppController::awakeFromNib()
     // 6. The first clipping pass, 0.5 seconds from now.
     frontApplicationDidChange();
 
-    // 7. The front-process poll.
+    // 7. Front-process changes: from the desktop's events where the platform
+    // reports them, else from a poll.
+    if (mFrontProcessObserver == 0 && VEFrontProcessService::isInstalled())
+        mFrontProcessObserver = VEFrontProcessService::shared().addChangeObserver([this] { checkCurrentProcess(); });
+    if (mFrontProcessObserver != 0)
+        return;
     if (!mPollTimer) {
         mPollTimer = new QTimer(this);
+        mPollTimer->setTimerType(Qt::CoarseTimer);
         mPollTimer->setInterval(static_cast<int>(kFrontProcessPollInterval * 1000));
         connect(mPollTimer, &QTimer::timeout, this, [this] { checkCurrentProcess(); });
     }

@@ -109,7 +109,9 @@ public:
     bool isClippingPassPending() const;
     // How many clipping passes have run in status-item mode.
     int clippingPassCount() const { return mClippingPassCount; }
+    // The front-process poll (none while the platform reports changes).
     QTimer* frontProcessPollTimer() const { return mPollTimer; }
+    bool watchesFrontProcessChanges() const { return mFrontProcessObserver != 0; }
 
     // How status items are made (tests put a bar of their own in).
     void setStatusItemFactory(StatusItemFactory factory);
@@ -140,6 +142,8 @@ private:
     VEProcessSerialNumber mCurrentProcess;
 
     QTimer* mPollTimer = nullptr;
+    // The front-process change observer (0: none, the poll runs instead).
+    int mFrontProcessObserver = 0;
     QTimer* mClippingPassTimer = nullptr;
     StatusItemFactory mStatusItemFactory;
     bool mInClippingPass = false;

@@ -57,7 +57,9 @@ public:
 
     void setShowsDragBar(bool showsDragBar);
     bool showsDragBar() const { return mShowDragBar; }
-    // Starts or stops the 0.2-second mouse check.
+    // Starts or stops the mouse check: on pointer events where the input
+    // service reports them (at most every 0.2 seconds while the pointer moves,
+    // and once more after it stops), else every 0.2 seconds.
     void setAutoCollapses(bool autoCollapses);
     bool autoCollapses() const { return mAutoCollapses; }
     void setCollapsed(bool collapsed);
@@ -74,8 +76,11 @@ public:
     // frameDidChange is emitted when the frame changed.
     void updateAndResize(bool resize);
 
-    // The auto-collapse rule, run by the mouse-check timer.
+    // The auto-collapse rule, run on pointer events or by the mouse-check timer.
     void checkMouseMoved();
+    // A pointer event: runs the rule now unless it ran less than 0.2 seconds
+    // ago, in which case it runs once more when those 0.2 seconds are over.
+    void pointerDidMove();
     void menuTrackingWillStart();
     void menuTrackingDidEnd();
     bool acceptsFirstResponder() const { return true; }
@@ -88,8 +93,14 @@ public:
     void setFrameOrigin(VEPoint origin);
     // The frame of the window that holds the view, in global coordinates.
     VERect windowFrame() const;
-    // The mouse-check timer (none while auto-collapse is off).
+    // The repeating mouse-check timer (none while auto-collapse is off, and
+    // none while pointer events are watched instead).
     QTimer* mouseCheckTimer() const { return mMouseCheckTimer; }
+    // Whether auto-collapse follows pointer events (no timer runs while the
+    // pointer is still).
+    bool watchesPointerEvents() const { return mPointerWatcher != 0; }
+    // The single-shot timer that spaces the checks on pointer events.
+    QTimer* pointerCheckTimer() const { return mPointerCheckTimer; }
 
     // The margin at the anchored end of the control strip.
     static constexpr float kMargin = 7;
@@ -102,10 +113,16 @@ signals:
 
 private:
     void _setWindowFrame(const VERect& frame, bool animate);
+    void _stopWatchingPointer();
+    void _pointerCheckTimerFired();
 
     QList<VEMenuItem*> mMenuItems;
     VEDragBarMenuItem* mDragBar = nullptr;
     QTimer* mMouseCheckTimer = nullptr;
+    QTimer* mPointerCheckTimer = nullptr;
+    int mPointerWatcher = 0;
+    // A pointer event came while the check timer was running.
+    bool mPointerMovedMeanwhile = false;
     bool mShowDragBar = false;
     bool mFlipped = false;
     bool mCollapsed = false;

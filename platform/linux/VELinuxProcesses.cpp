@@ -275,3 +275,13 @@ VEProcessSerialNumber VELinuxFrontProcess::frontProcess() const
 {
     return VELinuxApplicationTable::shared().frontProcess();
 }
+
+int VELinuxFrontProcess::addChangeObserver(std::function<void()> callback)
+{
+    return VELinuxApplicationTable::shared().addChangeObserver(std::move(callback));
+}
+
+void VELinuxFrontProcess::removeChangeObserver(int identifier)
+{
+    VELinuxApplicationTable::shared().removeChangeObserver(identifier);
+}

@@ -438,6 +438,33 @@ TEST_F(AppControllerTest, FrontProcessPoll)
     }
 }
 
+TEST_F(AppControllerTest, FrontProcessChangesFromEventsNeedNoPoll)
+{
+    struct Observer : QObject {
+        QList<QObject*> posters;
+    } observer;
+    VENotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("VelmoraFrontApplicationDidChange"),
+                                                      nullptr, [&observer](const VENotification& n) {
+                                                          observer.posters.append(n.object);
+                                                      });
+    fakePlatform().frontProcess->mReportsChanges = true;
+    fakePlatform().frontProcess->mFrontProcess = VEProcessSerialNumber{0, 100};
+    mController->awakeFromNib();
+    EXPECT_TRUE(mController->watchesFrontProcessChanges());
+    EXPECT_EQ(mController->frontProcessPollTimer(), nullptr);
+    // The same rule as the poll, from the change event at once: posted by the
+    // controller when another application comes to the front.
+    fakePlatform().frontProcess->setFrontProcess(VEProcessSerialNumber{0, 101});
+    EXPECT_EQ(observer.posters, QList<QObject*>{mController.get()});
+    fakePlatform().frontProcess->setFrontProcess(VEProcessSerialNumber{0, 101});
+    fakePlatform().frontProcess->setFrontProcess(kVECurrentProcess);
+    EXPECT_EQ(observer.posters.size(), 1);
+    EXPECT_EQ(mController->currentProcess(), (VEProcessSerialNumber{0, 101}));
+    // Gone with the controller.
+    mController.reset();
+    EXPECT_TRUE(fakePlatform().frontProcess->mObservers.empty());
+}
+
 TEST_F(AppControllerTest, SeveralChangesGiveOneClippingPass)
 {
     store().setBoolForKey(false, QStringLiteral("ControlStrip"));

@@ -2,6 +2,8 @@
 // dragging the strip, quitting on signals, one copy per session) and the
 // controller's status-item mode with its bar.
 #include "platform/VECoordinates.h"
+#include "platform/VEProcessService.h"
+#include "services/VENotificationCenter.h"
 #include "services/VEUserDefaults.h"
 #include "shell/VEAppController.h"
 #include "shell/VEItemClasses.h"
@@ -12,6 +14,8 @@
 #include "tests/support/VEXSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -473,4 +477,80 @@ TEST(VelmoraStatusItemMode, TwoMonitorsUseTheFirstOnly)
         g = geometryOf(id);
         return g == Geometry{0, 0, 1280, 22};
     })) << g;
+}
+
+TEST(VelmoraEvents, AutoCollapseWakesOnPointerEventsOnly)
+{
+    VETestEnvironment::resetPreferences();
+    registerBuiltInItemClasses();
+    VEUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("AutoCollapses"));
+    VEXSession& x = VEXSession::current();
+    x.run("xdotool mousemove 1200 30");
+    VEAppController controller;
+    controller.startVelmora();
+    QWidget* window = controller.controlStripWindow();
+    VEMenuView* view = controller.menuView();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(view->autoCollapses());
+    // No timer of its own: the server's pointer events wake it.
+    EXPECT_TRUE(view->watchesPointerEvents());
+    EXPECT_EQ(view->mouseCheckTimer(), nullptr);
+    const std::string id = std::to_string(window->winId());
+    Geometry expanded;
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        expanded = geometryOf(id);
+        return window->isVisible() && expanded.x + expanded.width == 1280 && expanded.width > 10;
+    })) << expanded;
+    x.run("xdotool mousemove 300 500");
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(id);
+        return g.width == 10 && g.x == 1270;
+    })) << g;
+    // The pointer at rest: nothing left running.
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return !view->pointerCheckTimer()->isActive(); }));
+    // Onto the handle: it opens.
+    x.run("xdotool mousemove 1275 32");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(id) == expanded; })) << geometryOf(id);
+    // Away, then a device's moves to just beside the handle (never onto the
+    // strip's window): those events alone open it again.
+    x.run("xdotool mousemove 300 500");
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return geometryOf(id).width == 10; })) << geometryOf(id);
+    x.run("xdotool mousemove 1264 32 sleep 0.3 mousemove_relative 2 0 mousemove_relative 2 0");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(id) == expanded; })) << geometryOf(id);
+    controller.applicationWillTerminate();
+}
+
+TEST(VelmoraEvents, AFrontApplicationChangeIsPostedAtOnce)
+{
+    VETestEnvironment::resetPreferences();
+    registerBuiltInItemClasses();
+    VEXSession& x = VEXSession::current();
+    x.startClient({"xlogo"});
+    x.startClient({"xterm"});
+    VEProcessService& processes = VEProcessService::shared();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return processes.launchedApplications().size() == 2; }, 10));
+    const auto applications = processes.launchedApplications();
+    VEAppController controller;
+    controller.awakeFromNib();
+    EXPECT_TRUE(controller.watchesFrontProcessChanges());
+    EXPECT_EQ(controller.frontProcessPollTimer(), nullptr);
+    struct Observer : QObject {
+        int posts = 0;
+    } observer;
+    VENotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("VelmoraFrontApplicationDidChange"),
+                                                      &controller, [&observer](const VENotification&) { ++observer.posts; });
+    std::vector<qint64> delays;
+    for (int round = 0; round < 5; ++round) {
+        const auto& application = applications[static_cast<size_t>(round % 2)];
+        const int before = observer.posts;
+        QElapsedTimer clock;
+        clock.start();
+        processes.setFrontProcess(application.psn);
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return observer.posts > before; }, 3)) << round;
+        delays.push_back(clock.elapsed());
+        EXPECT_EQ(controller.currentProcess(), application.psn);
+    }
+    std::sort(delays.begin(), delays.end());
+    EXPECT_LT(delays[delays.size() / 2], 100) << delays.front() << " .. " << delays.back() << " ms";
 }
