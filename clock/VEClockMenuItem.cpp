@@ -268,7 +268,7 @@ void VEClockMenuItem::startClockTimer()
     // The full minutes (chime and alarms) come from a timer of their own, which
     // also runs while the clock is hidden.
     startMinuteTimer();
-    if (isHiddenInStrip())
+    if (!needsSecondTick())
         return;
     if (!mClockTimer) {
         mClockTimer = VERunLoop::scheduledRepeatingTimer(this, 1.0, [this] { _secondTick(); });
@@ -294,7 +294,7 @@ void VEClockMenuItem::startMinuteTimer()
         mMinuteTimer->setTimerType(Qt::PreciseTimer);
         connect(mMinuteTimer.data(), &QTimer::timeout, this, [this] {
             _tick(true);
-            startMinuteTimer();
+            startClockTimer();
         });
     }
     const QTime time = currentTime().time();
@@ -308,6 +308,18 @@ void VEClockMenuItem::stopMinuteTimer()
     mMinuteTimer.clear();
 }
 
+bool VEClockMenuItem::needsSecondTick() const
+{
+    // On screen, the text changes each second only with seconds or flashing
+    // separators; otherwise the minute timer is all it needs. Outside a shown
+    // window (a clock on its own) it keeps the plain second tick.
+    const QWidget* host = window();
+    const bool inShownWindow = host && host != this && host->isVisible();
+    if (!inShownWindow)
+        return true;
+    return isVisible() && (mShowSeconds || mFlashSeparators);
+}
+
 bool VEClockMenuItem::isHiddenInStrip() const
 {
     // Hidden by the strip (collapsed, or clipped) while the strip's window is
@@ -318,9 +330,10 @@ bool VEClockMenuItem::isHiddenInStrip() const
 
 void VEClockMenuItem::_secondTick()
 {
-    if (isHiddenInStrip()) {
-        // Nothing to repaint until it is shown again; the minute timer keeps
-        // the chime and the alarms on time.
+    if (!needsSecondTick()) {
+        // Nothing to repaint before the next minute (or until it is shown
+        // again); the minute timer keeps the text, the chime and the alarms
+        // on time.
         stopClockTimer();
         return;
     }
@@ -337,12 +350,15 @@ void VEClockMenuItem::hideEvent(QHideEvent* event)
 void VEClockMenuItem::showEvent(QShowEvent* event)
 {
     VEMenuItem::showEvent(event);
-    if (!mEnabled || mClockTimer)
+    if (!mEnabled)
         return;
-    // Shown again: the text of now, then the tick.
+    // Shown (again): the text of now, and the tick it needs here.
     _drawTimeAt(currentTime());
     _setTitleIfChanged();
-    startClockTimer();
+    if (needsSecondTick())
+        startClockTimer();
+    else
+        stopClockTimer();
 }
 
 void VEClockMenuItem::setEnabled(bool enabled)

@@ -132,14 +132,19 @@ public:
     // even second).
     bool drawsHighlighted() const;
 
-    // The second tick: runs while the clock is enabled and not hidden in the
-    // strip (collapsed or clipped); it repaints only when the text changes.
+    // The second tick: runs while the clock is enabled and its text can change
+    // within the minute where it is seen (see needsSecondTick); it repaints
+    // only when the text changes.
     QTimer* clockTimer() const { return mClockTimer.data(); }
     // The single-shot timer to the next full minute (chime and alarms), armed
     // while the clock is enabled, shown or not.
     QTimer* minuteTimer() const { return mMinuteTimer.data(); }
     // Whether the strip hides the clock now (its window shown, the clock not).
     bool isHiddenInStrip() const;
+    // Whether the text can change before the next minute where it is seen:
+    // shown with seconds or flashing separators (and, for a clock in no shown
+    // window, always).
+    bool needsSecondTick() const;
     QTimer* alarmTimer() const { return mAlarmTimer.data(); }
     VECustomWindow* calendarWindow() const { return mCalendarWindow.data(); }
     bool isCalendarWindowVisible() const;

@@ -10,6 +10,7 @@
 #include "strip/VEStripNotifications.h"
 #include "strip/VEViewFrame.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <cmath>
 
@@ -33,6 +34,8 @@ VEMenuView::VEMenuView(const VERect& frame, QWidget* parent) : QWidget(parent)
 VEMenuView::~VEMenuView()
 {
     VENotificationCenter::defaultCenter().removeObserver(this);
+    if (mWatchedWindow)
+        mWatchedWindow->removeEventFilter(this);
     _stopWatchingPointer();
     delete mMouseCheckTimer;
     mMouseCheckTimer = nullptr;
@@ -294,13 +297,49 @@ void VEMenuView::_setWindowFrame(const VERect& frame, bool animate)
     mInWindowAnimation = true;
     VECustomWindow::setFrameOfWindow(w, frame, true, animate);
     mInWindowAnimation = false;
-    // The window moved under the pointer: the rule looks again.
-    if (mPointerCheckTimer) {
-        if (mPointerCheckTimer->isActive())
-            mPointerMovedMeanwhile = true;
-        else
-            QTimer::singleShot(0, this, [this] { pointerDidMove(); });
+    _windowChanged();
+}
+
+bool VEMenuView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        _watchWindow();
+    return QWidget::event(event);
+}
+
+void VEMenuView::_watchWindow()
+{
+    QWidget* w = window();
+    if (w == mWatchedWindow.data())
+        return;
+    if (mWatchedWindow)
+        mWatchedWindow->removeEventFilter(this);
+    mWatchedWindow = w;
+    if (w && w != this)
+        w->installEventFilter(this);
+    _windowChanged();
+}
+
+bool VEMenuView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mWatchedWindow.data()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)
+            _windowChanged();
     }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VEMenuView::_windowChanged()
+{
+    // The window appeared or moved under a pointer that may be still: the
+    // rule looks again (once the change is done).
+    if (!mPointerCheckTimer)
+        return;
+    if (mPointerCheckTimer->isActive())
+        mPointerMovedMeanwhile = true;
+    else
+        QTimer::singleShot(0, this, [this] { pointerDidMove(); });
 }
 
 void VEMenuView::checkMouseMoved()

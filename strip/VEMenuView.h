@@ -3,6 +3,7 @@
 #include "platform/VEGeometry.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -111,8 +112,16 @@ signals:
     // The view resized itself (the frame-change notification).
     void frameDidChange();
 
+protected:
+    // The view's window is watched: when it is shown, moved or resized under
+    // a still pointer, the rule looks again.
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void _setWindowFrame(const VERect& frame, bool animate);
+    void _watchWindow();
+    void _windowChanged();
     void _stopWatchingPointer();
     void _pointerCheckTimerFired();
 
@@ -120,6 +129,7 @@ private:
     VEDragBarMenuItem* mDragBar = nullptr;
     QTimer* mMouseCheckTimer = nullptr;
     QTimer* mPointerCheckTimer = nullptr;
+    QPointer<QWidget> mWatchedWindow;
     int mPointerWatcher = 0;
     // A pointer event came while the check timer was running.
     bool mPointerMovedMeanwhile = false;

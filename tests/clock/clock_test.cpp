@@ -485,6 +485,7 @@ TEST_F(ClockTest, HiddenInTheStripOnlyTheMinuteTimerRuns)
     d[QStringLiteral("Enabled")] = true;
     d[QStringLiteral("ChimeOnHour")] = true;
     d[QStringLiteral("ChimeSound")] = QStringLiteral("Chime");
+    d[QStringLiteral("ShowSeconds")] = true;
     setNow(at(12, 59, 30, QDate(2026, 1, 1)));
     fakePlatform().time->mNow = fakePlatform().time->mNow.addMSecs(250);
     VECustomWindow window(VERect(0, 0, 200, 22));
@@ -512,7 +513,7 @@ TEST_F(ClockTest, HiddenInTheStripOnlyTheMinuteTimerRuns)
     QMetaObject::invokeMethod(item->minuteTimer(), "timeout", Qt::DirectConnection);
     EXPECT_EQ(played(), QStringList{QStringLiteral("Chime")});
     EXPECT_TRUE(item->minuteTimer()->isActive());
-    EXPECT_EQ(item->timeText().string, QStringLiteral("1:00"));
+    EXPECT_EQ(item->timeText().string, QStringLiteral("1:00:00"));
 
     // Shown again: the text of now, and the tick again; second 0 of the same
     // minute does not sound twice.
@@ -526,6 +527,18 @@ TEST_F(ClockTest, HiddenInTheStripOnlyTheMinuteTimerRuns)
     item->setEnabled(false);
     EXPECT_EQ(item->clockTimer(), nullptr);
     EXPECT_EQ(item->minuteTimer(), nullptr);
+
+    // Shown without seconds or flashing separators, the text changes only
+    // with the minute: the minute timer is all that runs.
+    d[QStringLiteral("ShowSeconds")] = false;
+    auto* plain = new VEClockMenuItem(&d);
+    plain->setParent(&window);
+    plain->show();
+    settle();
+    EXPECT_FALSE(plain->needsSecondTick());
+    EXPECT_EQ(plain->clockTimer(), nullptr);
+    ASSERT_NE(plain->minuteTimer(), nullptr);
+    EXPECT_TRUE(plain->minuteTimer()->isActive());
 }
 
 // ---- Calendar window -----------------------------------------------------------------
