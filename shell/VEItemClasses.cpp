@@ -2,6 +2,9 @@
 
 #include "clock/VEClockMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
+#include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEHideToggleMenuItem.h"
+#include "volume/VEVolumeMenuItem.h"
 
 #include <QMenu>
 
@@ -11,4 +14,7 @@ void registerBuiltInItemClasses()
 {
     VESeparatorMenuItem::registerClass();
     VEClockMenuItem::registerClass();
+    VEApplicationSwitcherMenuItem::registerClass();
+    VEHideToggleMenuItem::registerClass();
+    VEVolumeMenuItem::registerClass();
 }

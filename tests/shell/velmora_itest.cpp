@@ -287,8 +287,11 @@ TEST(VelmoraProgram, AutoCollapseFollowsThePointer)
     // Back onto the handle: it opens again.
     x.run("xdotool mousemove 1275 32");
     EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window) == expanded; })) << geometryOf(window);
-    // A button held down outside keeps it open.
-    x.run("xdotool mousemove 1200 30 mousedown 1 mousemove 300 500");
+    // A button held down outside keeps it open (pressed in the strip's margin
+    // at its right end: the switcher there, the volume item and the clock would
+    // open their menus or windows, the drag bar would move the strip).
+    x.run("xdotool mousemove " + std::to_string(expanded.x + expanded.width - 3) +
+          " 30 mousedown 1 mousemove 300 500");
     VEXSession::waitUntil([] { return false; }, 0.6);
     EXPECT_EQ(geometryOf(window), expanded);
     x.run("xdotool mouseup 1");
