@@ -385,18 +385,31 @@ TEST(VelmoraStatusItemMode, TheBarReservesItsBandAndHoldsTheStripAtTheRight)
     EXPECT_FALSE(VEUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("ControlStrip")));
 }
 
-TEST(VelmoraStatusItemMode, TheBarGoesBelowAPanelThatHoldsTheTop)
+namespace {
+
+// Another program's panel (an xlogo) reserving the top rows of the 1280-pixel
+// screen with a partial strut; its pid, or -1.
+pid_t startTopPanel(int height)
 {
     VEXSession& x = VEXSession::current();
-    // Another program's panel reserving 30 rows at the top of the screen.
-    ASSERT_GT(x.startClient({"xlogo", "-geometry", "1280x30+0+0"}), 0);
+    const pid_t pid = x.startClient({"xlogo", "-geometry", "1280x" + std::to_string(height) + "+0+0"});
     std::string panel;
-    ASSERT_TRUE(VEXSession::waitUntil([&] {
-        panel = trim(x.output("xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1"));
-        return !panel.empty();
-    }));
-    x.run("xprop -id " + panel +
-          " -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL '0, 0, 30, 0, 0, 0, 0, 0, 0, 1279, 0, 0'");
+    if (pid <= 0 || !VEXSession::waitUntil([&] {
+            panel = trim(x.output("xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1"));
+            return !panel.empty();
+        }))
+        return -1;
+    x.run("xprop -id " + panel + " -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL '0, 0, " +
+          std::to_string(height) + ", 0, 0, 0, 0, 0, 0, 1279, 0, 0'");
+    return pid;
+}
+
+} // namespace
+
+TEST(VelmoraStatusItemMode, TheBarGoesBelowAPanelThatHoldsTheTop)
+{
+    // Another program's panel reserving 30 rows at the top of the screen.
+    ASSERT_GT(startTopPanel(30), 0);
     VEStatusBar bar;
     EXPECT_EQ(bar.frame(), VERect(0, 800 - 30 - 22, 1280, 22));
     const std::string id = std::to_string(bar.barWindow()->winId());
@@ -414,17 +427,8 @@ TEST(VelmoraStatusItemMode, TheControlStripClearsATallerTopPanel)
     VEXSession& x = VEXSession::current();
     for (const int panelHeight : {30, 60}) {
         SCOPED_TRACE(panelHeight);
-        // Another program's dock panel reserving the top rows of the screen.
-        const std::string geometry = "1280x" + std::to_string(panelHeight) + "+0+0";
-        const pid_t panelPid = x.startClient({"xlogo", "-geometry", geometry});
+        const pid_t panelPid = startTopPanel(panelHeight);
         ASSERT_GT(panelPid, 0);
-        std::string panel;
-        ASSERT_TRUE(VEXSession::waitUntil([&] {
-            panel = trim(x.output("xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1"));
-            return !panel.empty();
-        }));
-        x.run("xprop -id " + panel + " -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL '0, 0, " +
-              std::to_string(panelHeight) + ", 0, 0, 0, 0, 0, 0, 1279, 0, 0'");
         ASSERT_TRUE(VEXSession::waitUntil([&] {
             return x.output("xprop -root _NET_WORKAREA").find("= 0, " + std::to_string(panelHeight) + ",") !=
                    std::string::npos;
