@@ -392,10 +392,12 @@ namespace {
 pid_t startTopPanel(int height)
 {
     VEXSession& x = VEXSession::current();
-    const pid_t pid = x.startClient({"xlogo", "-geometry", "1280x" + std::to_string(height) + "+0+0"});
+    // A name of its own: a panel of an earlier case may still be going away.
+    const std::string name = "VEPanel" + std::to_string(height);
+    const pid_t pid = x.startClient({"xlogo", "-name", name, "-geometry", "1280x" + std::to_string(height) + "+0+0"});
     std::string panel;
     if (pid <= 0 || !VEXSession::waitUntil([&] {
-            panel = trim(x.output("xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1"));
+            panel = trim(x.output("xdotool search --onlyvisible --classname " + name + " 2>/dev/null | head -n1"));
             return !panel.empty();
         }))
         return -1;
@@ -433,6 +435,9 @@ TEST(VelmoraStatusItemMode, TheControlStripClearsATallerTopPanel)
             return x.output("xprop -root _NET_WORKAREA").find("= 0, " + std::to_string(panelHeight) + ",") !=
                    std::string::npos;
         }));
+        // The program takes in the desktop's events first (the panel that went
+        // and the one that came), as a running program would have.
+        VEXSession::waitUntil([] { return false; }, 0.3);
         VETestEnvironment::resetPreferences();
         registerBuiltInItemClasses();
         {
