@@ -12,11 +12,14 @@
 class VESoundPlayer : public VEService<VESoundPlayer> {
 public:
     // Starts playing a sound file (WAV or Ogg Vorbis). False when it cannot be
-    // played: no such file, a format the player cannot read, no sound server.
+    // played: no such file. A player that waits for the sound server off the
+    // main thread learns of later failures (a format it cannot read, no sound
+    // server) after it has answered.
     virtual bool playFile(const QString& path) = 0;
     // The desktop's bell (the system beep).
     virtual void beep() = 0;
     // Starts playing a freedesktop event sound of the desktop's sound theme
-    // ("audio-volume-change", "bell", ...). False when it cannot be played.
+    // ("audio-volume-change", "bell", ...). False when it cannot be played; a
+    // player that learns so only after it has answered rings the bell instead.
     virtual bool playEventSound(const QString& eventId) = 0;
 };

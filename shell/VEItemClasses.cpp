@@ -1,6 +1,7 @@
 #include "shell/VEItemClasses.h"
 
 #include "clock/VEClockMenuItem.h"
+#include "launcher/VESearchBarMenuItem.h"
 #include "menus/VEActionMenuItem.h"
 #include "menus/VEListMenuItem.h"
 #include "shell/VEPluginMenuItem.h"
@@ -24,5 +25,6 @@ void registerBuiltInItemClasses()
     VEActionMenuItem::registerClass();
     VEApplicationSwitcherMenuItem::registerClass();
     VEHideToggleMenuItem::registerClass();
+    VESearchBarMenuItem::registerClass();
     VEVolumeMenuItem::registerClass();
 }

@@ -2,13 +2,23 @@
 
 #include "platform/VESoundPlayer.h"
 
-struct ca_context;
+#include <cstddef>
+#include <memory>
+#include <thread>
 
-// Sounds through libcanberra. The context connects to the sound server on the
-// first sound and is made again when the connection has gone.
+// Sounds through libcanberra. libcanberra waits for the sound server while it
+// connects and plays, so all of its work runs on a thread of the player's own,
+// made on the first sound: the calls queue a request and return at once, and the
+// thread plays the requests in order. The thread owns the one context; it
+// connects on the first sound and is made again when the connection has gone.
+// A failure is learnt only on that thread, so the calls answer whether the
+// request could be made; an event sound the server cannot play rings the bell
+// in its place, and a bell the sound theme lacks rings the display's bell.
 class VELinuxSoundPlayer final : public VESoundPlayer {
 public:
-    VELinuxSoundPlayer() = default;
+    VELinuxSoundPlayer();
+    // Stops the thread. When the sound server holds it, waits only a short while
+    // and leaves it to end by itself (its context with it).
     ~VELinuxSoundPlayer() override;
     VELinuxSoundPlayer(const VELinuxSoundPlayer&) = delete;
     VELinuxSoundPlayer& operator=(const VELinuxSoundPlayer&) = delete;
@@ -17,12 +27,17 @@ public:
     void beep() override;
     bool playEventSound(const QString& eventId) override;
 
-private:
-    ca_context* context();
-    // Plays with the given properties (two key and value pairs, the role "event"
-    // added), making a new connection once when the old one has gone.
-    bool play(const char* firstKey, const char* firstValue, const char* secondKey, const char* secondValue);
-    void dropContext();
+    // The most requests waiting for the thread; a newer one drops the oldest (a
+    // sound late by a whole queue is no use).
+    static constexpr std::size_t kMaximumWaitingRequests = 8;
 
-    ca_context* mContext = nullptr;
+private:
+    struct Request;
+    struct Worker;
+    void _enqueue(Request request);
+    // The thread: plays the requests until the player stops it.
+    static void _run(std::shared_ptr<Worker> worker);
+
+    std::shared_ptr<Worker> mWorker;
+    std::thread mThread;
 };

@@ -11,6 +11,7 @@
 #include "tests/support/VETestEnvironment.h"
 #include "tests/support/VEXSession.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -255,7 +256,9 @@ TEST(VelmoraProgram, DraggingMovesTheStripAndChangesSides)
     EXPECT_EQ(geometryOf(window).y, 14 + 120);
     EXPECT_EQ(geometryOf(window).x + geometryOf(window).width, 1280);
     for (int step = 1; step <= 8; ++step) {
-        x.run("xdotool mousemove " + std::to_string(startX - step * 140) + " " + std::to_string(startY + 120 + step * 10));
+        // xdotool reads a negative coordinate as an option: stop at the screen's edge.
+        x.run("xdotool mousemove " + std::to_string(std::max(0, startX - step * 140)) + " " +
+              std::to_string(startY + 120 + step * 10));
         VEXSession::waitUntil([] { return false; }, 0.1);
     }
     x.run("xdotool mouseup 1");

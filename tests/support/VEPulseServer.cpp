@@ -100,10 +100,24 @@ void VEPulseServer::kill()
     mServer.waitForFinished(3000);
 }
 
+void VEPulseServer::freeze()
+{
+    if (isRunning())
+        signalServer(SIGSTOP);
+}
+
+void VEPulseServer::thaw()
+{
+    if (isRunning())
+        signalServer(SIGCONT);
+}
+
 void VEPulseServer::stop()
 {
     if (!isRunning())
         return;
+    // A frozen server cannot quit.
+    signalServer(SIGCONT);
     signalServer(SIGTERM);
     if (!mServer.waitForFinished(3000))
         signalServer(SIGKILL);

@@ -31,6 +31,10 @@ public:
     void kill();
     // Asks it to quit and waits.
     void stop();
+    // Freezes it with SIGSTOP, as a server that hangs: clients wait for answers.
+    void freeze();
+    // Lets a frozen server go on (SIGCONT).
+    void thaw();
     bool isRunning() const { return mServer.state() != QProcess::NotRunning; }
 
     // "unix:PATH", for PULSE_SERVER and pactl -s.

@@ -1,0 +1,322 @@
+#include "launcher/VEPathIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+size_t hashOf(std::string_view path)
+{
+    return std::hash<std::string_view>{}(path);
+}
+
+} // namespace
+
+// Buffers of full capacity, never moved: the writer fills them beyond what
+// readers see. Pages not yet written are not resident.
+VEPathIndex::Chunk::Chunk()
+    : paths(new char[kChunkPathBytes]), names(new char[kChunkNameBytes]), records(new Record[kChunkEntries])
+{
+}
+
+VEPathIndex::VEPathIndex() = default;
+VEPathIndex::~VEPathIndex() = default;
+
+bool VEPathIndex::isDead(const Record& r)
+{
+    return std::atomic_ref<uint16_t>(const_cast<uint16_t&>(r.flags)).load(std::memory_order_relaxed) & 1;
+}
+
+void VEPathIndex::markDead(Record& r)
+{
+    std::atomic_ref<uint16_t>(r.flags).fetch_or(1, std::memory_order_relaxed);
+}
+
+const VEPathIndex::Record& VEPathIndex::record(uint32_t index) const
+{
+    const size_t chunk = index / kChunkEntries;
+    const auto& owner = chunk < mChunks.size() ? mChunks[chunk] : mPendingChunks[chunk - mChunks.size()];
+    return owner->records[index % kChunkEntries];
+}
+
+VEPathIndex::Record& VEPathIndex::record(uint32_t index)
+{
+    return const_cast<Record&>(std::as_const(*this).record(index));
+}
+
+std::string_view VEPathIndex::pathOf(uint32_t index) const
+{
+    const size_t chunk = index / kChunkEntries;
+    const auto& owner = chunk < mChunks.size() ? mChunks[chunk] : mPendingChunks[chunk - mChunks.size()];
+    const Record& r = owner->records[index % kChunkEntries];
+    return {owner->paths.get() + r.pathOffset, r.pathLength};
+}
+
+uint32_t VEPathIndex::find(std::string_view path, size_t hash) const
+{
+    if (mTable.empty())
+        return kNone;
+    const auto fragment = static_cast<uint32_t>(hash);
+    const size_t mask = mTable.size() - 1;
+    for (size_t slot = fragment & mask;; slot = (slot + 1) & mask) {
+        const uint64_t cell = mTable[slot];
+        if (cell == kEmpty)
+            return kNone;
+        const auto index = static_cast<uint32_t>(cell);
+        if (static_cast<uint32_t>(cell >> 32) == fragment && pathOf(index) == path)
+            return index;
+    }
+}
+
+void VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
+{
+    if ((mTableUsed + 1) * 2 > mTable.size())
+        growTable();
+    const auto fragment = static_cast<uint32_t>(hash);
+    const uint64_t entry = (static_cast<uint64_t>(fragment) << 32) | index;
+    const std::string_view path = pathOf(index);
+    const size_t mask = mTable.size() - 1;
+    for (size_t slot = fragment & mask;; slot = (slot + 1) & mask) {
+        uint64_t& cell = mTable[slot];
+        if (cell == kEmpty) {
+            cell = entry;
+            ++mTableUsed;
+            return;
+        }
+        if (static_cast<uint32_t>(cell >> 32) == fragment && pathOf(static_cast<uint32_t>(cell)) == path) {
+            cell = entry; // the newest entry of a path stands for it; older ones chain behind
+            return;
+        }
+    }
+}
+
+void VEPathIndex::growTable()
+{
+    std::vector<uint64_t> old;
+    old.swap(mTable);
+    mTable.assign(std::max<size_t>(1024, old.size() * 2), kEmpty);
+    mTableUsed = 0;
+    const size_t mask = mTable.size() - 1;
+    for (const uint64_t cell : old) {
+        if (cell == kEmpty)
+            continue;
+        size_t slot = static_cast<uint32_t>(cell >> 32) & mask;
+        while (mTable[slot] != kEmpty)
+            slot = (slot + 1) & mask;
+        mTable[slot] = cell;
+        ++mTableUsed;
+    }
+}
+
+VEPathIndex::Chunk& VEPathIndex::writableChunk(size_t pathBytes, size_t nameBytes)
+{
+    Chunk* last = !mPendingChunks.empty() ? mPendingChunks.back().get()
+                  : !mChunks.empty()      ? mChunks.back().get()
+                                          : nullptr;
+    if (last && last->recordsSize < kChunkEntries && last->pathsSize + pathBytes <= kChunkPathBytes &&
+        last->namesSize + nameBytes <= kChunkNameBytes)
+        return *last;
+    if (last) {
+        // Keep entry indices dense: every chunk but the last holds exactly
+        // kChunkEntries records (one closed early by its byte limits is padded
+        // with dead records that name nothing).
+        while (last->recordsSize < kChunkEntries) {
+            last->records[last->recordsSize++] =
+                Record{0, static_cast<uint32_t>(last->namesSize), kNone, 0, 1};
+            ++mTotal;
+        }
+    }
+    mPendingChunks.push_back(std::make_unique<Chunk>());
+    return *mPendingChunks.back();
+}
+
+void VEPathIndex::killOlder(std::string_view path, size_t hash)
+{
+    uint32_t index = find(path, hash);
+    while (index != kNone) {
+        Record& r = record(index);
+        if (!isDead(r)) {
+            markDead(r);
+            --mLiving;
+        }
+        index = r.previousSamePath;
+    }
+}
+
+// Records the entry whose path and name (NUL included) were just written at the
+// end of the chunk's byte areas.
+void VEPathIndex::addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, size_t hash)
+{
+    const std::string_view path(chunk.paths.get() + chunk.pathsSize, pathBytes);
+    const auto index = static_cast<uint32_t>(mTotal);
+    chunk.records[chunk.recordsSize] = Record{static_cast<uint32_t>(chunk.pathsSize),
+                                              static_cast<uint32_t>(chunk.namesSize), find(path, hash),
+                                              static_cast<uint16_t>(pathBytes), 0};
+    chunk.pathsSize += pathBytes;
+    chunk.namesSize += nameBytes;
+    ++chunk.recordsSize;
+    ++mTotal;
+    ++mLiving;
+    insertIntoTable(index, hash);
+}
+
+void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
+{
+    if (replacing)
+        for (const Entry* entry = begin; entry != end; ++entry)
+            killOlder(entry->path, hashOf(entry->path));
+    for (const Entry* it = begin; it != end; ++it) {
+        const std::string& path = it->path;
+        const std::string& name = it->foldedName;
+        if (path.empty() || path.size() > UINT16_MAX || name.size() >= kChunkNameBytes ||
+            name.find('\0') != std::string::npos)
+            continue;
+        Chunk& chunk = writableChunk(path.size(), name.size() + 1);
+        std::memcpy(chunk.paths.get() + chunk.pathsSize, path.data(), path.size());
+        std::memcpy(chunk.names.get() + chunk.namesSize, name.data(), name.size());
+        chunk.names[chunk.namesSize + name.size()] = '\0';
+        addRecord(chunk, path.size(), name.size() + 1, hashOf(path));
+    }
+}
+
+void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool replacing)
+{
+    // UTF-8 takes at most 3 bytes per UTF-16 unit.
+    const auto pathSpace = static_cast<size_t>(mEncoder.requiredSpace(path.size()));
+    const auto nameSpace = static_cast<size_t>(mEncoder.requiredSpace(displayName.size())) + 1;
+    if (path.isEmpty() || pathSpace > UINT16_MAX * 3u || nameSpace >= kChunkNameBytes)
+        return;
+    Chunk& chunk = writableChunk(pathSpace, nameSpace);
+    char* pathStart = chunk.paths.get() + chunk.pathsSize;
+    const auto pathBytes = static_cast<size_t>(mEncoder.appendToBuffer(pathStart, path) - pathStart);
+    char* nameStart = chunk.names.get() + chunk.namesSize;
+    char* nameEnd = nameStart;
+    bool ascii = true;
+    for (const QChar c : displayName) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == 0) {
+            ascii = false;
+            break;
+        }
+        *nameEnd++ = static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    if (!ascii) {
+        const QString folded = displayName.toString().toCaseFolded();
+        if (folded.contains(QChar(0)))
+            return;
+        nameEnd = mEncoder.appendToBuffer(nameStart, folded);
+    }
+    *nameEnd++ = '\0';
+    if (pathBytes == 0 || pathBytes > UINT16_MAX)
+        return;
+    const std::string_view written(pathStart, pathBytes);
+    const size_t hash = hashOf(written);
+    if (replacing)
+        killOlder(written, hash);
+    addRecord(chunk, pathBytes, static_cast<size_t>(nameEnd - nameStart), hash);
+}
+
+void VEPathIndex::publish()
+{
+    publishWritten();
+    if (mTotal - mLiving > mLiving && mTotal - mLiving > 4096)
+        compact();
+}
+
+void VEPathIndex::publishWritten()
+{
+    for (auto& chunk : mPendingChunks)
+        mChunks.push_back(std::move(chunk));
+    mPendingChunks.clear();
+    for (auto& chunk : mChunks) {
+        chunk->publishedNames = chunk->namesSize;
+        chunk->publishedRecords = chunk->recordsSize;
+    }
+}
+
+void VEPathIndex::compact()
+{
+    std::vector<std::unique_ptr<Chunk>> old;
+    old.swap(mChunks);
+    mPendingChunks.clear();
+    mTable.clear();
+    mTableUsed = 0;
+    mTotal = 0;
+    mLiving = 0;
+    std::vector<Entry> batch;
+    for (const auto& chunk : old) {
+        batch.clear();
+        for (uint32_t i = 0; i < chunk->recordsSize; ++i) {
+            const Record& r = chunk->records[i];
+            if (isDead(r))
+                continue;
+            batch.push_back({std::string(chunk->paths.get() + r.pathOffset, r.pathLength),
+                             std::string(chunk->names.get() + r.nameOffset)});
+        }
+        append(batch, false);
+    }
+    publishWritten();
+}
+
+bool VEPathIndex::contains(const QString& path) const
+{
+    const QByteArray bytes = path.toUtf8();
+    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    uint32_t index = find(view, hashOf(view));
+    while (index != kNone) {
+        const Record& r = record(index);
+        if (!isDead(r))
+            return true;
+        index = r.previousSamePath;
+    }
+    return false;
+}
+
+QStringList VEPathIndex::paths() const
+{
+    QStringList result;
+    for (const auto& chunk : mChunks)
+        for (uint32_t i = 0; i < chunk->publishedRecords; ++i) {
+            const Record& r = chunk->records[i];
+            if (!isDead(r))
+                result.append(QString::fromUtf8(chunk->paths.get() + r.pathOffset, r.pathLength));
+        }
+    return result;
+}
+
+void VEPathIndex::clear()
+{
+    mChunks.clear();
+    mPendingChunks.clear();
+    mTable.clear();
+    mTableUsed = 0;
+    mTotal = 0;
+    mLiving = 0;
+}
+
+bool VEPathIndex::visitChunk(const Chunk& chunk, std::string_view needle, const void* context,
+                             bool (*call)(const void*, const Chunk&, uint32_t))
+{
+    const char* base = chunk.names.get();
+    const size_t size = chunk.publishedNames;
+    const Record* records = chunk.records.get();
+    const Record* recordsEnd = records + chunk.publishedRecords;
+    size_t from = 0;
+    while (from < size) {
+        const void* hit = ::memmem(base + from, size - from, needle.data(), needle.size());
+        if (!hit)
+            return true;
+        const auto offset = static_cast<uint32_t>(static_cast<const char*>(hit) - base);
+        // The record whose name holds the hit: names never hold NUL and the
+        // needle none, so a hit lies within one name.
+        const Record* after = std::upper_bound(records, recordsEnd, offset,
+                                               [](uint32_t value, const Record& r) { return value < r.nameOffset; });
+        const auto local = static_cast<uint32_t>((after - records) - 1);
+        if (!call(context, chunk, local))
+            return false;
+        // Go on after this name (one visit per entry).
+        from = offset + std::strlen(base + offset) + 1;
+    }
+    return true;
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QString>
+#include <QStringEncoder>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+// One list of the quick launcher's index: paths in discovery order, each with
+// the case-folded display name that matching looks at, kept compact so that a
+// million entries fit in about twice their paths' size and a keystroke's filter
+// is one pass of substring search over contiguous name bytes.
+//
+// Storage: entries live in chunks of fixed capacity (at most kChunkEntries
+// entries and a few megabytes of bytes, allocated once and never moved; pages
+// never written take no memory). A chunk holds the UTF-8 paths and the
+// NUL-separated folded names back to back, plus a small record per entry.
+// Entries never move while they live: a path listed again marks its older
+// entries dead and is appended anew (dead entries are dropped by compaction).
+//
+// One writer, many readers. The writer appends beyond what readers can see and
+// then publishes (publish(), under the owner's lock, a few pointer and counter
+// updates), so readers holding that lock never wait for the writer's work, only
+// for a publication. Readers see only published entries. Dead flags are atomic.
+// compactIfNeeded() rebuilds the storage and must run under the owner's lock.
+class VEPathIndex {
+public:
+    VEPathIndex();
+    ~VEPathIndex();
+    VEPathIndex(const VEPathIndex&) = delete;
+    VEPathIndex& operator=(const VEPathIndex&) = delete;
+
+    // An entry to append: the path and its folded display name (both UTF-8).
+    struct Entry {
+        std::string path;
+        std::string foldedName;
+    };
+
+    // Writer: appends the entries in order, unpublished. With replacing, every
+    // entry whose path equals one of the new paths is marked dead first (at
+    // once visible to readers).
+    void append(const Entry* begin, const Entry* end, bool replacing);
+    void append(const std::vector<Entry>& entries, bool replacing)
+    {
+        append(entries.data(), entries.data() + entries.size(), replacing);
+    }
+    // Writer: the same for one entry given as UTF-16 (a path and its display
+    // name, folded here), written straight into the storage without copies.
+    void appendPath(QStringView path, QStringView displayName, bool replacing);
+    // Writer, under the owner's lock: makes everything appended visible, and
+    // compacts when dead entries outnumber the living.
+    void publish();
+
+    // Readers, under the owner's lock: walks the living published entries in
+    // order whose folded name contains the folded needle (UTF-8, neither empty
+    // nor holding NUL), calling visit(path) for each; visit returns false to
+    // stop the walk.
+    template <typename Visit>
+    void forEachMatch(std::string_view needle, Visit&& visit) const;
+
+    // Whether a living entry has exactly this path (writer, or with no writer).
+    bool contains(const QString& path) const;
+
+    // The living published paths, in order (tests).
+    QStringList paths() const;
+    size_t count() const { return mLiving; }
+    void clear();
+
+    static constexpr uint32_t kChunkEntries = 65536;
+    static constexpr size_t kChunkPathBytes = 8u << 20;
+    static constexpr size_t kChunkNameBytes = 4u << 20;
+
+private:
+    struct Record {
+        uint32_t pathOffset;
+        uint32_t nameOffset;
+        uint32_t previousSamePath; // the next older entry of the same path, or kNone
+        uint16_t pathLength;
+        uint16_t flags;            // bit 0: dead (atomic access)
+    };
+    struct Chunk {
+        Chunk();
+        std::unique_ptr<char[]> paths;
+        std::unique_ptr<char[]> names; // each name followed by NUL
+        std::unique_ptr<Record[]> records;
+        // Written by the writer only.
+        size_t pathsSize = 0;
+        size_t namesSize = 0;
+        uint32_t recordsSize = 0;
+        // What readers see (changed under the owner's lock).
+        size_t publishedNames = 0;
+        uint32_t publishedRecords = 0;
+    };
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    static bool isDead(const Record& r);
+    static void markDead(Record& r);
+    const Record& record(uint32_t index) const;
+    Record& record(uint32_t index);
+    std::string_view pathOf(uint32_t index) const;
+    uint32_t find(std::string_view path, size_t hash) const; // newest entry with the path, or kNone
+    void insertIntoTable(uint32_t index, size_t hash);
+    void growTable();
+    void compact();
+    void publishWritten();
+    Chunk& writableChunk(size_t pathBytes, size_t nameBytes);
+    void killOlder(std::string_view path, size_t hash);
+    void addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, size_t hash);
+    static bool visitChunk(const Chunk& chunk, std::string_view needle, const void* context,
+                           bool (*call)(const void*, const Chunk&, uint32_t));
+
+    // Published chunks (readers), then chunks the writer filled since.
+    std::vector<std::unique_ptr<Chunk>> mChunks;
+    std::vector<std::unique_ptr<Chunk>> mPendingChunks;
+    // Writer only: open addressing; a slot holds 32 bits of the path's hash
+    // (high) and the entry index (the newest of its path; kEmpty when free), so
+    // that probing and growing rarely touch the paths.
+    static constexpr uint64_t kEmpty = UINT64_MAX;
+    std::vector<uint64_t> mTable;
+    size_t mTableUsed = 0;
+    size_t mTotal = 0;  // entries written, dead ones included
+    size_t mLiving = 0; // living entries written
+    QStringEncoder mEncoder{QStringEncoder::Utf8};
+};
+
+template <typename Visit>
+void VEPathIndex::forEachMatch(std::string_view needle, Visit&& visit) const
+{
+    struct Context {
+        std::remove_reference_t<Visit>* visit;
+    } context{&visit};
+    auto call = [](const void* raw, const Chunk& chunk, uint32_t local) -> bool {
+        const auto* c = static_cast<const Context*>(raw);
+        const Record& r = chunk.records[local];
+        if (isDead(r))
+            return true;
+        return (*c->visit)(QString::fromUtf8(chunk.paths.get() + r.pathOffset, r.pathLength));
+    };
+    for (const auto& chunk : mChunks)
+        if (!visitChunk(*chunk, needle, &context, call))
+            return;
+}

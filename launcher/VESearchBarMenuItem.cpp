@@ -1,0 +1,600 @@
+#include "launcher/VESearchBarMenuItem.h"
+
+#include "launcher/VERecentItems.h"
+#include "platform/VECoordinates.h"
+#include "platform/VEInputService.h"
+#include "platform/VEMenuEvents.h"
+#include "platform/VEProcessService.h"
+#include "platform/VESoundPlayer.h"
+#include "platform/VEWindowSystem.h"
+#include "services/VEFileManagerAdditions.h"
+#include "services/VEIconManager.h"
+#include "services/VENotificationCenter.h"
+#include "services/VEWorkspaceAdditions.h"
+#include "strip/VEMenuItemRegistry.h"
+#include "strip/VEScreenAdditions.h"
+#include "strip/VEStripNotifications.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+
+// ---- Result list model ---------------------------------------------------------------
+
+class VESearchResultsModel : public QAbstractTableModel {
+public:
+    explicit VESearchResultsModel(VESearchBarMenuItem* item) : mItem(item) {}
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : mItem->numberOfRowsInSearchTableView();
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const QString column = index.column() == 0 ? QStringLiteral("Icon") : QStringLiteral("File");
+        if (index.column() == 0 && role == Qt::DecorationRole)
+            return mItem->searchTableViewObjectValue(column, index.row());
+        if (index.column() == 1 && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+            return mItem->searchTableViewObjectValue(column, index.row());
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return section == 0 ? QStringLiteral("Icon") : QStringLiteral("File");
+        return {};
+    }
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    VESearchBarMenuItem* mItem;
+};
+
+namespace {
+
+constexpr float kItemWidth = 66;
+constexpr float kFieldWidth = 60;
+constexpr float kFieldHeight = 15;
+constexpr float kFieldMargin = 2;
+
+bool boolValue(const VEPlistDictionary& dictionary, const QString& key, bool missing)
+{
+    const auto it = dictionary.find(key);
+    if (it == dictionary.end())
+        return missing;
+    if (it->second.isBoolean())
+        return it->second.toBool(missing);
+    if (it->second.isNumber())
+        return it->second.toInteger() != 0;
+    return missing;
+}
+
+QStringList stringArray(const VEPlistDictionary& dictionary, const QString& key)
+{
+    QStringList result;
+    const auto it = dictionary.find(key);
+    if (it == dictionary.end() || !it->second.isArray())
+        return result;
+    for (const VEPlistValue& value : *it->second.arrayValue())
+        if (value.isString() && !value.toString().isEmpty())
+            result.append(value.toString());
+    return result;
+}
+
+void beep()
+{
+    if (VESoundPlayer::isInstalled())
+        VESoundPlayer::shared().beep();
+    else
+        QApplication::beep();
+}
+
+bool optionKeyDown()
+{
+    if (VEInputService::isInstalled())
+        return (VEInputService::shared().currentKeyModifiers() & VEOptionKeyBit) != 0;
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+bool isSpecialKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_Escape;
+}
+
+bool isReturnKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+// ---- Field editor and result list --------------------------------------------------
+
+VESearchBarTextView::VESearchBarTextView(QWidget* parent) : QLineEdit(parent) {}
+
+void VESearchBarTextView::keyDown(QKeyEvent* event)
+{
+    if (mHelper && isSpecialKey(event)) {
+        mHelper->handleSpecialKeyDown(event);
+        return;
+    }
+    if (mHelper && isReturnKey(event)) {
+        mHelper->doAction();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void VESearchBarTextView::keyPressEvent(QKeyEvent* event)
+{
+    keyDown(event);
+}
+
+VESearchBarTableView::VESearchBarTableView(QWidget* parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setFocusPolicy(Qt::NoFocus);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(static_cast<int>(VESearchBarMenuItem::kRowHeight));
+    verticalHeader()->setDefaultSectionSize(static_cast<int>(VESearchBarMenuItem::kRowHeight));
+    setIconSize(QSize(16, 16));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideMiddle);
+    // The selected row keeps the strong selection colour with white text while
+    // the keyboard belongs to the search field, not to this list.
+    QPalette colours = palette();
+    const QColor strong = colours.color(QPalette::Active, QPalette::Highlight);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, strong);
+        colours.setColor(group, QPalette::HighlightedText, Qt::white);
+        colours.setColor(group, QPalette::Base, Qt::white);
+        colours.setColor(group, QPalette::Text, Qt::black);
+    }
+    setPalette(colours);
+}
+
+void VESearchBarTableView::keyDown(QKeyEvent* event)
+{
+    if (mTarget && isReturnKey(event)) {
+        mTarget->doAction();
+        return;
+    }
+    if (mTarget && event->key() == Qt::Key_Escape) {
+        mTarget->handleSpecialKeyDown(event);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void VESearchBarTableView::keyPressEvent(QKeyEvent* event)
+{
+    keyDown(event);
+}
+
+// ---- Creation --------------------------------------------------------------------
+
+VESearchBarMenuItem::VESearchBarMenuItem(const VEPlistDictionary* dictionary)
+    : VEMenuItem(dictionary), mIndex(std::make_unique<VESearchIndex>())
+{
+    mIndex->setEnabled(mEnabled);
+    readDictionary(dictionary);
+    setFrame(VERect(0, 0, kItemWidth, kItemHeight));
+    setMouseDownCallback();
+    mIndex->startScan();
+    _syncRecentItems();
+    mRecentTimer = new QTimer(this);
+    mRecentTimer->setInterval(1800 * 1000);
+    connect(mRecentTimer, &QTimer::timeout, this, [this] { _syncRecentItems(); });
+    mRecentTimer->start();
+    if (mHotKey != -1)
+        VEHotKeyManager::sharedHotKeyManager().addObserverForKeyCode(this, mHotKey);
+    VENotificationCenter& center = VENotificationCenter::defaultCenter();
+    for (const QString& name :
+         {kVelmoraFrontApplicationDidChangeNotification, kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
+        center.addObserver(this, name, nullptr, [this](const VENotification&) { hideSearchFieldWindow(); });
+}
+
+VESearchBarMenuItem::~VESearchBarMenuItem()
+{
+    if (isResultsWindowVisible())
+        VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
+    VENotificationCenter::defaultCenter().removeObserver(this);
+    VEMenuEvents::removeMenuOpeningHandler(this);
+    VEHotKeyManager::sharedHotKeyManager().removeObserver(this);
+    delete mFieldWindow.data();
+    delete mResultsWindow.data();
+    delete mPrefsView.data();
+    // The scan thread stops after the folder it is listing; the index goes with it.
+    mIndex.reset();
+}
+
+void VESearchBarMenuItem::registerClass()
+{
+    VEMenuItemRegistry::shared().registerItemClass<VESearchBarMenuItem>(QStringLiteral("VESearchBarMenuItem"));
+}
+
+QString VESearchBarMenuItem::className() const
+{
+    return QStringLiteral("VESearchBarMenuItem");
+}
+
+void VESearchBarMenuItem::readDictionary(const VEPlistDictionary* dictionary)
+{
+    mUseRecentItems = true;
+    if (dictionary)
+        mUseRecentItems = boolValue(*dictionary, QStringLiteral("UseRecentItems"), true);
+    const auto apps = dictionary ? dictionary->find(QStringLiteral("ApplicationSearchPaths")) : VEPlistDictionary::const_iterator();
+    const auto files = dictionary ? dictionary->find(QStringLiteral("FileSearchPaths")) : VEPlistDictionary::const_iterator();
+    if (dictionary && apps != dictionary->end() && files != dictionary->end() && apps->second.isArray() &&
+        files->second.isArray()) {
+        mIndex->setApplicationSearchPaths(VESearchFolderLists::fromPlist(*apps->second.arrayValue()));
+        mIndex->setFileSearchPaths(VESearchFolderLists::fromPlist(*files->second.arrayValue()));
+        // Oldest first, so that the stored order comes back.
+        const QStringList recentApps = stringArray(*dictionary, QStringLiteral("RecentApplicationPaths"));
+        const QStringList recentFiles = stringArray(*dictionary, QStringLiteral("RecentFilePaths"));
+        for (qsizetype i = std::min<qsizetype>(recentApps.size(), kMaxRecentItems) - 1; i >= 0; --i)
+            _addRecentApp(recentApps[i]);
+        for (qsizetype i = std::min<qsizetype>(recentFiles.size(), kMaxRecentItems) - 1; i >= 0; --i)
+            _addRecentFile(recentFiles[i]);
+    } else {
+        mIndex->setApplicationSearchPaths(VESearchFolderLists::defaultApplicationFolders());
+        mIndex->setFileSearchPaths(VESearchFolderLists::defaultDocumentFolders());
+    }
+    mHotKey = kDefaultHotKey;
+    if (dictionary) {
+        const auto it = dictionary->find(QStringLiteral("HotKeyCode"));
+        if (it != dictionary->end() && it->second.isNumber()) {
+            const qint64 code = it->second.toInteger();
+            mHotKey = code == 0 ? kDefaultHotKey : (code < -1 || code > 0xFFFF ? -1 : static_cast<int>(code));
+        }
+    }
+}
+
+VEPlistDictionary VESearchBarMenuItem::saveDictionary() const
+{
+    VEPlistDictionary dictionary = VEMenuItem::saveDictionary();
+    dictionary[QStringLiteral("ApplicationSearchPaths")] =
+        VEPlistValue(VESearchFolderLists::toPlist(mIndex->applicationSearchPaths()));
+    dictionary[QStringLiteral("FileSearchPaths")] = VEPlistValue(VESearchFolderLists::toPlist(mIndex->fileSearchPaths()));
+    VEPlistValue::Array apps;
+    for (const auto& recent : mRecentApplicationPaths)
+        apps.push_back(VEPlistValue(recent.path));
+    VEPlistValue::Array files;
+    for (const auto& recent : mRecentFilePaths)
+        files.push_back(VEPlistValue(recent.path));
+    dictionary[QStringLiteral("RecentApplicationPaths")] = VEPlistValue(apps);
+    dictionary[QStringLiteral("RecentFilePaths")] = VEPlistValue(files);
+    dictionary[QStringLiteral("UseRecentItems")] = VEPlistValue(mUseRecentItems);
+    dictionary[QStringLiteral("HotKeyCode")] = VEPlistValue(static_cast<qint64>(mHotKey));
+    return dictionary;
+}
+
+void VESearchBarMenuItem::setEnabled(bool enabled)
+{
+    const bool wasEnabled = mEnabled;
+    VEMenuItem::setEnabled(enabled);
+    mIndex->setEnabled(enabled);
+    if (enabled && !wasEnabled) {
+        mIndex->startScan();
+        _syncRecentItems();
+    }
+    if (!enabled)
+        hideSearchFieldWindow();
+}
+
+// ---- Recent lists ----------------------------------------------------------------
+
+void VESearchBarMenuItem::addRecent(std::vector<VESearchIndex::Recent>& list, const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    std::erase_if(list, [&path](const VESearchIndex::Recent& recent) { return recent.path == path; });
+    // The name is read now, so that filtering reads no file.
+    list.insert(list.begin(), {path, VESearchNames::folded(VESearchNames::displayNameForPath(path))});
+    if (list.size() > static_cast<size_t>(kMaxRecentItems))
+        list.pop_back();
+}
+
+void VESearchBarMenuItem::_addRecentApp(const QString& path)
+{
+    addRecent(mRecentApplicationPaths, path);
+}
+
+void VESearchBarMenuItem::_addRecentFile(const QString& path)
+{
+    addRecent(mRecentFilePaths, path);
+}
+
+void VESearchBarMenuItem::_mergeRecentItems(const QStringList& apps, const QStringList& docs)
+{
+    for (qsizetype i = apps.size() - 1; i >= 0; --i)
+        _addRecentApp(apps[i]);
+    for (qsizetype i = docs.size() - 1; i >= 0; --i)
+        _addRecentFile(docs[i]);
+}
+
+void VESearchBarMenuItem::_syncRecentItems()
+{
+    if (!mEnabled)
+        return;
+    const auto lists = VERecentItems::readRecentItemsAtPath(VERecentItems::recentItemsPath(), kMaxRecentItems);
+    if (!lists)
+        return;
+    _mergeRecentItems(lists->apps, lists->docs);
+}
+
+QStringList VESearchBarMenuItem::recentApplicationPaths() const
+{
+    QStringList paths;
+    for (const auto& recent : mRecentApplicationPaths)
+        paths.append(recent.path);
+    return paths;
+}
+
+QStringList VESearchBarMenuItem::recentFilePaths() const
+{
+    QStringList paths;
+    for (const auto& recent : mRecentFilePaths)
+        paths.append(recent.path);
+    return paths;
+}
+
+// ---- Windows ---------------------------------------------------------------------
+
+void VESearchBarMenuItem::createSearchFieldWindow()
+{
+    if (mFieldWindow)
+        return;
+    const VERect content(0, 0, kFieldWidth + 2 * kFieldMargin, kFieldHeight + 2 * kFieldMargin);
+    auto* window = new VECustomWindow(content);
+    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    const bool translucent = !VEWindowSystem::isInstalled() || VEWindowSystem::shared().supportsTranslucentWindows();
+    window->setAttribute(Qt::WA_TranslucentBackground, translucent);
+    window->setWindowTitle(QStringLiteral("Quick Launcher"));
+    auto* view = new QWidget;
+    view->resize(static_cast<int>(content.width()), static_cast<int>(content.height()));
+    if (!translucent) {
+        view->setAutoFillBackground(true);
+        QPalette colours = view->palette();
+        colours.setColor(QPalette::Window, QColor(0xec, 0xec, 0xec));
+        view->setPalette(colours);
+    }
+    window->setContentView(view);
+
+    auto* field = new VESearchBarTextView(view);
+    field->setHelper(this);
+    QFont font = QApplication::font();
+    font.setPointSizeF(9);
+    field->setFont(font);
+    field->setPlaceholderText(QStringLiteral("Search"));
+    field->setFrame(false);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid #8e8e8e;"
+                                        " border-radius: 7px; padding: 0px 6px; }"));
+    field->resize(static_cast<int>(kFieldWidth), static_cast<int>(kFieldHeight));
+    // The picture in the strip is the field as drawn once, empty.
+    mFieldImage = field->grab();
+    field->move(static_cast<int>(kFieldMargin), static_cast<int>(kFieldMargin));
+    connect(field, &QLineEdit::textChanged, this, [this] { controlTextDidChange(); });
+    view->setFocusProxy(field);
+
+    auto* table = new VESearchBarTableView;
+    table->setTarget(this);
+    mResultsModel = new VESearchResultsModel(this);
+    mResultsModel->setParent(table);
+    table->setModel(mResultsModel);
+    table->setColumnWidth(0, 20);
+    table->horizontalHeader()->setStretchLastSection(true);
+    connect(table, &QAbstractItemView::doubleClicked, this, [this] { doAction(); });
+
+    auto* results = new VECustomWindow(VERect(0, 0, kResultsWidth, kRowHeight));
+    // Shown without taking the keyboard: the field keeps typing.
+    results->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                            Qt::WindowDoesNotAcceptFocus);
+    results->setAttribute(Qt::WA_ShowWithoutActivating);
+    results->setWindowTitle(QStringLiteral("Quick Launcher Results"));
+    results->setContentView(table);
+
+    mSearchField = field;
+    mFieldWindow = window;
+    mResultsTable = table;
+    mResultsWindow = results;
+}
+
+void VESearchBarMenuItem::drawRect(const VERect&)
+{
+    if (mFieldImage.isNull())
+        createSearchFieldWindow();
+    compositeImageAt(mFieldImage, VEPoint{3, 3});
+}
+
+void VESearchBarMenuItem::mouseDown(QMouseEvent*)
+{
+    showSearchFieldWindow();
+}
+
+void VESearchBarMenuItem::hotKeyDown(int32_t)
+{
+    showSearchFieldWindow();
+}
+
+void VESearchBarMenuItem::showSearchFieldWindow()
+{
+    const QPointF local = VECoordinates::toQtLocal(VEPoint{1, 1}, static_cast<float>(height()));
+    const VEPoint point = VECoordinates::fromQt(mapToGlobal(local));
+    if (mSearchField) {
+        mSearchField->clear();
+    }
+    if (VEProcessService::isInstalled())
+        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+    // Before the item has been drawn once (or while it is not in a shown strip)
+    // there is no window to show.
+    if (!mFieldWindow || !isVisible())
+        return;
+    mFieldWindow->setFrameOrigin(point);
+    mFieldWindow->show();
+    mFieldWindow->raise();
+    if (VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().activateWindow(mFieldWindow);
+    else
+        mFieldWindow->activateWindow();
+    mSearchField->setFocus(Qt::OtherFocusReason);
+}
+
+bool VESearchBarMenuItem::isResultsWindowVisible() const
+{
+    return mResultsWindow && mResultsWindow->isVisible();
+}
+
+void VESearchBarMenuItem::hideSearchFieldWindow()
+{
+    if (isResultsWindowVisible())
+        VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
+    if (mFieldWindow)
+        mFieldWindow->hide();
+    if (mResultsWindow)
+        mResultsWindow->hide();
+}
+
+void VESearchBarMenuItem::controlTextDidChange()
+{
+    doSearch();
+}
+
+void VESearchBarMenuItem::filterPathsWithString(const QString& text)
+{
+    mFilteredPaths.clear();
+    mApplicationMatches = 0;
+    if (text.isEmpty())
+        return;
+    mFilteredPaths = mIndex->filter(VESearchNames::folded(text), mUseRecentItems ? &mRecentApplicationPaths : nullptr,
+                                    mUseRecentItems ? &mRecentFilePaths : nullptr, kMaxApplicationMatches, kMaxMatches,
+                                    &mApplicationMatches);
+}
+
+VERect VESearchBarMenuItem::resultsWindowFrame(VEPoint anchor, VESize size, const VERect& screen, float itemWindowY)
+{
+    float x = anchor.x;
+    float y = anchor.y - (size.height + 1);
+    if (x + size.width > screen.maxX())
+        x = screen.maxX() - size.width - 5;
+    if (y < screen.minY())
+        y = itemWindowY + 29;
+    return VERect(x, y, size.width, size.height);
+}
+
+void VESearchBarMenuItem::doSearch()
+{
+    filterPathsWithString(mSearchField ? mSearchField->text() : QString());
+    if (mResultsModel)
+        mResultsModel->reload();
+    if (!mResultsWindow)
+        return;
+    if (!mFilteredPaths.isEmpty()) {
+        const float height = std::min(kRowHeight * static_cast<float>(mFilteredPaths.size()), kMaxResultsHeight);
+        const QPointF local = VECoordinates::toQtLocal(VEPoint{-1, 1}, static_cast<float>(this->height()));
+        const VEPoint anchor = VECoordinates::fromQt(mapToGlobal(local));
+        const VERect itemWindow = VECustomWindow::frameOfWindow(window());
+        std::optional<VEScreen> screen = VEScreenAdditions::screenForFrame(itemWindow);
+        if (!screen)
+            screen = VEScreenAdditions::screenForPoint(anchor);
+        const VESize size{kResultsWidth, height};
+        const VERect frame = screen ? resultsWindowFrame(anchor, size, screen->frame, itemWindow.y())
+                                    : VERect(anchor.x, anchor.y - (height + 1), size.width, size.height);
+        VECustomWindow::setFrameOfWindow(mResultsWindow, frame, true, false);
+        mResultsTable->selectRow(0);
+        if (!mResultsWindow->isVisible()) {
+            QPointer<VESearchBarMenuItem> self(this);
+            VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemWillBeginTrackingNotification, this);
+            if (!self || !mResultsWindow)
+                return;
+            mResultsWindow->show();
+            mResultsWindow->raise();
+        }
+        return;
+    }
+    if (mResultsWindow->isVisible()) {
+        mResultsWindow->hide();
+        VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
+    }
+}
+
+QVariant VESearchBarMenuItem::searchTableViewObjectValue(const QString& column, int row) const
+{
+    if (row < 0 || row >= mFilteredPaths.size())
+        return {};
+    const QString& path = mFilteredPaths[row];
+    if (column == QLatin1String("Icon"))
+        return VEIconManager::sharedIconManager().iconForFileSmall(path, true);
+    if (column == QLatin1String("NA"))
+        return {};
+    return VESearchNames::displayNameForPath(path);
+}
+
+void VESearchBarMenuItem::doAction()
+{
+    const int row = mResultsTable && mResultsTable->selectionModel() && mResultsTable->selectionModel()->hasSelection()
+                        ? mResultsTable->selectionModel()->selectedRows().value(0).row()
+                        : -1;
+    if (mFilteredPaths.isEmpty()) {
+        beep();
+        return;
+    }
+    if (row < 0 || row >= mFilteredPaths.size())
+        return;
+    const QString path = mFilteredPaths[row];
+    const bool application = row < mApplicationMatches;
+    const bool reveal = optionKeyDown();
+    hideSearchFieldWindow();
+    if (VEProcessService::isInstalled()) {
+        VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
+        if (reveal) {
+            workspace.selectFileInFileViewerRootedAtPath(path, QString());
+        } else {
+            if (VEFileManagerAdditions::isApplicationDesktopEntryAtPath(path))
+                workspace.launchApplication(path);
+            else
+                workspace.openFile(path);
+            VEIconManager::sharedIconManager().fadeOutIconForFile(path);
+        }
+    }
+    if (application)
+        _addRecentApp(path);
+    else
+        _addRecentFile(path);
+}
+
+void VESearchBarMenuItem::handleSpecialKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hideSearchFieldWindow();
+        return;
+    }
+    if (mResultsTable)
+        mResultsTable->keyDown(event);
+}
+
+void VESearchBarMenuItem::setMouseDownCallback()
+{
+    if (mMouseDownEventHandler)
+        return;
+    VEMenuEvents::installMenuOpeningHandler(this, [](QObject* installer, QMenu*) {
+        if (auto* item = qobject_cast<VESearchBarMenuItem*>(installer))
+            item->hideSearchFieldWindow();
+    });
+    mMouseDownEventHandler = true;
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "launcher/VESearchIndex.h"
+#include "preferences/VECustomTableView.h"
+#include "services/VEHotKeyManager.h"
+#include "strip/VECustomWindow.h"
+#include "strip/VEMenuItem.h"
+
+#include <QAbstractTableModel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+class VESearchBarMenuItem;
+
+// The search field's editor: Up, Down and Escape go to the item
+// (handleSpecialKeyDown), Return and Enter choose the selected match (doAction);
+// everything else edits the text.
+class VESearchBarTextView : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit VESearchBarTextView(QWidget* parent = nullptr);
+    void setHelper(VESearchBarMenuItem* helper) { mHelper = helper; }
+    VESearchBarMenuItem* helper() const { return mHelper; }
+    void keyDown(QKeyEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    VESearchBarMenuItem* mHelper = nullptr; // not owned
+};
+
+// The result list: Return and Enter send the double action (the item's
+// doAction), Escape goes to the item, other keys move the selection. The
+// selected row is drawn in the strong selection colour with white text while
+// the keyboard belongs to the search field.
+class VESearchBarTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit VESearchBarTableView(QWidget* parent = nullptr);
+    void setTarget(VESearchBarMenuItem* target) { mTarget = target; }
+    void keyDown(QKeyEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    VESearchBarMenuItem* mTarget = nullptr; // not owned
+};
+
+// The quick launcher of the strip: a small search field over an index of
+// applications and documents (VESearchIndex) and two lists of recently opened
+// ones. A click or the hot key (F8 unless changed) puts a real search field
+// over the picture in the strip; each change of the text filters the index and
+// lists at most 11 applications and 21 matches in all in a window below the
+// item; Return opens the selected match (Alt+Return reveals it in the file
+// manager), Escape closes everything.
+class VESearchBarMenuItem : public VEMenuItem, public VEHotKeyObserver, public VETableViewDeleting {
+    Q_OBJECT
+public:
+    explicit VESearchBarMenuItem(const VEPlistDictionary* dictionary);
+    ~VESearchBarMenuItem() override;
+
+    static void registerClass();
+    QString className() const override;
+    VEPlistDictionary saveDictionary() const override;
+    void setEnabled(bool enabled) override;
+    void mouseDown(QMouseEvent* event) override;
+    void drawRect(const VERect& rect) override;
+    void hotKeyDown(int32_t keyCode) override;
+
+    // ---- Index and recent lists ----
+    void _syncRecentItems();
+    void _addRecentApp(const QString& path);
+    void _addRecentFile(const QString& path);
+    // Merges two platform lists (most recent first) into the recent lists.
+    void _mergeRecentItems(const QStringList& apps, const QStringList& docs);
+    VESearchIndex& searchIndex() { return *mIndex; }
+    QStringList recentApplicationPaths() const;
+    QStringList recentFilePaths() const;
+    bool usesRecentItems() const { return mUseRecentItems; }
+    int hotKey() const { return mHotKey; }
+    QTimer* recentItemsTimer() const { return mRecentTimer.data(); }
+
+    // ---- Field and results ----
+    void createSearchFieldWindow();
+    void showSearchFieldWindow();
+    void hideSearchFieldWindow();
+    void controlTextDidChange();
+    void doSearch();
+    void filterPathsWithString(const QString& text);
+    void doAction();
+    void handleSpecialKeyDown(QKeyEvent* event);
+    void setMouseDownCallback();
+    int numberOfRowsInSearchTableView() const { return static_cast<int>(mFilteredPaths.size()); }
+    QVariant searchTableViewObjectValue(const QString& column, int row) const;
+
+    const QStringList& filteredPaths() const { return mFilteredPaths; }
+    int applicationMatchCount() const { return mApplicationMatches; }
+    VECustomWindow* fieldWindow() const { return mFieldWindow.data(); }
+    VECustomWindow* resultsWindow() const { return mResultsWindow.data(); }
+    VESearchBarTextView* searchField() const { return mSearchField.data(); }
+    VESearchBarTableView* resultsTable() const { return mResultsTable.data(); }
+    QPixmap fieldImage() const { return mFieldImage; }
+    bool isResultsWindowVisible() const;
+
+    // Where the result window goes: its frame for `height` points of rows below
+    // the anchor (the item's point (-1, 1) on screen), kept 5 points inside the
+    // screen's right edge, and 29 points above the bottom of the item's window
+    // when there is no room below.
+    static VERect resultsWindowFrame(VEPoint anchor, VESize size, const VERect& screen, float itemWindowY);
+
+    // ---- Settings pane ----
+    QWidget* preferencesView() override;
+    QString preferencesName() override;
+    QPixmap preferencesIcon() override;
+    void prefsChangeSettings();
+    void prefsChangeHotKey();
+    // Appends the folders to the list of the add button (applications when true).
+    void prefsAddFolders(bool applications, const QStringList& folders);
+    void prefsRemoveFolders(bool applications);
+    void prefsSubfolderAction(bool applications, int row);
+    // Drops: whether the paths may be dropped (all existing folders), and the
+    // insertion of dropped folders above `row`.
+    static bool validateDroppedFolders(const QStringList& paths);
+    bool acceptDroppedFolders(bool applications, const QStringList& paths, int row);
+    // Delete in a folder table: removes the selected folders; beeps without any.
+    void tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows) override;
+    VECustomTableView* appFoldersTable() const { return mAppFoldersTable.data(); }
+    VECustomTableView* fileFoldersTable() const { return mFileFoldersTable.data(); }
+    QCheckBox* useRecentsCheckBox() const { return mUseRecentsCheckBox.data(); }
+    QComboBox* hotKeyPopUp() const { return mHotKeyPopUp.data(); }
+    QPushButton* appFolderRemoveButton() const { return mAppFolderRemoveButton.data(); }
+    QPushButton* fileFolderRemoveButton() const { return mFileFolderRemoveButton.data(); }
+
+    static constexpr int kMaxRecentItems = 40;
+    static constexpr int kMaxApplicationMatches = 11;
+    static constexpr int kMaxMatches = 21;
+    static constexpr int kDefaultHotKey = 100; // F8
+    static constexpr float kRowHeight = 16;
+    static constexpr float kMaxResultsHeight = 192;
+    static constexpr float kResultsWidth = 280;
+
+private:
+    void readDictionary(const VEPlistDictionary* dictionary);
+    void addRecent(std::vector<VESearchIndex::Recent>& list, const QString& path);
+    void reloadFolderTable(bool applications);
+    // The application (true) or document folder list of the index.
+    VESearchFolderList folderList(bool applications) const;
+    void setFolderList(bool applications, VESearchFolderList folders);
+    void buildPreferencesView();
+
+    QPointer<VESearchBarTextView> mSearchField;
+    QPointer<VECustomWindow> mResultsWindow;
+    QPointer<VESearchBarTableView> mResultsTable;
+    QPointer<VECustomWindow> mFieldWindow;
+    QPixmap mFieldImage;
+    bool mUseRecentItems = true;
+    int mHotKey = kDefaultHotKey;
+    bool mMouseDownEventHandler = false;
+    std::unique_ptr<VESearchIndex> mIndex;
+    std::vector<VESearchIndex::Recent> mRecentApplicationPaths;
+    std::vector<VESearchIndex::Recent> mRecentFilePaths;
+    QStringList mFilteredPaths;
+    int mApplicationMatches = 0;
+    QPointer<QTimer> mRecentTimer;
+    class VESearchResultsModel* mResultsModel = nullptr;
+
+    QPointer<QWidget> mPrefsView;
+    QPointer<VECustomTableView> mAppFoldersTable;
+    QPointer<VECustomTableView> mFileFoldersTable;
+    QPointer<QPushButton> mAppFolderAddButton;
+    QPointer<QPushButton> mAppFolderRemoveButton;
+    QPointer<QPushButton> mFileFolderAddButton;
+    QPointer<QPushButton> mFileFolderRemoveButton;
+    QPointer<QCheckBox> mUseRecentsCheckBox;
+    QPointer<QComboBox> mHotKeyPopUp;
+    bool mReloadingFolders = false;
+};

@@ -1,0 +1,389 @@
+// The quick launcher item: its stored settings, recent lists and the desktop's
+// recent-items file, the result window's placement, the keys of the field and
+// the result list, choosing, and the settings pane.
+#include "launcher/VERecentItems.h"
+#include "tests/launcher/launcher_test_support.h"
+#include "launcher/VESearchBarMenuItem.h"
+#include "platform/fake/VEFakeHotKeys.h"
+#include "platform/fake/VEFakePlatform.h"
+#include "platform/fake/VEFakeProcesses.h"
+#include "platform/fake/VEFakeSoundPlayer.h"
+#include "services/VEFileManagerAdditions.h"
+#include "services/VEHotKeyManager.h"
+#include "services/VENotificationCenter.h"
+#include "strip/VEStripNotifications.h"
+#include "tests/support/VETrackingRecorder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using A = VEPlistValue::Array;
+
+VEPlistValue str(const QString& s)
+{
+    return VEPlistValue(s);
+}
+
+
+
+void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// An item whose folders are private ones, with the given documents indexed.
+class SearchBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The shared hot key manager keeps the installed fakes: reset their records only.
+        fakePlatform().processes->mOpened.clear();
+        fakePlatform().processes->mLaunched.clear();
+        fakePlatform().processes->mSelected.clear();
+        fakePlatform().input->mModifiers = 0;
+        ASSERT_TRUE(dir.isValid());
+        // No recent-items file of the user's reaches the tests.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
+    }
+    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+    VEPlistDictionary dictionaryWithFolders(const QString& apps, const QString& docs)
+    {
+        VEPlistDictionary d;
+        d[QStringLiteral("ClassName")] = str(QStringLiteral("VESearchBarMenuItem"));
+        d[QStringLiteral("Enabled")] = VEPlistValue(true);
+        d[QStringLiteral("ApplicationSearchPaths")] = VEPlistValue(A{str(apps), VEPlistValue(true)});
+        d[QStringLiteral("FileSearchPaths")] = VEPlistValue(A{str(docs), VEPlistValue(true)});
+        return d;
+    }
+    std::unique_ptr<VESearchBarMenuItem> shownItem(const QString& apps, const QString& docs)
+    {
+        const VEPlistDictionary d = dictionaryWithFolders(apps, docs);
+        auto item = std::make_unique<VESearchBarMenuItem>(&d);
+        item->searchIndex().waitUntilIdle();
+        item->show();
+        item->grab(); // draws once: the windows exist from now on
+        item->showSearchFieldWindow();
+        return item;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(SearchBarTest, LoadingRulesAndSaving)
+{
+    // Both folder lists present: they, the recent lists and the hot key are read.
+    VEPlistDictionary d = dictionaryWithFolders(QStringLiteral("/apps"), QStringLiteral("/docs"));
+    d[QStringLiteral("RecentApplicationPaths")] = VEPlistValue(A{str("/r/One.app"), str("/r/Two.app")});
+    d[QStringLiteral("RecentFilePaths")] = VEPlistValue(A{str("/r/a.txt"), VEPlistValue(qint64(3))});
+    d[QStringLiteral("UseRecentItems")] = VEPlistValue(false);
+    d[QStringLiteral("HotKeyCode")] = VEPlistValue(qint64(98));
+    {
+        VESearchBarMenuItem item(&d);
+        EXPECT_EQ(item.recentApplicationPaths(), QStringList({"/r/One.app", "/r/Two.app"}));
+        EXPECT_EQ(item.recentFilePaths(), QStringList({"/r/a.txt"}));
+        EXPECT_FALSE(item.usesRecentItems());
+        EXPECT_EQ(item.hotKey(), 98);
+        EXPECT_EQ(item.frame().width(), 66);
+        const VEPlistDictionary saved = item.saveDictionary();
+        EXPECT_EQ(saved.at(QStringLiteral("ClassName")).toString(), QStringLiteral("VESearchBarMenuItem"));
+        EXPECT_EQ(saved.at(QStringLiteral("ApplicationSearchPaths")).arrayValue()->size(), 2u);
+        EXPECT_EQ(saved.at(QStringLiteral("HotKeyCode")).toInteger(), 98);
+        EXPECT_FALSE(saved.at(QStringLiteral("UseRecentItems")).toBool(true));
+        EXPECT_EQ(saved.at(QStringLiteral("RecentApplicationPaths")).arrayValue()->size(), 2u);
+    }
+    // A folder list missing: defaults for both, recent lists ignored.
+    d.erase(QStringLiteral("FileSearchPaths"));
+    {
+        VESearchBarMenuItem item(&d);
+        EXPECT_TRUE(item.recentApplicationPaths().isEmpty());
+        EXPECT_TRUE(item.recentFilePaths().isEmpty());
+        for (const VESearchFolder& folder : item.searchIndex().applicationSearchPaths()) {
+            EXPECT_TRUE(QFileInfo(folder.path).isDir()) << folder.path.toStdString();
+            EXPECT_TRUE(folder.subfolders);
+        }
+    }
+    // Hot key codes: absent or 0 give F8, -1 none.
+    struct Case {
+        std::optional<qint64> stored;
+        int expected;
+    } cases[] = {{std::nullopt, 100}, {0, 100}, {-1, -1}, {109, 109}};
+    for (const Case& c : cases) {
+        VEPlistDictionary h;
+        if (c.stored)
+            h[QStringLiteral("HotKeyCode")] = VEPlistValue(*c.stored);
+        VESearchBarMenuItem item(&h);
+        EXPECT_EQ(item.hotKey(), c.expected);
+        EXPECT_EQ(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(c.expected).size(),
+                  c.expected == -1 ? 0u : 1u);
+    }
+    // The registration goes with the item.
+    EXPECT_TRUE(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(100).empty());
+}
+
+TEST_F(SearchBarTest, RecentListsHoldFortyAndMergeThePlatformsOrder)
+{
+    VESearchBarMenuItem item(nullptr);
+    for (int i = 0; i < 41; ++i)
+        item._addRecentApp(QStringLiteral("/a/%1.app").arg(i));
+    EXPECT_EQ(item.recentApplicationPaths().size(), 40);
+    EXPECT_EQ(item.recentApplicationPaths().first(), QStringLiteral("/a/40.app"));
+    EXPECT_FALSE(item.recentApplicationPaths().contains(QStringLiteral("/a/0.app")));
+    item._addRecentApp(QStringLiteral("/a/20.app"));
+    EXPECT_EQ(item.recentApplicationPaths().size(), 40);
+    EXPECT_EQ(item.recentApplicationPaths().first(), QStringLiteral("/a/20.app"));
+
+    VESearchBarMenuItem merged(nullptr);
+    merged._addRecentApp(QStringLiteral("A"));
+    merged._addRecentApp(QStringLiteral("C"));
+    merged._mergeRecentItems({QStringLiteral("A"), QStringLiteral("B")}, {});
+    EXPECT_EQ(merged.recentApplicationPaths(), QStringList({"A", "B", "C"}));
+}
+
+TEST_F(SearchBarTest, RecentItemsFileFeedsTheRecentLists)
+{
+    const QString doc = dir.path() + "/docs/Quarterly Report.odt";
+    const QString older = dir.path() + "/docs/old.txt";
+    const QString entry = dir.path() + "/data/applications/org.example.Writer.desktop";
+    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Writer\nExec=writer %U\n");
+    const QByteArray xbel =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\""
+        " xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "<bookmark href=\"file://" + QUrl::toPercentEncoding(older, "/") + "\" added=\"2026-01-01T10:00:00Z\""
+        " modified=\"2026-01-01T10:00:00Z\" visited=\"2026-01-01T10:00:00Z\"><info><metadata owner=\"http://freedesktop.org\">"
+        "<mime:mime-type type=\"text/plain\"/><bookmark:applications>"
+        "<bookmark:application name=\"gedit\" exec=\"&apos;gedit %u&apos;\" modified=\"2026-01-01T10:00:00Z\" count=\"1\"/>"
+        "</bookmark:applications></metadata></info></bookmark>\n"
+        "<bookmark href=\"file://" + QUrl::toPercentEncoding(doc, "/") + "\" added=\"2026-01-02T10:00:00Z\""
+        " modified=\"2026-01-02T10:00:00Z\" visited=\"2026-01-02T10:00:00Z\"><info><metadata owner=\"http://freedesktop.org\">"
+        "<mime:mime-type type=\"application/vnd.oasis.opendocument.text\"/><bookmark:applications>"
+        "<bookmark:application name=\"org.example.Writer\" exec=\"&apos;writer %u&apos;\" modified=\"2026-01-02T10:00:00Z\" count=\"2\"/>"
+        "</bookmark:applications></metadata></info></bookmark>\n"
+        "<bookmark href=\"https://example.org/\" added=\"2026-01-03T10:00:00Z\" modified=\"2026-01-03T10:00:00Z\""
+        " visited=\"2026-01-03T10:00:00Z\"/>\n"
+        "</xbel>\n";
+    writeFile(dir.path() + "/data/recently-used.xbel", xbel);
+    const auto resolver = [&](const QString& name, const QString&) {
+        return name == QLatin1String("org.example.Writer") ? entry : QString();
+    };
+    const auto lists = VERecentItems::readRecentItemsAtPath(VERecentItems::recentItemsPath(), 40, resolver);
+    ASSERT_TRUE(lists);
+    EXPECT_EQ(lists->docs, QStringList({doc, older}));
+    EXPECT_EQ(lists->apps, QStringList({entry}));
+    EXPECT_FALSE(VERecentItems::readRecentItemsFromData("<xbel", 40, resolver));
+    EXPECT_FALSE(VERecentItems::readRecentItemsAtPath(dir.path() + "/none.xbel", 40, resolver));
+
+    // The item merges the file at creation, unless it is disabled.
+    VEPlistDictionary disabled;
+    disabled[QStringLiteral("Enabled")] = VEPlistValue(false);
+    VESearchBarMenuItem off(&disabled);
+    EXPECT_TRUE(off.recentFilePaths().isEmpty());
+    off.setEnabled(true);
+    EXPECT_EQ(off.recentFilePaths(), QStringList({doc, older}));
+}
+
+TEST(SearchBarPlacementTest, ResultWindowBelowTheItemInsideTheScreen)
+{
+    const VERect screen(0, 0, 1000, 800);
+    struct Case {
+        const char* what;
+        VEPoint anchor;
+        float height;
+        VERect expected;
+    } cases[] = {
+        {"below the item", {100, 778}, 160, VERect(100, 617, 280, 160)},
+        {"near the right edge", {900, 778}, 16, VERect(1000 - 280 - 5, 761, 280, 16)},
+        {"no room below", {100, 100}, 192, VERect(100, 40 + 29, 280, 192)},
+    };
+    for (const Case& c : cases) {
+        const VERect frame = VESearchBarMenuItem::resultsWindowFrame(c.anchor, VESize{280, c.height}, screen, 40);
+        EXPECT_EQ(frame, c.expected) << c.what;
+    }
+}
+
+TEST_F(SearchBarTest, TypingShowsResultsAndKeysMoveCloseAndChoose)
+{
+    const QString apps = dir.path() + "/apps";
+    const QString docs = dir.path() + "/docs";
+    for (int i = 0; i < 14; ++i)
+        writeFile(QStringLiteral("%1/Note %2.txt").arg(docs).arg(i, 2, 10, QLatin1Char('0')));
+    writeFile(apps + "/Notebook.app/x");
+    auto item = shownItem(apps, docs);
+    VETrackingRecorder tracking(item.get());
+    ASSERT_TRUE(item->fieldWindow());
+    EXPECT_TRUE(item->fieldWindow()->isVisible());
+    EXPECT_FALSE(item->fieldImage().isNull());
+
+    item->searchField()->setText(QStringLiteral("NOTE"));
+    EXPECT_EQ(item->filteredPaths().size(), 15);
+    EXPECT_EQ(item->applicationMatchCount(), 1);
+    EXPECT_TRUE(item->isResultsWindowVisible());
+    // 13 matches or more: 192 points high, scrolling.
+    EXPECT_EQ(item->resultsWindow()->frame().height(), 192);
+    EXPECT_EQ(tracking.events, QStringList({"begin"}));
+    EXPECT_EQ(item->resultsTable()->currentIndex().row(), 0);
+
+    // Up and Down in the field move the selection, the text stays.
+    press(item->searchField(), Qt::Key_Down);
+    press(item->searchField(), Qt::Key_Down);
+    press(item->searchField(), Qt::Key_Up);
+    EXPECT_EQ(item->resultsTable()->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_EQ(item->searchField()->text(), QStringLiteral("NOTE"));
+
+    // Emptying the field closes the result window once; the field stays.
+    item->searchField()->setText(QString());
+    EXPECT_FALSE(item->isResultsWindowVisible());
+    EXPECT_TRUE(item->fieldWindow()->isVisible());
+    EXPECT_EQ(tracking.events, QStringList({"begin", "end"}));
+
+    // Return with no matches beeps.
+    const int beeps = fakePlatform().sounds->mBeeps;
+    press(item->searchField(), Qt::Key_Return);
+    EXPECT_EQ(fakePlatform().sounds->mBeeps, beeps + 1);
+
+    // Return opens the selected match and puts it at the head of its recent list.
+    item->searchField()->setText(QStringLiteral("note 03"));
+    ASSERT_EQ(item->filteredPaths().size(), 1);
+    press(item->searchField(), Qt::Key_Return);
+    EXPECT_FALSE(item->fieldWindow()->isVisible());
+    EXPECT_EQ(fakePlatform().processes->mOpened, QStringList({docs + "/Note 03.txt"}));
+    EXPECT_EQ(item->recentFilePaths().value(0), docs + "/Note 03.txt");
+
+    // Alt+Return reveals instead; an application goes to the recent applications.
+    item->showSearchFieldWindow();
+    item->searchField()->setText(QStringLiteral("book"));
+    fakePlatform().input->mModifiers = VEOptionKeyBit;
+    press(item->resultsTable(), Qt::Key_Return);
+    fakePlatform().input->mModifiers = 0;
+    EXPECT_EQ(fakePlatform().processes->mSelected, QStringList({apps + "/Notebook.app"}));
+    EXPECT_EQ(item->recentApplicationPaths().value(0), apps + "/Notebook.app");
+
+    // Escape in either window closes both.
+    item->showSearchFieldWindow();
+    item->searchField()->setText(QStringLiteral("note"));
+    press(item->resultsTable(), Qt::Key_Escape);
+    EXPECT_FALSE(item->fieldWindow()->isVisible());
+    EXPECT_FALSE(item->isResultsWindowVisible());
+    item->showSearchFieldWindow();
+    item->searchField()->setText(QStringLiteral("note"));
+    press(item->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(item->isResultsWindowVisible());
+
+    // A change of the front application closes the windows too.
+    item->showSearchFieldWindow();
+    item->searchField()->setText(QStringLiteral("note"));
+    VENotificationCenter::defaultCenter().postNotificationName(kVelmoraFrontApplicationDidChangeNotification, nullptr);
+    EXPECT_FALSE(item->fieldWindow()->isVisible());
+    EXPECT_FALSE(item->isResultsWindowVisible());
+    EXPECT_EQ(tracking.events.count(QStringLiteral("begin")), tracking.events.count(QStringLiteral("end")));
+}
+
+TEST_F(SearchBarTest, ShowingBeforeTheFirstDrawingShowsNoWindow)
+{
+    VESearchBarMenuItem item(nullptr);
+    item.showSearchFieldWindow();
+    EXPECT_EQ(item.fieldWindow(), nullptr);
+    // The hot key shows the field of a drawn item.
+    item.show();
+    item.grab();
+    fakePlatform().hotKeys->press(100);
+    ASSERT_TRUE(item.fieldWindow());
+    EXPECT_TRUE(item.fieldWindow()->isVisible());
+    item.hideSearchFieldWindow();
+}
+
+TEST_F(SearchBarTest, PaneEditsTheFoldersLive)
+{
+    const QString base = dir.path();
+    for (const char* name : {"X", "Y", "Z", "W", "A", "B"})
+        QDir().mkpath(base + "/" + name);
+    VEPlistDictionary d;
+    d[QStringLiteral("Enabled")] = VEPlistValue(true);
+    d[QStringLiteral("ApplicationSearchPaths")] =
+        VEPlistValue(A{str(base + "/X"), VEPlistValue(true), str(base + "/Y"), VEPlistValue(true), str(base + "/Z"),
+                       VEPlistValue(true), str(base + "/W"), VEPlistValue(false)});
+    d[QStringLiteral("FileSearchPaths")] = VEPlistValue(A{});
+    VESearchBarMenuItem item(&d);
+    QWidget* pane = item.preferencesView();
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(item.preferencesView(), pane);
+    EXPECT_EQ(item.preferencesName(), QStringLiteral("Quick Launcher"));
+    VECustomTableView* table = item.appFoldersTable();
+    ASSERT_EQ(table->model()->rowCount(), 4);
+    EXPECT_FALSE(item.appFolderRemoveButton()->isEnabled());
+    auto folderNames = [&item] {
+        QStringList names;
+        for (const VESearchFolder& folder : item.searchIndex().applicationSearchPaths())
+            names << QFileInfo(folder.path).fileName() + (folder.subfolders ? "+" : "-");
+        return names;
+    };
+
+    // Removing rows 1 and 2 of X, Y, Z, W leaves X, W with W selected.
+    table->selectRow(1);
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(item.appFolderRemoveButton()->isEnabled());
+    item.searchIndex().setFolderTimestamp(base + "/X", 7);
+    item.prefsRemoveFolders(true);
+    EXPECT_EQ(folderNames(), QStringList({"X+", "W-"}));
+    EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_FALSE(item.searchIndex().folderTimestamp(base + "/X").has_value() &&
+                 item.searchIndex().folderTimestamp(base + "/X") == 7u);
+    // Removing the last row (here by Delete) leaves no selection; Delete without
+    // a selection changes nothing.
+    QKeyEvent deleteKey(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(table, &deleteKey);
+    EXPECT_EQ(folderNames(), QStringList({"X+"}));
+    EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+    QApplication::sendEvent(table, &deleteKey);
+    EXPECT_EQ(folderNames(), QStringList({"X+"}));
+
+    // Dropping A, B on row 1 of X, Y, Z.
+    item.prefsAddFolders(true, {base + "/Y", base + "/Z"});
+    EXPECT_EQ(folderNames(), QStringList({"X+", "Y+", "Z+"}));
+    EXPECT_FALSE(VESearchBarMenuItem::validateDroppedFolders({base + "/A", base + "/missing"}));
+    EXPECT_FALSE(VESearchBarMenuItem::validateDroppedFolders({}));
+    ASSERT_TRUE(VESearchBarMenuItem::validateDroppedFolders({base + "/A", base + "/B"}));
+    item.acceptDroppedFolders(true, {base + "/A", base + "/B"}, 1);
+    EXPECT_EQ(folderNames(), QStringList({"X+", "A+", "B+", "Y+", "Z+"}));
+
+    // Unticking Subfolders stores timestamp 0 (the index is paused meanwhile, so
+    // that no pass overwrites it before it is read) and starts a scan.
+    item.searchIndex().waitUntilIdle();
+    item.searchIndex().setEnabled(false);
+    auto* model = qobject_cast<QStandardItemModel*>(table->model());
+    model->item(0, 1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(folderNames().first(), QStringLiteral("X-"));
+    EXPECT_EQ(item.searchIndex().folderTimestamp(base + "/X"), 0u);
+    item.searchIndex().setEnabled(true);
+    const uint64_t scans = item.searchIndex().completedScans();
+    model->item(0, 1)->setCheckState(Qt::Checked);
+    item.searchIndex().waitUntilIdle();
+    EXPECT_GT(item.searchIndex().completedScans(), scans);
+    EXPECT_EQ(item.searchIndex().folderTimestamp(base + "/X"), VEFileManagerAdditions::timestampForFile(base + "/X"));
+
+    // Recents box and hot key pop-up.
+    item.useRecentsCheckBox()->setChecked(false);
+    EXPECT_FALSE(item.usesRecentItems());
+    QComboBox* popUp = item.hotKeyPopUp();
+    EXPECT_EQ(popUp->currentData().toInt(), 100);
+    popUp->setCurrentIndex(popUp->findData(-1));
+    item.prefsChangeHotKey();
+    EXPECT_EQ(item.hotKey(), -1);
+    EXPECT_TRUE(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(100).empty());
+    popUp->setCurrentIndex(popUp->findData(98));
+    item.prefsChangeHotKey();
+    EXPECT_EQ(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(98).size(), 1u);
+}

@@ -1,0 +1,397 @@
+// The quick launcher's index: folder lists as stored, scanning with timestamps,
+// desktop entries, matching and its limits, and the scan thread racing with
+// filtering and settings changes (these tests also run under the thread
+// sanitizer).
+#include "tests/launcher/launcher_test_support.h"
+#include "launcher/VEPathIndex.h"
+#include "launcher/VESearchIndex.h"
+#include "services/VEFileManagerAdditions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+
+QByteArray desktopEntry(const char* name, const char* extra = "")
+{
+    return QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=true\n" + extra;
+}
+
+// Moves a folder's modification time, so that the next pass sees a change even
+// within the same second.
+void touchFolder(const QString& path, int secondsAhead)
+{
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    struct utimbuf times{st.st_atime, st.st_mtime + secondsAhead};
+    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+QStringList names(const QStringList& paths)
+{
+    QStringList result;
+    for (const QString& path : paths)
+        result << QFileInfo(path).fileName();
+    return result;
+}
+
+// Folder listings come in the file system's order: compare as sets where the
+// order within one listing is not the point.
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QStringList match(const VESearchIndex& index, const QString& text, int* applications = nullptr,
+                  const std::vector<VESearchIndex::Recent>* recentApps = nullptr,
+                  const std::vector<VESearchIndex::Recent>* recentFiles = nullptr)
+{
+    return index.filter(VESearchNames::folded(text), recentApps, recentFiles, 11, 21, applications);
+}
+
+class SearchIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path();
+    }
+    void scan(VESearchIndex& index)
+    {
+        index.startScan();
+        index.waitUntilIdle();
+    }
+    QTemporaryDir dir;
+    QString root;
+};
+
+} // namespace
+
+TEST(SearchFolderListsTest, MalformedStoredListsAreSkippedPairByPair)
+{
+    using A = VEPlistValue::Array;
+    const VEPlistValue path(QStringLiteral("/a"));
+    struct Case {
+        const char* what;
+        A stored;
+        VESearchFolderList expected;
+    } cases[] = {
+        {"pairs", A{path, VEPlistValue(true), VEPlistValue(QStringLiteral("/b")), VEPlistValue(false)},
+         {{"/a", true}, {"/b", false}}},
+        {"odd length", A{path, VEPlistValue(true), VEPlistValue(QStringLiteral("/b"))}, {{"/a", true}}},
+        {"number flag", A{path, VEPlistValue(qint64(0))}, {{"/a", false}}},
+        {"non-string path", A{VEPlistValue(qint64(3)), VEPlistValue(true), path, VEPlistValue(true)}, {{"/a", true}}},
+        {"non-boolean flag", A{path, VEPlistValue(QStringLiteral("yes"))}, {}},
+        {"empty path", A{VEPlistValue(QString()), VEPlistValue(true)}, {}},
+        {"empty", A{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VESearchFolderLists::fromPlist(c.stored), c.expected) << c.what;
+    const VESearchFolderList folders{{"/x", true}, {"/y", false}};
+    EXPECT_EQ(VESearchFolderLists::fromPlist(VESearchFolderLists::toPlist(folders)), folders);
+}
+
+TEST(SearchNamesTest, DisplayNamesDropTheRealExtensionAndFoldCase)
+{
+    EXPECT_EQ(VESearchNames::displayNameForPath(QStringLiteral("/x/Safari.app")), QStringLiteral("Safari"));
+    EXPECT_EQ(VESearchNames::displayNameForPath(QStringLiteral("/x/report.final.pdf")), QStringLiteral("report.final"));
+    EXPECT_EQ(VESearchNames::displayNameForPath(QStringLiteral("/x/v1.2")), QStringLiteral("v1.2"));
+    EXPECT_EQ(VESearchNames::folded(QStringLiteral("ÉTÉ")), VESearchNames::folded(QStringLiteral("été")));
+    EXPECT_EQ(VESearchNames::folded(QStringLiteral("SAF")), "saf");
+    const QStringList folders{QStringLiteral("/home/u/.local/share/applications"), QStringLiteral("/usr/share/applications")};
+    EXPECT_EQ(VESearchNames::desktopFileId(QStringLiteral("/usr/share/applications/kde/kate.desktop"), folders),
+              QStringLiteral("kde-kate.desktop"));
+    EXPECT_EQ(VESearchNames::desktopFileId(QStringLiteral("/opt/kate.desktop"), folders), QString());
+}
+
+void appendAndPublish(VEPathIndex& index, const std::vector<VEPathIndex::Entry>& entries, bool replacing)
+{
+    index.append(entries, replacing);
+    index.publish();
+}
+
+TEST(PathIndexTest, ReplacingRemovesEveryOlderEntryOfAPathAndCompactionKeepsOrder)
+{
+    VEPathIndex index;
+    auto entries = [](std::initializer_list<const char*> paths) {
+        std::vector<VEPathIndex::Entry> result;
+        for (const char* path : paths)
+            result.push_back({path, VESearchNames::folded(QFileInfo(QString::fromUtf8(path)).fileName())});
+        return result;
+    };
+    appendAndPublish(index, entries({"/a/one", "/a/two", "/b/one"}), false);
+    appendAndPublish(index, entries({"/a/one"}), false); // a first listing may repeat a path
+    EXPECT_EQ(index.paths(), QStringList({"/a/one", "/a/two", "/b/one", "/a/one"}));
+    appendAndPublish(index, entries({"/a/one", "/a/three"}), true);
+    EXPECT_EQ(index.paths(), QStringList({"/a/two", "/b/one", "/a/one", "/a/three"}));
+    EXPECT_TRUE(index.contains(QStringLiteral("/a/one")));
+    EXPECT_FALSE(index.contains(QStringLiteral("/a/four")));
+
+    // Many replacements: dead entries are compacted away, the order stays.
+    for (int round = 0; round < 5; ++round) {
+        std::vector<VEPathIndex::Entry> many;
+        for (int i = 0; i < 3000; ++i)
+            many.push_back({"/m/" + std::to_string(i), "item" + std::to_string(i)});
+        appendAndPublish(index, many, true);
+    }
+    EXPECT_EQ(index.count(), 4u + 3000u);
+    QStringList found;
+    index.forEachMatch("item299", [&](const QString& path) {
+        found << path;
+        return true;
+    });
+    EXPECT_EQ(found, QStringList({"/m/299", "/m/2990", "/m/2991", "/m/2992", "/m/2993", "/m/2994", "/m/2995",
+                                  "/m/2996", "/m/2997", "/m/2998", "/m/2999"}));
+}
+
+TEST(PathIndexTest, ChunksKeepEntryIndicesAcrossTheirLimit)
+{
+    VEPathIndex index;
+    std::vector<VEPathIndex::Entry> many;
+    const int count = static_cast<int>(VEPathIndex::kChunkEntries) + 10;
+    for (int i = 0; i < count; ++i)
+        many.push_back({"/c/" + std::to_string(i), "n" + std::to_string(i) + "x"});
+    appendAndPublish(index, many, false);
+    ASSERT_EQ(index.count(), static_cast<size_t>(count));
+    QStringList found;
+    index.forEachMatch("n" + std::to_string(count - 1) + "x", [&](const QString& path) {
+        found << path;
+        return true;
+    });
+    EXPECT_EQ(found, QStringList({QStringLiteral("/c/%1").arg(count - 1)}));
+    appendAndPublish(index, {{"/c/5", "n5x"}}, true);
+    EXPECT_EQ(index.paths().last(), QStringLiteral("/c/5"));
+    EXPECT_EQ(index.count(), static_cast<size_t>(count));
+}
+
+TEST_F(SearchIndexTest, ScansApplicationsAndDocumentsWithTimestamps)
+{
+    const QString apps = root + "/apps";
+    const QString docs = root + "/docs";
+    writeFile(apps + "/editor.desktop", desktopEntry("Text Editor"));
+    writeFile(apps + "/Tool.app/Contents/Info.plist");
+    writeFile(apps + "/hidden.desktop", desktopEntry("Hidden One", "NoDisplay=true\n"));
+    writeFile(apps + "/notes.txt");
+    writeFile(docs + "/Report.pdf");
+    writeFile(docs + "/sub/Letter.odt");
+    VESearchIndex index;
+    index.setApplicationSearchPaths({{apps, true}});
+    index.setFileSearchPaths({{docs, true}, {apps, true}});
+    scan(index);
+    EXPECT_EQ(sorted(names(index.applicationPaths())), QStringList({"Tool.app", "editor.desktop"}));
+    // The applications folder also stands in the document list: its timestamp
+    // is known and equal, so the document pass skips it.
+    EXPECT_EQ(sorted(names(index.filePaths())), QStringList({"Letter.odt", "Report.pdf"}));
+    EXPECT_EQ(index.folderTimestamp(apps), VEFileManagerAdditions::timestampForFile(apps));
+
+    // Unchanged folders are not listed again; a deleted application stays; a
+    // new one put straight into the folder is appended at the next pass.
+    QFile::remove(apps + "/editor.desktop");
+    writeFile(apps + "/viewer.desktop", desktopEntry("Image Viewer"));
+    touchFolder(apps, 5);
+    scan(index);
+    const QStringList after = names(index.applicationPaths());
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.first(), QStringLiteral("editor.desktop"));
+    EXPECT_EQ(sorted(after.mid(1)), QStringList({"Tool.app", "viewer.desktop"}));
+    // A change deep inside a subfolder leaves the top folder's timestamp alone.
+    writeFile(docs + "/sub/Memo.txt");
+    scan(index);
+    EXPECT_FALSE(names(index.filePaths()).contains("Memo.txt"));
+    // Timestamp 0 (the Subfolders box changed) lists the folder again.
+    index.setFolderTimestamp(docs, 0);
+    scan(index);
+    EXPECT_EQ(sorted(names(index.filePaths())), QStringList({"Letter.odt", "Memo.txt", "Report.pdf"}));
+    EXPECT_GE(index.completedScans(), 4u);
+}
+
+TEST_F(SearchIndexTest, DesktopEntriesKeptOffThisDesktopOrShadowedAreNotOffered)
+{
+    const QString user = root + "/user/applications";
+    const QString system = root + "/system/applications";
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/user"));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(root + "/system"));
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    writeFile(user + "/editor.desktop", desktopEntry("My Editor"));
+    writeFile(system + "/editor.desktop", desktopEntry("Editor"));
+    writeFile(system + "/kde-only.desktop", desktopEntry("Kate", "OnlyShowIn=KDE;\n"));
+    writeFile(system + "/gnome-only.desktop", desktopEntry("Files", "OnlyShowIn=GNOME;\n"));
+    writeFile(system + "/not-gnome.desktop", desktopEntry("Konsole", "NotShowIn=GNOME;\n"));
+    writeFile(system + "/gone.desktop", desktopEntry("Gone", "Hidden=true\n"));
+    VESearchIndex index;
+    index.setApplicationSearchPaths({{user, true}, {system, true}});
+    scan(index);
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
+    EXPECT_EQ(sorted(index.applicationPaths()), QStringList({system + "/gnome-only.desktop", user + "/editor.desktop"}));
+    // Matching uses the entry's Name, not its file name.
+    EXPECT_EQ(match(index, "my ed"), QStringList({user + "/editor.desktop"}));
+    EXPECT_EQ(match(index, "FILES"), QStringList({system + "/gnome-only.desktop"}));
+    EXPECT_TRUE(match(index, "gnome-only").isEmpty());
+}
+
+TEST_F(SearchIndexTest, BadFoldersContributeNothing)
+{
+    const QString docs = root + "/docs";
+    writeFile(docs + "/Kept.txt");
+    writeFile(root + "/plain-file");
+    QDir().mkpath(root + "/locked");
+    writeFile(root + "/locked/Secret.txt");
+    ::chmod(QFile::encodeName(root + "/locked").constData(), 0);
+    ::symlink("loop-b", QFile::encodeName(root + "/loop-a").constData());
+    ::symlink("loop-a", QFile::encodeName(root + "/loop-b").constData());
+    ::symlink(".", QFile::encodeName(docs + "/self").constData());
+    VESearchIndex index;
+    index.setFileSearchPaths({{root + "/missing", true},
+                              {root + "/plain-file", true},
+                              {root + "/locked", true},
+                              {root + "/loop-a", true},
+                              {docs, true}});
+    scan(index);
+    ::chmod(QFile::encodeName(root + "/locked").constData(), 0700);
+    // Root may read the locked folder; everyone else finds nothing there.
+    QStringList found = names(index.filePaths());
+    found.removeAll(QStringLiteral("Secret.txt"));
+    found.removeAll(QStringLiteral("self")); // the link itself may be listed, never entered
+    EXPECT_EQ(found, QStringList({"Kept.txt"}));
+}
+
+TEST_F(SearchIndexTest, MatchingIgnoresCaseAndTheRealExtensionAndKeepsLimits)
+{
+    const QString apps = root + "/apps";
+    const QString docs = root + "/docs";
+    for (int i = 0; i < 15; ++i)
+        writeFile(QStringLiteral("%1/Alpha%2.app/x").arg(apps).arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 0; i < 30; ++i)
+        writeFile(QStringLiteral("%1/alpha note %2.txt").arg(docs).arg(i, 2, 10, QLatin1Char('0')));
+    writeFile(apps + "/Safari.app/x");
+    for (int i = 0; i < 3; ++i)
+        writeFile(QStringLiteral("%1/Beta%2.app/x").arg(apps).arg(i));
+    for (int i = 0; i < 30; ++i)
+        writeFile(QStringLiteral("%1/beta doc %2.md").arg(docs).arg(i, 2, 10, QLatin1Char('0')));
+    VESearchIndex index;
+    index.setApplicationSearchPaths({{apps, false}});
+    index.setFileSearchPaths({{docs, false}});
+    scan(index);
+
+    int applications = -1;
+    QStringList found = match(index, "ALPHA", &applications);
+    EXPECT_EQ(applications, 11);
+    EXPECT_EQ(found.size(), 21);
+    found = match(index, "beta", &applications);
+    EXPECT_EQ(applications, 3);
+    EXPECT_EQ(found.size(), 21);
+    EXPECT_EQ(match(index, "SAF"), QStringList({apps + "/Safari.app"}));
+    EXPECT_TRUE(match(index, "app").isEmpty());
+    EXPECT_TRUE(match(index, ".txt").isEmpty());
+    EXPECT_TRUE(match(index, "").isEmpty());
+
+    // A recent application that is also indexed stands once, at its recent place.
+    std::vector<VESearchIndex::Recent> recents{{apps + "/Beta2.app", "beta2"}};
+    found = match(index, "beta", &applications, &recents);
+    EXPECT_EQ(applications, 3);
+    EXPECT_EQ(found.first(), apps + "/Beta2.app");
+    EXPECT_EQ(sorted(found.mid(0, 3)), QStringList({apps + "/Beta0.app", apps + "/Beta1.app", apps + "/Beta2.app"}));
+}
+
+TEST_F(SearchIndexTest, ScanRacesWithFilteringAndSettingsChanges)
+{
+    const QString docs = root + "/docs";
+    for (int folder = 0; folder < 20; ++folder)
+        for (int i = 0; i < 200; ++i)
+            writeFile(QStringLiteral("%1/f%2/doc %3.txt").arg(docs).arg(folder).arg(i));
+    VESearchIndex index;
+    index.setFileSearchPaths({{docs, true}});
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            (void)match(index, "doc 1");
+            (void)index.fileSearchPaths();
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        index.startScan();
+        index.setFileSearchPaths({{docs, true}, {docs + QStringLiteral("/f%1").arg(round), round % 2 == 0}});
+        index.removeAllFolderTimestamps();
+        index.setFolderTimestamp(docs, 0);
+        (void)match(index, "doc");
+    }
+    index.waitUntilIdle();
+    done.store(true);
+    reader.join();
+    // Every document is there, each path once among the matches.
+    EXPECT_EQ(index.filePaths().size() >= 4000, true);
+    const QStringList found = match(index, "doc 199");
+    EXPECT_EQ(found.size(), QSet<QString>(found.begin(), found.end()).size());
+}
+
+TEST_F(SearchIndexTest, DestroyingDuringAScanNeitherHangsNorTouchesFreedMemory)
+{
+    const QString docs = root + "/docs";
+    for (int folder = 0; folder < 50; ++folder)
+        for (int i = 0; i < 100; ++i)
+            writeFile(QStringLiteral("%1/f%2/doc %3.txt").arg(docs).arg(folder).arg(i));
+    VESearchFolderList folders;
+    for (int folder = 0; folder < 50; ++folder)
+        folders.push_back({QStringLiteral("%1/f%2").arg(docs).arg(folder), true});
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            VESearchIndex index;
+            index.setFileSearchPaths(folders);
+            index.startScan();
+            std::this_thread::sleep_for(std::chrono::milliseconds(round));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+}
+
+TEST_F(SearchIndexTest, ADisabledIndexDoesNotScan)
+{
+    writeFile(root + "/docs/a.txt");
+    VESearchIndex index;
+    index.setFileSearchPaths({{root + "/docs", true}});
+    index.setEnabled(false);
+    scan(index);
+    EXPECT_TRUE(index.filePaths().isEmpty());
+    index.setEnabled(true);
+    scan(index);
+    EXPECT_EQ(names(index.filePaths()), QStringList({"a.txt"}));
+}
+
+TEST(PathIndexTest, ReadersSeeOnlyPublishedEntries)
+{
+    VEPathIndex index;
+    index.append({{"/p/one", "one"}}, false);
+    QStringList found;
+    const auto collect = [&](const QString& path) {
+        found << path;
+        return true;
+    };
+    index.forEachMatch("one", collect);
+    EXPECT_TRUE(found.isEmpty());
+    EXPECT_TRUE(index.paths().isEmpty());
+    index.publish();
+    index.forEachMatch("one", collect);
+    EXPECT_EQ(found, QStringList({"/p/one"}));
+    // Marking dead shows at once; the replacement only once published.
+    found.clear();
+    index.append({{"/p/one", "one"}}, true);
+    index.forEachMatch("one", collect);
+    EXPECT_TRUE(found.isEmpty());
+    index.publish();
+    index.forEachMatch("one", collect);
+    EXPECT_EQ(found, QStringList({"/p/one"}));
+}
