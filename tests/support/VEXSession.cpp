@@ -235,7 +235,8 @@ bool VEXSession::startWindowManager(const std::string& name)
     if (name.empty())
         return true;
     if (name == "openbox")
-        mWindowManager = spawn({"openbox", "--sm-disable", "--config-file", "/dev/null"});
+        mWindowManager = spawn({"openbox", "--sm-disable", "--config-file",
+                                VELMORA_SOURCE_DIR "/tests/support/openbox-rc.xml"});
     else
         mWindowManager = spawn({name});
     if (mWindowManager < 0)
