@@ -9,13 +9,13 @@
 #include "platform/VEMenuEvents.h"
 #include "platform/VEProcessService.h"
 #include "platform/VETimeSource.h"
-#include "platform/VEWindowSystem.h"
 #include "services/VEBundle.h"
 #include "services/VENotificationCenter.h"
 #include "services/VERunLoop.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEMenuItemRegistry.h"
+#include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
 #include "strip/VEStripNotifications.h"
 #include "strip/VEViewFrame.h"
@@ -592,20 +592,8 @@ void VEClockMenuItem::createCalendarWindow()
 {
     if (mCalendarWindow)
         return;
-    auto* window = new VECustomWindow(VERect(0, 0, kCalendarWidth, kCalendarHeight));
-    // Above the strip's windows, without decoration or task-bar entry; it can
-    // become the key window (the year box takes typing).
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    // Without a compositing manager clear pixels would show black: the window is
-    // then opaque and its corners take the window's background colour.
-    const bool translucent = !VEWindowSystem::isInstalled() || VEWindowSystem::shared().supportsTranslucentWindows();
-    window->setAttribute(Qt::WA_TranslucentBackground, translucent);
-    if (!translucent) {
-        window->setAttribute(Qt::WA_NoSystemBackground, false);
-        window->setAutoFillBackground(true);
-    }
-    window->setWindowTitle(QStringLiteral("Calendar"));
+    // It can become the key window: the year box takes typing.
+    VECustomWindow* window = VEPopUpWindow::create(VESize{kCalendarWidth, kCalendarHeight}, QStringLiteral("Calendar"));
     auto* content = new QWidget;
     content->resize(static_cast<int>(kCalendarWidth), static_cast<int>(kCalendarHeight));
     window->setContentView(content);
@@ -647,15 +635,9 @@ QWidget* VEClockMenuItem::stripWindow() const
     return window();
 }
 
-VEPoint VEClockMenuItem::anchorInScreen() const
-{
-    const QPointF local = VECoordinates::toQtLocal(VEPoint{-1, 1}, static_cast<float>(height()));
-    return VECoordinates::fromQt(mapToGlobal(local));
-}
-
 void VEClockMenuItem::showCalendarWindow()
 {
-    const VEPoint anchor = anchorInScreen();
+    const VEPoint anchor = VEPopUpWindow::anchorOfItem(this);
     const VERect stripFrame = VECustomWindow::frameOfWindow(stripWindow());
     std::optional<VEScreen> screen = VEScreenAdditions::screenForFrame(stripFrame);
     if (!screen)
@@ -692,13 +674,7 @@ void VEClockMenuItem::showCalendarWindow()
         return;
     if (VEProcessService::isInstalled())
         VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
-    mCalendarWindow->show();
-    mCalendarWindow->raise();
-    if (VEWindowSystem::isInstalled())
-        VEWindowSystem::shared().activateWindow(mCalendarWindow);
-    else
-        mCalendarWindow->activateWindow();
-    mCalendarView->setFocus(Qt::OtherFocusReason);
+    VEPopUpWindow::showAsKeyWindow(mCalendarWindow, mCalendarView);
 }
 
 void VEClockMenuItem::hideCalendarWindow()
@@ -715,17 +691,8 @@ void VEClockMenuItem::hideCalendarWindow()
     if (!visible || !mCalendarWindow)
         return;
     QPointer<VEClockMenuItem> self(this);
-    QPointer<VECustomWindow> window = mCalendarWindow;
     mCalendarHiding = true;
-    window->setWindowOpacity(0.6);
-    VERunLoop::runForSeconds(0.035);
-    if (window)
-        window->setWindowOpacity(0.3);
-    VERunLoop::runForSeconds(0.035);
-    if (window) {
-        window->hide();
-        window->setWindowOpacity(1.0);
-    }
+    VEPopUpWindow::fadeOutAndHide(mCalendarWindow);
     if (self)
         mCalendarHiding = false;
 }

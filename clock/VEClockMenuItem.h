@@ -180,7 +180,6 @@ private:
     QDateTime currentTime() const;
     void updateFonts();
     float timeTextWidth() const;
-    VEPoint anchorInScreen() const;
     QWidget* stripWindow() const;
 
     // Settings pane construction (VEClockMenuItemPrefs.cpp).

@@ -16,4 +16,7 @@ public:
     virtual bool playFile(const QString& path) = 0;
     // The desktop's bell (the system beep).
     virtual void beep() = 0;
+    // Starts playing a freedesktop event sound of the desktop's sound theme
+    // ("audio-volume-change", "bell", ...). False when it cannot be played.
+    virtual bool playEventSound(const QString& eventId) = 0;
 };

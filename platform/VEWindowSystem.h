@@ -46,6 +46,18 @@ public:
     // shown yet (they appear there).
     virtual void setWindowFrame(QWidget* window, const VERect& frame) = 0;
 
+    // Makes the top-level widget a cover over the desktop: kept below every
+    // normal window and above the desktop's own window (where file managers draw
+    // desktop icons), left out of task bars and pagers, never given focus when
+    // shown, but clickable. Call it before the widget is first shown; the
+    // properties are written again every time it is shown. False when the
+    // widget is not a top-level widget or there is no window system.
+    virtual bool makeDesktopCoverWindow(QWidget* window)
+    {
+        (void)window;
+        return false;
+    }
+
     // Gives the shown window keyboard focus (and makes it Qt's active window).
     virtual void activateWindow(QWidget* window) = 0;
 

@@ -3,12 +3,18 @@
 #include "platform/VEFrontProcessService.h"
 #include "platform/VEProcessService.h"
 #include "services/VEBundle.h"
+#include "services/VEFileManagerAdditions.h"
 #include "services/VENotificationCenter.h"
 #include "services/VEPropertyList.h"
 #include "services/VEUserDefaults.h"
 #include "services/VEWorkspaceAdditions.h"
+#include "preferences/VEAlert.h"
+#include "preferences/VEPreferencesController.h"
+#include "shell/VERelaunch.h"
 #include "shell/VEStatusBar.h"
+#include "shell/VEWelcomePanel.h"
 #include "shell/VEStatusItem.h"
+#include "shell/VEUpdateCheck.h"
 #include "strip/VEControlStripView.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEDragBarMenuItem.h"
@@ -17,6 +23,7 @@
 #include "strip/VEMenuView.h"
 #include "strip/VEScreenAdditions.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QGuiApplication>
@@ -44,19 +51,6 @@ VEUserDefaults& defaults()
     return VEUserDefaults::standardUserDefaults();
 }
 
-// The extension of a path: what follows the last dot of its last component
-// (trailing slashes ignored); none for a name that only begins with a dot.
-QString pathExtension(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return {};
-    return name.mid(dot + 1);
-}
-
 } // namespace
 
 VEAppController::VEAppController(QObject* parent) : QObject(parent)
@@ -70,6 +64,9 @@ VEAppController::VEAppController(QObject* parent) : QObject(parent)
 
 VEAppController::~VEAppController()
 {
+    // A check still running is abandoned first: it never asks a controller
+    // that is going away.
+    mUpdateCheck.reset();
     if (gApplicationDelegate == this)
         gApplicationDelegate = nullptr;
     VENotificationCenter::defaultCenter().removeObserver(this);
@@ -197,14 +194,68 @@ void VEAppController::startVelmora()
 
     // 7. First run or update check.
     if (defaults().integerForKey(kFirstRunKey) > 2) {
-        // The update check on its own thread comes with the update check.
+        checkForUpdates();
     } else {
-        // Removing earlier installations and the login item come with the
-        // general settings of the preferences window.
-        defaults().setIntegerForKey(3, kFirstRunKey);
-        // The welcome panel, and then the preferences window, come with those
-        // windows.
+        runFirstRunSteps();
     }
+}
+
+void VEAppController::runFirstRunSteps()
+{
+    if (mPreferencesController) {
+        mPreferencesController->quitOldVelmora();
+        mPreferencesController->removeOldAutoLaunches();
+        mPreferencesController->setAutoLaunches(true);
+    }
+    defaults().setIntegerForKey(3, kFirstRunKey);
+    if (mPreferencesController) {
+        showWelcomePanel();
+        mPreferencesController->showPrefs();
+    }
+}
+
+void VEAppController::showWelcomePanel()
+{
+    if (!mWelcomePanel) {
+        mWelcomePanel = new VEWelcomePanel;
+        connect(mWelcomePanel, &VEWelcomePanel::nextClicked, this, [this] { welcomeNext(); });
+        connect(mWelcomePanel, &VEWelcomePanel::backClicked, this, [this] { welcomeBack(); });
+    }
+    mWelcomePanel->runModal();
+}
+
+void VEAppController::welcomeNext()
+{
+    if (mWelcomePanel)
+        mWelcomePanel->stopModal();
+}
+
+void VEAppController::welcomeBack()
+{
+    if (mWelcomePanel)
+        mWelcomePanel->showPreviousPage();
+}
+
+bool VEAppController::relaunchSelf()
+{
+    const bool started = mRelauncher ? mRelauncher()
+                                     : VERelaunch::startRelaunchScript(QCoreApplication::applicationFilePath());
+    if (!started)
+        return false;
+    terminate();
+    return true;
+}
+
+void VEAppController::terminate()
+{
+    applicationWillTerminate();
+    QCoreApplication::quit();
+}
+
+void VEAppController::showPreferenes()
+{
+    if (mPreferencesController)
+        mPreferencesController->showPrefs();
 }
 
 void VEAppController::loadMenuItems()
@@ -528,7 +579,7 @@ void VEAppController::saveState()
 bool VEAppController::applicationShouldHandleReopen(bool hasVisibleWindows)
 {
     Q_UNUSED(hasVisibleWindows);
-    // Showing the preferences window comes with the preferences window.
+    showPreferenes();
     return false;
 }
 
@@ -536,12 +587,18 @@ bool VEAppController::applicationOpenFile(const QString& path)
 {
     if (VEProcessService::isInstalled())
         VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
-    if (!mMenuView || pathExtension(path) != kPluginExtension)
+    if (!mMenuView || VEFileManagerAdditions::pathExtension(path) != kPluginExtension || !mPreferencesController)
         return false;
-    // Asking whether to add the plugin ("Add Velmora Plugin") and adding it to
-    // the strip come with plugin items and their installation by the preferences
-    // window; until then a plugin bundle is not taken.
-    return false;
+    QString name = VEFileManagerAdditions::lastPathComponent(path);
+    name.chop(kPluginExtension.size() + 1);
+    const VEAlert::Answer answer =
+        VEAlert::runAlert(QStringLiteral("Add Velmora Plugin"),
+                          QStringLiteral("Would you like to add the plugin '%1' to your menu items?").arg(name),
+                          {QStringLiteral("OK"), QStringLiteral("Cancel")}, QMessageBox::Information);
+    if (answer != VEAlert::kDefault)
+        return false;
+    mPreferencesController->addPluginWithPath(path);
+    return true;
 }
 
 // ---------------------------------------------------------------- items and settings

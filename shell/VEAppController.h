@@ -2,6 +2,7 @@
 
 #include "platform/VEGeometry.h"
 #include "platform/VEProcessTypes.h"
+#include "services/VEPropertyList.h"
 
 #include <QList>
 #include <QObject>
@@ -16,7 +17,10 @@ class QTimer;
 class VECustomWindow;
 class VEMenuItem;
 class VEMenuView;
+class VEPreferencesController;
 class VEStatusItem;
+class VEWelcomePanel;
+class VEUpdateCheck;
 
 // The application's delegate and the owner of the strip.
 //
@@ -37,6 +41,8 @@ class VEStatusItem;
 //   "IsCollapsed"         bool, written at quit, never read (the strip starts expanded)
 //   "FirstRun"            integer; 3 once the first-run steps have run
 //   "FileViewer"          string, an application path, "" for none
+//   "SkipVersion"         string, the version the update check does not offer
+//   "UpdateServerURL"     string, the maker's server (VEUpdateServer)
 //
 // Main thread only, except dialogLock().
 class VEAppController final : public QObject {
@@ -69,6 +75,11 @@ public:
     // Restores the item list from "MenuItems" (or the defaults resource) and adds
     // the required items that are missing.
     void loadMenuItems();
+    // The update check on a thread of its own (once per launch), and its
+    // question on the main thread (both in VEUpdateCheck.cpp).
+    void checkForUpdates();
+    void showUpdateAlert(const VEPlistDictionary& entry);
+    VEUpdateCheck* updateCheck() const { return mUpdateCheck.get(); }
 
     void setShowsAsControlStrip(bool showsAsControlStrip);
     bool showsAsControlStrip() const { return mControlStripWindow != nullptr; }
@@ -89,11 +100,37 @@ public:
     bool insertMenuItemAtIndex(VEMenuItem* item, qsizetype index);
     std::unique_ptr<VEMenuItem> removeMenuItem(VEMenuItem* item);
 
-    // The user started the running program again without a file.
+    // The user started the running program again without a file: the
+    // preferences window opens.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     // The user opened a file with the program: only plugin bundles
-    // (extension exactly "vlplug") are taken, and only once the strip exists.
+    // (extension exactly "vlplug") are taken, and only once the strip exists;
+    // the user is asked whether to add the plugin.
     bool applicationOpenFile(const QString& path);
+    // showPreferenes: the preferences window (the preferences button's action).
+    void showPreferenes();
+
+    // The preferences window's controller (the main interface connects it). A
+    // controller without one (a strip on its own) runs the first-run steps
+    // without the windows.
+    void setPreferencesController(VEPreferencesController* controller) { mPreferencesController = controller; }
+    VEPreferencesController* preferencesController() const { return mPreferencesController; }
+
+    // The first-run steps: the earlier installation's cleanup and the login
+    // item, "FirstRun" = 3, the welcome panel (modal), the preferences window.
+    void runFirstRunSteps();
+    // The welcome panel, run modally; returns once it is closed.
+    void showWelcomePanel();
+    void welcomeNext();
+    void welcomeBack();
+    VEWelcomePanel* welcomePanel() const { return mWelcomePanel; }
+    // Starts a new copy of the program once this one has ended, then quits
+    // (saving). Nothing happens when the relaunch script cannot be written.
+    bool relaunchSelf();
+    // What relaunchSelf runs instead of the relaunch script (tests).
+    void setRelauncher(std::function<bool()> relauncher) { mRelauncher = std::move(relauncher); }
+    // Quits the program the normal way: saving, then leaving the event loop.
+    void terminate();
 
     // The chosen file viewer application's path, or "" when none.
     QString fileViewer() const;
@@ -136,16 +173,18 @@ private:
     VEMenuView* mMenuView = nullptr;
     std::unique_ptr<VEStatusItem> mStatusItem;
     VECustomWindow* mControlStripWindow = nullptr;
-    // The welcome panel's outlets come with the welcome panel.
+    VEWelcomePanel* mWelcomePanel = nullptr;
     std::optional<QString> mFileViewer;
-    // The preferences window's controller comes with the preferences window.
+    VEPreferencesController* mPreferencesController = nullptr;
     VEProcessSerialNumber mCurrentProcess;
 
     QTimer* mPollTimer = nullptr;
     QTimer* mClippingPassTimer = nullptr;
     StatusItemFactory mStatusItemFactory;
+    std::function<bool()> mRelauncher;
     bool mInClippingPass = false;
     int mClippingPassCount = 0;
     bool mTerminated = false;
     float mLastStripWidth = 0;
+    std::unique_ptr<VEUpdateCheck> mUpdateCheck;
 };

@@ -1,7 +1,14 @@
 #include "shell/VEItemClasses.h"
 
 #include "clock/VEClockMenuItem.h"
+#include "menus/VEActionMenuItem.h"
+#include "menus/VEListMenuItem.h"
+#include "shell/VEPluginMenuItem.h"
+#include "shell/VEPreferencesMenuItem.h"
 #include "strip/VESeparatorMenuItem.h"
+#include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEHideToggleMenuItem.h"
+#include "volume/VEVolumeMenuItem.h"
 
 #include <QMenu>
 
@@ -11,4 +18,11 @@ void registerBuiltInItemClasses()
 {
     VESeparatorMenuItem::registerClass();
     VEClockMenuItem::registerClass();
+    VEPreferencesMenuItem::registerClass();
+    VEPluginMenuItem::registerClass();
+    VEListMenuItem::registerClass();
+    VEActionMenuItem::registerClass();
+    VEApplicationSwitcherMenuItem::registerClass();
+    VEHideToggleMenuItem::registerClass();
+    VEVolumeMenuItem::registerClass();
 }

@@ -158,8 +158,12 @@ void VESingleInstance::readRequest(QLocalSocket* socket)
         request.reopen = true;
     socket->write(&kAcknowledge, 1);
     socket->flush();
-    if (mHandler)
-        mHandler(request);
+    // The handler runs from the event loop, not from inside the socket's
+    // signal: it may run a modal dialog, during which the socket goes away.
+    QTimer::singleShot(0, this, [this, request] {
+        if (mHandler)
+            mHandler(request);
+    });
 }
 
 bool VESingleInstance::handOver(const Request& request, int timeoutMilliseconds)

@@ -1,5 +1,6 @@
 // Velmora: a configurable strip of small tools at the top of the screen.
 #include "platform/linux/VELinuxPlatform.h"
+#include "preferences/VEPreferencesController.h"
 #include "shell/VEAppController.h"
 #include "shell/VEItemClasses.h"
 #include "shell/VEQuitSignals.h"
@@ -56,7 +57,11 @@ int main(int argc, char** argv)
 
     int result = 0;
     {
+        // The main interface: the application controller and the preferences
+        // window's controller, connected.
         VEAppController controller;
+        VEPreferencesController preferences(&controller);
+        controller.setPreferencesController(&preferences);
         controller.awakeFromNib();
 
         instance.setRequestHandler([&controller](const VESingleInstance::Request& request) {

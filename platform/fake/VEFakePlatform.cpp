@@ -4,6 +4,7 @@
 #include "platform/fake/VEFakeProcesses.h"
 #include "platform/fake/VEFakeWindowSystem.h"
 #include "platform/fake/VEFakeIconTheme.h"
+#include "platform/fake/VEFakeAudio.h"
 
 #include <memory>
 
@@ -52,6 +53,7 @@ VEFakePlatform& installFakePlatform()
     gFakes.hotKeys = installFake<VEHotKeyService, VEFakeHotKeys>();
     gFakes.windowSystem = installFake<VEWindowSystem, VEFakeWindowSystem>();
     gFakes.iconTheme = installFake<VEIconTheme, VEFakeIconTheme>();
+    gFakes.audio = installFake<VEAudioService, VEFakeAudio>();
     return gFakes;
 }
 

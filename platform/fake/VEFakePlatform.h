@@ -70,6 +70,7 @@ struct VEFakePlatform {
     class VEFakeHotKeys* hotKeys = nullptr;
     class VEFakeWindowSystem* windowSystem = nullptr;
     class VEFakeIconTheme* iconTheme = nullptr;
+    class VEFakeAudio* audio = nullptr;
 };
 
 VEFakePlatform& installFakePlatform();

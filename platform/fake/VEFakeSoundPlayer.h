@@ -10,8 +10,14 @@ class VEFakeSoundPlayer final : public VESoundPlayer {
 public:
     bool playFile(const QString& path) override;
     void beep() override { ++mBeeps; }
+    bool playEventSound(const QString& eventId) override
+    {
+        mEventSounds << eventId;
+        return mResult;
+    }
 
     QStringList mPlayed;
+    QStringList mEventSounds;
     int mBeeps = 0;
     bool mResult = true;
 };

@@ -20,6 +20,18 @@ bool VEFakeWindowSystem::makeDockWindow(QWidget* window)
     return true;
 }
 
+bool VEFakeWindowSystem::makeDesktopCoverWindow(QWidget* window)
+{
+    if (!mAvailable || !topLevel(window))
+        return false;
+    for (const auto& cover : mCoverWindows) {
+        if (cover == window)
+            return true;
+    }
+    mCoverWindows.emplace_back(window);
+    return true;
+}
+
 bool VEFakeWindowSystem::reserveTopStrip(QWidget* window, const VERect& screenFrame, float height)
 {
     if (!mAvailable || !topLevel(window))

@@ -22,6 +22,7 @@ public:
     };
 
     bool makeDockWindow(QWidget* window) override;
+    bool makeDesktopCoverWindow(QWidget* window) override;
     bool reserveTopStrip(QWidget* window, const VERect& screenFrame, float height) override;
     void clearReservedStrip(QWidget* window) override;
     void setWindowFrame(QWidget* window, const VERect& frame) override;
@@ -34,6 +35,7 @@ public:
     bool isDock(const QWidget* window) const;
 
     std::vector<QPointer<QWidget>> mDockWindows;
+    std::vector<QPointer<QWidget>> mCoverWindows;
     std::vector<Reservation> mReservations; // current ones, one per window
     std::vector<FrameChange> mFrameChanges; // every call, in order
     std::vector<QPointer<QWidget>> mActivations;

@@ -9,6 +9,7 @@
 #include "platform/linux/VELinuxProcesses.h"
 #include "platform/linux/VELinuxWindowSystem.h"
 #include "platform/linux/VELinuxIconTheme.h"
+#include "platform/linux/VELinuxAudio.h"
 
 #include <memory>
 
@@ -38,10 +39,12 @@ void installLinuxPlatform()
     VEHotKeyService::install(std::make_unique<VELinuxHotKeys>());
     VEWindowSystem::install(std::make_unique<VELinuxWindowSystem>());
     VEIconTheme::install(std::make_unique<VELinuxIconTheme>());
+    VEAudioService::install(std::make_unique<VELinuxAudio>());
 }
 
 void uninstallLinuxPlatform()
 {
+    VEAudioService::uninstall();
     VEWindowSystem::uninstall();
     VEHotKeyService::uninstall();
     VEFrontProcessService::uninstall();

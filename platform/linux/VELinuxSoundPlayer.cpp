@@ -33,19 +33,15 @@ void VELinuxSoundPlayer::dropContext()
     mContext = nullptr;
 }
 
-bool VELinuxSoundPlayer::playFile(const QString& path)
+bool VELinuxSoundPlayer::play(const char* firstKey, const char* firstValue, const char* secondKey,
+                              const char* secondValue)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        return false;
-    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray name = QFile::encodeName(info.completeBaseName());
     for (int attempt = 0; attempt < 2; ++attempt) {
         ca_context* ctx = context();
         if (!ctx)
             return false;
-        const int result = ca_context_play(ctx, 0, CA_PROP_MEDIA_FILENAME, file.constData(), CA_PROP_MEDIA_NAME,
-                                           name.constData(), CA_PROP_MEDIA_ROLE, "event", nullptr);
+        const int result =
+            ca_context_play(ctx, 0, firstKey, firstValue, secondKey, secondValue, CA_PROP_MEDIA_ROLE, "event", nullptr);
         if (result == CA_SUCCESS)
             return true;
         // A sound server that went away leaves a dead connection: make a new one once.
@@ -56,13 +52,26 @@ bool VELinuxSoundPlayer::playFile(const QString& path)
     return false;
 }
 
+bool VELinuxSoundPlayer::playFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray name = QFile::encodeName(info.completeBaseName());
+    return play(CA_PROP_MEDIA_FILENAME, file.constData(), CA_PROP_MEDIA_NAME, name.constData());
+}
+
+bool VELinuxSoundPlayer::playEventSound(const QString& eventId)
+{
+    const QByteArray id = eventId.toUtf8();
+    return !id.isEmpty() && play(CA_PROP_EVENT_ID, id.constData(), CA_PROP_EVENT_DESCRIPTION, id.constData());
+}
+
 void VELinuxSoundPlayer::beep()
 {
-    if (ca_context* ctx = context()) {
-        if (ca_context_play(ctx, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION, "Bell", nullptr)
-            == CA_SUCCESS)
-            return;
-    }
+    if (play(CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION, "Bell"))
+        return;
     // No sound theme with a bell: the display's bell.
     QApplication::beep();
 }

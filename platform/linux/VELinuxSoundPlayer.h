@@ -15,9 +15,13 @@ public:
 
     bool playFile(const QString& path) override;
     void beep() override;
+    bool playEventSound(const QString& eventId) override;
 
 private:
     ca_context* context();
+    // Plays with the given properties (two key and value pairs, the role "event"
+    // added), making a new connection once when the old one has gone.
+    bool play(const char* firstKey, const char* firstValue, const char* secondKey, const char* secondValue);
     void dropContext();
 
     ca_context* mContext = nullptr;

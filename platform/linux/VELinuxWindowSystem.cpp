@@ -115,6 +115,52 @@ bool VELinuxWindowSystem::makeDockWindow(QWidget* window)
     return true;
 }
 
+bool VELinuxWindowSystem::makeDesktopCoverWindow(QWidget* window)
+{
+    if (!topLevel(window) || !VEX11::connection())
+        return false;
+    window->setWindowFlag(Qt::WindowStaysOnBottomHint);
+    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!mCovers.contains(window)) {
+        mCovers.append(window);
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this,
+                [this] { mCovers.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); }); });
+    }
+    writeCoverProperties(window);
+    return true;
+}
+
+void VELinuxWindowSystem::writeCoverProperties(QWidget* window)
+{
+    xcb_connection_t* c = VEX11::connection();
+    if (!c)
+        return;
+    const xcb_window_t w = nativeWindow(window);
+    const uint32_t states[] = {VEX11::atom("_NET_WM_STATE_BELOW"), VEX11::atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                               VEX11::atom("_NET_WM_STATE_SKIP_PAGER")};
+    if (!window->isVisible()) {
+        replaceCardinals(w, VEX11::atom("_NET_WM_STATE"), XCB_ATOM_ATOM, states, 3);
+    } else {
+        // A mapped window's states change through the window manager.
+        for (const uint32_t state : states) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = w;
+            event.type = VEX11::atom("_NET_WM_STATE");
+            event.data.data32[0] = 1; // add
+            event.data.data32[1] = state;
+            event.data.data32[3] = 2;
+            xcb_send_event(c, 0, VEX11::rootWindow(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                           reinterpret_cast<const char*>(&event));
+        }
+    }
+    xcb_flush(c);
+}
+
 void VELinuxWindowSystem::writeDockProperties(QWidget* window)
 {
     xcb_connection_t* c = VEX11::connection();
@@ -154,11 +200,20 @@ bool VELinuxWindowSystem::eventFilter(QObject* watched, QEvent* event)
     if (window) {
         switch (event->type()) {
         case QEvent::WinIdChange:
+            if (mCovers.contains(window) && !mDocks.contains(window)) {
+                writeCoverProperties(window);
+                break;
+            }
             // A new native window: its properties again.
             watchClicks(window);
             writeDockProperties(window);
             if (const auto it = mStruts.constFind(window); it != mStruts.constEnd())
                 writeStrut(window, *it);
+            break;
+        case QEvent::Show:
+            // Sent before the window is mapped: the states go with the map.
+            if (mCovers.contains(window) && !window->testAttribute(Qt::WA_WState_Visible))
+                writeCoverProperties(window);
             break;
         default:
             break;

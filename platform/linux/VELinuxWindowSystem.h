@@ -18,6 +18,7 @@ public:
     ~VELinuxWindowSystem() override;
 
     bool makeDockWindow(QWidget* window) override;
+    bool makeDesktopCoverWindow(QWidget* window) override;
     bool reserveTopStrip(QWidget* window, const VERect& screenFrame, float height) override;
     void clearReservedStrip(QWidget* window) override;
     void setWindowFrame(QWidget* window, const VERect& frame) override;
@@ -32,12 +33,15 @@ private:
     // Writes the dock window type (and the states that keep it out of task bars
     // and pagers) on the window's native window.
     void writeDockProperties(QWidget* window);
+    // Writes the below, skip-taskbar and skip-pager states of a desktop cover.
+    void writeCoverProperties(QWidget* window);
     void writeStrut(QWidget* window, const std::array<uint32_t, 12>& strut);
     // Sees the presses anywhere in the window (they reach child widgets only
     // after passing the window handle).
     void watchClicks(QWidget* window);
 
     QList<QPointer<QWidget>> mDocks;
+    QList<QPointer<QWidget>> mCovers;
     // The reservation of each window, re-written when its native window is made
     // again.
     QHash<QWidget*, std::array<uint32_t, 12>> mStruts;

@@ -7,6 +7,7 @@
 #include "platform/VEScreenService.h"
 #include "services/VENotificationCenter.h"
 #include "strip/VEStripNotifications.h"
+#include "tests/support/VEPulseServer.h"
 #include "tests/support/VEXSession.h"
 
 #include <QDir>
@@ -34,57 +35,11 @@ void stopProcess(QProcess& process)
     process.waitForFinished(3000);
 }
 
-// A private PulseAudio server with one null sink, on a socket in a private
-// runtime folder; stopped (by its process id) when destroyed.
-class PulseServer {
-public:
-    bool start()
-    {
-        if (!mRuntime.isValid())
-            return false;
-        mSocket = mRuntime.path() + QStringLiteral("/native");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRuntime.path());
-        env.insert(QStringLiteral("HOME"), mRuntime.path());
-        env.remove(QStringLiteral("PULSE_SERVER"));
-        mServer.setProcessEnvironment(env);
-        mServer.setProcessChannelMode(QProcess::MergedChannels);
-        mServer.start(QStringLiteral("pulseaudio"),
-                      {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
-                       QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                       QStringLiteral("--load=module-null-sink sink_name=velmora_test"),
-                       QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1").arg(mSocket)});
-        if (!mServer.waitForStarted(5000))
-            return false;
-        return VEXSession::waitUntil([this] { return pactl({QStringLiteral("info")}).contains("velmora_test"); }, 10);
-    }
-
-    ~PulseServer() { stopProcess(mServer); }
-
-    QString serverAddress() const { return QStringLiteral("unix:") + mSocket; }
-
-    QByteArray pactl(const QStringList& arguments) const
-    {
-        QProcess process;
-        process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("-s"), serverAddress()} + arguments);
-        if (!process.waitForFinished(5000))
-            return {};
-        return process.readAllStandardOutput();
-    }
-
-    QString log() { return QString::fromLocal8Bit(mServer.readAll()); }
-
-private:
-    QTemporaryDir mRuntime;
-    QString mSocket;
-    QProcess mServer;
-};
-
 // Records a sink's monitor (16-bit mono samples through a pipe) and measures the
 // loudest sample heard.
 class MonitorRecorder {
 public:
-    bool start(const PulseServer& server)
+    bool start(const VEPulseServer& server)
     {
         mRecorder.start(QStringLiteral("parec"),
                         {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("-d"),
@@ -120,7 +75,7 @@ private:
 
 TEST(ClockIntegration, TheHourlyChimeIsHeardByTheSoundServer)
 {
-    PulseServer server;
+    VEPulseServer server;
     ASSERT_TRUE(server.start()) << server.log().toStdString();
     qputenv("PULSE_SERVER", server.serverAddress().toLocal8Bit());
     // A fresh player: it connects to this server on its first sound.

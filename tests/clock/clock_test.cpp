@@ -6,6 +6,7 @@
 #include "services/VENotificationCenter.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEStripNotifications.h"
+#include "tests/support/VETrackingRecorder.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -14,20 +15,6 @@
 #include <cmath>
 
 namespace {
-
-// Records the tracking notifications posted by one item.
-class TrackingRecorder : public QObject {
-public:
-    explicit TrackingRecorder(QObject* poster)
-    {
-        auto& center = VENotificationCenter::defaultCenter();
-        center.addObserver(this, kVEMenuItemWillBeginTrackingNotification, poster,
-                           [this](const VENotification&) { events << QStringLiteral("begin"); });
-        center.addObserver(this, kVEMenuItemDidEndTrackingNotification, poster,
-                           [this](const VENotification&) { events << QStringLiteral("end"); });
-    }
-    QStringList events;
-};
 
 QDateTime at(int hour, int minute, int second, QDate day = QDate(2026, 1, 1))
 {
@@ -296,7 +283,7 @@ TEST_F(ClockTest, AlarmsFireAtSecondZeroAndTheHighestIndexWins)
     }
     setNow(at(7, 29, 58));
     VEClockMenuItem item(&d);
-    TrackingRecorder tracking(&item);
+    VETrackingRecorder tracking(&item);
     setNow(at(7, 30, 1)); // a tick that missed second 0
     item.doClock();
     EXPECT_FALSE(item.isAlarmOn());
@@ -369,7 +356,7 @@ TEST_F(ClockTest, AlarmsThatCannotOrNeedNotSound)
     EXPECT_EQ(played().size(), 1);
 
     // An alarm due while another sounds replaces it: one timer, one tracking begin.
-    TrackingRecorder tracking(&item);
+    VETrackingRecorder tracking(&item);
     QPointer<QTimer> first = item.alarmTimer();
     item.doClock();
     EXPECT_NE(item.alarmTimer(), first.data());
@@ -404,7 +391,7 @@ TEST_F(ClockTest, EnablingAndDisablingTheTick)
     setNow(at(10, 0, 0));
     item.doClock();
     ASSERT_TRUE(item.isAlarmOn());
-    TrackingRecorder tracking(&item);
+    VETrackingRecorder tracking(&item);
     item.setEnabled(false);
     EXPECT_EQ(item.clockTimer(), nullptr);
     EXPECT_FALSE(item.isAlarmOn());
@@ -435,7 +422,7 @@ TEST_F(ClockTest, CalendarWindowPlacement)
     {
         // Hanging below the item: top edge 2 points above the anchor (-1, 1), 4 points left.
         StripHost host(VERect(300, 878, 200, 22), 20);
-        TrackingRecorder tracking(&host.item);
+        VETrackingRecorder tracking(&host.item);
         host.item.showCalendarWindow();
         ASSERT_TRUE(host.item.isCalendarWindowVisible());
         const VERect frame = host.item.calendarWindow()->frame();
@@ -531,7 +518,7 @@ TEST_F(ClockTest, CalendarClosesOnNotificationsAndOtherMenusButNotItsOwnPopUp)
                                 QStringLiteral("VelmoraFrontApplicationDidChange")}) {
         item.showCalendarWindow();
         ASSERT_TRUE(item.isCalendarWindowVisible());
-        TrackingRecorder tracking(&item);
+        VETrackingRecorder tracking(&item);
         VENotificationCenter::defaultCenter().postNotificationName(name, &poster);
         EXPECT_FALSE(item.isCalendarWindowVisible()) << name.toStdString();
         EXPECT_EQ(tracking.events, QStringList{QStringLiteral("end")});
@@ -553,7 +540,7 @@ TEST_F(ClockTest, CalendarClosesOnNotificationsAndOtherMenusButNotItsOwnPopUp)
     other.hide();
 
     // Notifications while it is closed post nothing.
-    TrackingRecorder tracking(&item);
+    VETrackingRecorder tracking(&item);
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuViewWillCollapseNotification, &poster);
     EXPECT_TRUE(tracking.events.isEmpty());
 }
@@ -562,7 +549,7 @@ TEST_F(ClockTest, DestroyingAClockWithItsCalendarOpenEndsTheTracking)
 {
     auto host = std::make_unique<StripHost>(VERect(100, 878, 200, 22));
     host->item.showCalendarWindow();
-    TrackingRecorder tracking(&host->item);
+    VETrackingRecorder tracking(&host->item);
     host.reset();
     EXPECT_EQ(tracking.events, QStringList{QStringLiteral("end")});
 }

@@ -50,7 +50,9 @@ std::string trim(std::string s)
 // folder (so that no other copy on the machine is found).
 struct ProgramHome {
     QTemporaryDir dir;
-    ProgramHome()
+    // Without firstRun the settings say the first run is over, so that no
+    // welcome panel comes up.
+    explicit ProgramHome(bool firstRun = false)
     {
         QDir(dir.path()).mkpath(QStringLiteral("config/Velmora"));
         QDir(dir.path()).mkpath(QStringLiteral("runtime"));
@@ -58,6 +60,8 @@ struct ProgramHome {
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_RUNTIME_DIR", (dir.path() + QStringLiteral("/runtime")).toUtf8());
+        if (!firstRun)
+            writeSettings("{\"FirstRun\": 3}");
     }
     QString settingsPath() const { return dir.path() + QStringLiteral("/config/Velmora/com.Corvane.Velmora.plist"); }
     // The settings file as python3's plistlib reads it (an implementation we did
@@ -110,15 +114,34 @@ std::string property(const std::string& window, const std::string& name)
     return trim(VEXSession::current().output("xprop -id " + window + " " + name + " 2>/dev/null"));
 }
 
-// Waits for the program's one visible window and returns it.
+std::string property(const std::string& window, const std::string& name);
+
+// Waits for the program's one visible strip window (a dock) and returns it.
 std::string waitForWindow(double seconds = 10)
 {
     std::string found;
     VEXSession::waitUntil(
         [&] {
-            const auto windows = velmoraWindows();
-            if (windows.size() == 1)
-                found = windows.front();
+            std::vector<std::string> docks;
+            for (const std::string& window : velmoraWindows())
+                if (property(window, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK") != std::string::npos)
+                    docks.push_back(window);
+            if (docks.size() == 1)
+                found = docks.front();
+            return !found.empty();
+        },
+        seconds);
+    return found;
+}
+
+// Waits for a visible window of the program with the given title.
+std::string waitForWindowNamed(const std::string& name, double seconds = 10)
+{
+    std::string found;
+    VEXSession::waitUntil(
+        [&] {
+            found = trim(VEXSession::current().output("xdotool search --onlyvisible --name '^" + name +
+                                                      "$' 2>/dev/null | head -1"));
             return !found.empty();
         },
         seconds);
@@ -141,13 +164,18 @@ void screenshot(const std::string& name)
 
 TEST(VelmoraProgram, FirstLaunchDocksAtTheTopRightAndQuitSaves)
 {
-    ProgramHome home;
+    ProgramHome home(true);
     VEXSession& x = VEXSession::current();
     x.run("xsetroot -solid '#4a6d8c'");
     const pid_t pid = x.startClient({kVelmora});
     ASSERT_GT(pid, 0);
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty());
+    // The first run's welcome panel, then the preferences window.
+    const std::string welcome = waitForWindowNamed("Welcome to Velmora");
+    ASSERT_FALSE(welcome.empty());
+    x.run("xdotool windowactivate --sync " + welcome + " key Return");
+    ASSERT_FALSE(waitForWindowNamed("Velmora Preferences").empty());
     EXPECT_NE(property(window, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos);
     Geometry g;
     // The window's bottom edge 50 points below the top of the 1280 x 800 screen,
@@ -160,9 +188,9 @@ TEST(VelmoraProgram, FirstLaunchDocksAtTheTopRightAndQuitSaves)
     screenshot("control-strip");
     EXPECT_NE(trim(x.output("xdotool getwindowfocus 2>/dev/null")), window); // shown without taking focus
     // A click into the dock gives it the keyboard (window managers do not focus
-    // docks by themselves). The click lands on the separator at the anchored
-    // (right) end, before the 7-point margin; separators ignore clicks.
-    x.run("xdotool mousemove " + std::to_string(g.x + g.width - 7 - 4) + " " + std::to_string(g.y + 18) +
+    // docks by themselves). The click lands in the 7-point margin at the
+    // anchored (right) end, where no item takes it.
+    x.run("xdotool mousemove " + std::to_string(g.x + g.width - 3) + " " + std::to_string(g.y + 18) +
           " click 1");
     EXPECT_TRUE(VEXSession::waitUntil([&] {
         return trim(x.output("xdotool getwindowfocus 2>/dev/null")) == window;
@@ -283,8 +311,11 @@ TEST(VelmoraProgram, AutoCollapseFollowsThePointer)
     // Back onto the handle: it opens again.
     x.run("xdotool mousemove 1275 32");
     EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window) == expanded; })) << geometryOf(window);
-    // A button held down outside keeps it open.
-    x.run("xdotool mousemove 1200 30 mousedown 1 mousemove 300 500");
+    // A button held down outside keeps it open (pressed in the strip's margin
+    // at its right end: the switcher there, the volume item and the clock would
+    // open their menus or windows, the drag bar would move the strip).
+    x.run("xdotool mousemove " + std::to_string(expanded.x + expanded.width - 3) +
+          " 30 mousedown 1 mousemove 300 500");
     VEXSession::waitUntil([] { return false; }, 0.6);
     EXPECT_EQ(geometryOf(window), expanded);
     x.run("xdotool mouseup 1");
@@ -308,8 +339,15 @@ TEST(VelmoraProgram, OneCopyPerSessionHandsRequestsOver)
         ASSERT_TRUE(waitForExit(second, &status));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+    // The reopen opened the preferences window; the plugin asks to be added
+    // (cancelled here).
+    EXPECT_FALSE(waitForWindowNamed("Velmora Preferences").empty());
+    const std::string question = waitForWindowNamed("Velmora");
+    ASSERT_FALSE(question.empty());
+    x.run("xdotool windowactivate --sync " + question + " key Escape");
+    EXPECT_TRUE(VEXSession::waitUntil([] { return velmoraWindows().size() == 2; }));
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0); // still running
-    EXPECT_EQ(velmoraWindows().size(), 1u);
+    EXPECT_FALSE(waitForWindow().empty());
     VEXSession::stopProcess(first);
 }
 

@@ -32,6 +32,14 @@ void resetPreferences()
 
 void setUp()
 {
+    // No test reaches the maker's server: https goes to a proxy on a closed
+    // loopback port, so an update check fails at once (feeds served on the
+    // loopback by the tests themselves are fetched without a proxy). Programs
+    // the tests start inherit this.
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"})
+        qputenv(name, "http://127.0.0.1:9");
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
     VEBundle::setResourcePath(QStringLiteral(VELMORA_BUNDLE_DIR "/Resources"));
     resetPreferences();
 }

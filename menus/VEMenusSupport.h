@@ -1,0 +1,34 @@
+#pragma once
+
+#include "services/VEPropertyList.h"
+
+#include <QByteArray>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+// Small helpers shared by the list menu and the action button.
+namespace VEMenusSupport {
+
+// The value under the key, or none.
+const VEPlistValue& valueForKey(const VEPlistDictionary& dictionary, const QString& key);
+// A boolean stored as a boolean or as a number (non-zero is YES); NO when
+// missing or of another type.
+bool boolForKey(const VEPlistDictionary& dictionary, const QString& key);
+// The strings of an array (other elements skipped); empty for anything else.
+QStringList stringList(const VEPlistValue& value);
+VEPlistArray plistArray(const QStringList& strings);
+
+// The bytes stored under "Image": the picture as PNG data (what the item base
+// decodes when it reads a dictionary); empty for no picture.
+QByteArray imageData(const QPixmap& image);
+
+// The path with "~" expanded, and ".", ".." and doubled separators removed.
+QString standardizedPath(const QString& path);
+
+// The picture a settings pane makes from a chosen file: the file's image,
+// scaled to the small icon size when it is larger than 18 points either way,
+// or the file's small icon when it holds no image.
+QPixmap pictureFromFile(const QString& path);
+
+} // namespace VEMenusSupport

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "services/VEPropertyList.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+class QObject;
+
+// The once-per-launch check for a newer version.
+//
+// The feed is a property list at the maker's server ("/versions.xml", see
+// VEUpdateServer) whose "Velmora" dictionary names the newest "Version", a web
+// page "Link" and an optional "Download". The check fetches it with libcurl on
+// a thread of its own (https only, or http from a loopback server; certificates
+// checked; at most 1 MiB, 10 s to connect, 30 s in all, five redirects), parses
+// it with the project's property-list reader and, when the version is neither
+// current nor the skipped one, hands the entry to the main thread, holding the
+// dialog lock until the question has been answered.
+//
+// The object owns its thread. Destroying it (at quit) cancels the check: the
+// transfer is woken and abandoned at once, and the thread ends within
+// milliseconds; a thread still not done after half a second is left to end on
+// its own, touching nothing but its own state.
+class VEUpdateCheck final {
+public:
+    // What the check may transfer and how long it may take.
+    static constexpr qint64 kMaxFeedBytes = 1024 * 1024;
+    static constexpr long kConnectTimeoutMs = 10'000;
+    static constexpr long kTotalTimeoutMs = 30'000;
+    static constexpr long kMaxRedirects = 5;
+    static inline const QString kFeedPath = QStringLiteral("/versions.xml");
+    static inline const QString kSkipVersionKey = QStringLiteral("SkipVersion");
+
+    // The program's own version strings: a feed naming one of them asks nothing.
+    static const QStringList& currentVersions();
+
+    // The feed's "Velmora" entry when the user is to be asked about it: there is
+    // a feed, its root is a dictionary whose "Velmora" dictionary holds a string
+    // "Version" that is neither current nor the skipped version.
+    static std::optional<VEPlistDictionary> entryToOffer(const std::optional<VEPlistValue>& feed,
+                                                         const std::optional<QString>& skippedVersion);
+    // What "Update Now" opens, in order: "Link", then "Download"; each only when
+    // it is a string holding a valid http or https URL with a host.
+    static QList<QUrl> urlsToOpen(const VEPlistDictionary& entry);
+
+    // A cancellation token for fetch(): cancel() makes a running fetch give up
+    // at once, from any thread.
+    class Cancellation;
+
+    // Fetches a URL under the limits above; blocking. None on any failure (no
+    // connection, an HTTP error, a body over the limit, a redirect loop, a
+    // scheme other than https or loopback http, a cancellation).
+    static std::optional<QByteArray> fetch(const QUrl& url, const std::shared_ptr<Cancellation>& cancellation = {});
+
+    // Starts the check of the feed at url on a new thread. ask runs on the
+    // thread of context (the main thread) with the entry to offer, and the check
+    // waits for it to return; it never runs once the check is destroyed.
+    VEUpdateCheck(const QUrl& url, QObject* context, std::function<void(const VEPlistDictionary&)> ask);
+    ~VEUpdateCheck();
+    VEUpdateCheck(const VEUpdateCheck&) = delete;
+    VEUpdateCheck& operator=(const VEUpdateCheck&) = delete;
+
+    // Whether the thread has ended.
+    bool isFinished() const;
+    // Waits up to the given time for the thread to end; true when it has.
+    bool waitForFinished(int milliseconds) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> mState;
+    std::thread mThread;
+};

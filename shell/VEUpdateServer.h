@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The maker's web server: where the update feed and the web pages the
+// preferences window opens live.
+//
+// The base URL is the application preference "UpdateServerURL" when it is set
+// to an absolute https URL with a host (an http URL only when its host is a
+// loopback address or "localhost", for tests against a local server), else
+// kDefaultBaseURL. Paths are appended to the base URL's path.
+namespace VEUpdateServer {
+
+inline const QString kDefaultBaseURL = QStringLiteral("https://www.corvane.com");
+inline const QString kServerURLKey = QStringLiteral("UpdateServerURL");
+
+// Whether a URL may serve as the base URL.
+bool isAcceptableBaseURL(const QUrl& url);
+// Whether a URL is http or https with a host on this machine's loopback.
+bool isLoopbackURL(const QUrl& url);
+
+// The base URL, read from the preferences at each call.
+QUrl baseURL();
+// The base URL with a path appended: urlForPath("/versions.xml").
+QUrl urlForPath(const QString& path);
+
+} // namespace VEUpdateServer

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "services/VEWorkspaceAdditions.h"
+#include "strip/VEMenuItem.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class VEColorWell;
+class VECustomTableView;
+class VEDesktopBlockerWindow;
+class VEApplicationListModel;
+
+// Posted after every toggle of the auto-hide-others mode (object: the switcher).
+inline const QString kVEAutoHideOthersModeDidChangeNotification = QStringLiteral("VEAutoHideOthersModeDidChange");
+
+// The application switcher: shows the front application's icon and name; a
+// click opens a menu of every running application (the front one checked)
+// with, above it, "Auto-Hide Others", "Hide <front>", "Hide Others" and
+// "Show All". In auto-hide-others mode every application but the front one and
+// those of the never-hide list is hidden (iconified) whenever another
+// application comes to the front, unless that application is on the
+// no-trigger list, is the file manager (while its setting says so) or Shift is
+// held down. While the mode is on, a cover can hide the desktop below the
+// windows (VEDesktopBlockerWindow).
+//
+// Every switching action goes through VEWorkspace; icons come from
+// VEIconManager. Main thread only.
+class VEApplicationSwitcherMenuItem : public VEMenuItem {
+    Q_OBJECT
+public:
+    // The tag of the "Auto-Hide Others" entry.
+    static constexpr int kAutoHideEntryTag = 99;
+
+    explicit VEApplicationSwitcherMenuItem(const VEPlistDictionary* dictionary);
+    ~VEApplicationSwitcherMenuItem() override;
+
+    static void registerClass();
+    QString className() const override;
+    VEPlistDictionary saveDictionary() const override;
+
+    void mouseDown(QMouseEvent* event) override;
+    QWidget* preferencesView() override;
+    QString preferencesName() override;
+    QPixmap preferencesIcon() override;
+
+    // Builds a new menu from the running applications.
+    void updateApplicationList();
+    // The icon with a check mark drawn over it (the front application's entry).
+    static QPixmap _checkMarkedIcon(const QPixmap& icon);
+    // Menu commands (the entry or sender is not needed).
+    void switchApplication(const QString& path);
+    void hideFrontApplication();
+    void hideOtherApplications();
+    void showAllApplications();
+    void toggleAutoHideOthers();
+
+    bool autoHidesOthers() const { return mAutoHide; }
+    bool finderShouldHideOthers() const { return mFinderShouldHideOthers; }
+    void setFinderShouldHideOthers(bool value) { mFinderShouldHideOthers = value; }
+
+    // Follows the front application (the notification handler).
+    void frontApplicationDidChange();
+    // The screens changed: the cover takes the menu-bar screen's frame again.
+    void updateDesktopWindow();
+
+    // What auto-hide decides when an application comes to the front.
+    struct AutoHideInputs {
+        bool autoHide = false;
+        QString frontPath;
+        QStringList noTriggerList;
+        bool frontIsFinder = false;
+        bool finderShouldHideOthers = false;
+        bool shiftDown = false;
+    };
+    static bool shouldHideOthers(const AutoHideInputs& inputs);
+    // Whether the desktop cover should be up.
+    static bool coverShouldBeUp(bool hideDesktop, bool autoHide, bool frontIsFinder);
+
+    // ---- State (tests, the hide toggle and the preferences window) ----
+    bool hidesDesktop() const { return mHideDesktop; }
+    std::optional<QColor> hideDesktopColor() const { return mHideDesktopColor; }
+    bool showsIcon() const { return mShowIcon; }
+    bool showsText() const { return mShowText; }
+    bool usesLargeIcons() const { return mUseLargeIcons; }
+    bool sortsAlphabetically() const { return mSortAlphabetically; }
+    bool dimsHiddenApps() const { return mDimHiddenApps; }
+    bool showsAutoHideOption() const { return mShowAutoHideOption; }
+    bool showsHideOptions() const { return mShowHideOptions; }
+    const QStringList& noAutoHideList() const { return mNoAutoHideList; }
+    const QStringList& noAutoHideOthersList() const { return mNoAutoHideOthersList; }
+    const std::optional<VEApplicationDictionary>& savedAppDict() const { return mSavedAppDict; }
+    VEDesktopBlockerWindow* desktopBlockerWindow() const { return mDesktopBlockerWindow.get(); }
+
+    // ---- Settings pane (VEApplicationSwitcherPrefs.cpp) ----
+    void loadPrefsNibIfNeeded();
+    // The desktop cover options, filled from the item; shown in this pane or
+    // in the hide toggle's pane, whichever asked last.
+    QWidget* hideOptionsView();
+    void prefsChangeSettings(QObject* sender);
+    void prefsChangeAutoHideSettings(QObject* sender);
+    // Adds applications to the list of the add button through a file dialog.
+    void prefsAddFiles(QObject* sender);
+    // Adds the paths to the list of the add button (what the dialog's choice does).
+    void addFilesForButton(QObject* sender, const QStringList& paths);
+    void prefsRemoveFiles(QObject* sender);
+    // The delete key in one of the tables.
+    void tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows);
+    // Inserts dropped applications into a table's list at a row (validated).
+    bool acceptDrop(VECustomTableView* table, const QStringList& paths, int row);
+    static bool validateDrop(const QStringList& paths);
+    // The folder the add dialog starts in.
+    static QString applicationsFolder();
+
+    QWidget* prefsView() const { return mPrefsView.data(); }
+    QButtonGroup* prefsDisplayOptionsMatrix() const { return mPrefsDisplayOptionsMatrix; }
+    QCheckBox* prefsSortApplicationsCheckBox() const { return mPrefsSortApplicationsCheckBox; }
+    QCheckBox* prefsDimHiddenCheckBox() const { return mPrefsDimHiddenCheckBox; }
+    QCheckBox* prefsLargeIconsCheckBox() const { return mPrefsLargeIconsCheckBox; }
+    QCheckBox* prefsShowAutoHideCheckBox() const { return mPrefsShowAutoHideCheckBox; }
+    QCheckBox* prefsShowHideOptionsCheckBox() const { return mPrefsShowHideOptionsCheckBox; }
+    VECustomTableView* prefsNoAutoHideTable() const { return mPrefsNoAutoHideTable; }
+    VECustomTableView* prefsNoAutoHideOthersTable() const { return mPrefsNoAutoHideOthersTable; }
+    QPushButton* prefsFileAddButton() const { return mPrefsFileAddButton; }
+    QPushButton* prefsFileRemoveButton() const { return mPrefsFileRemoveButton; }
+    QPushButton* prefsFileOthersAddButton() const { return mPrefsFileOthersAddButton; }
+    QPushButton* prefsFileOthersRemoveButton() const { return mPrefsFileOthersRemoveButton; }
+    QWidget* prefsHideOptionsView() const { return mPrefsHideOptionsView.data(); }
+    QGroupBox* prefsHideOptionsBox() const { return mPrefsHideOptionsBox; }
+    QCheckBox* prefsHideDesktopCheckBox() const { return mPrefsHideDesktopCheckBox; }
+    QButtonGroup* prefsHideDesktopOptionsMatrix() const { return mPrefsHideDesktopOptionsMatrix; }
+    VEColorWell* prefsHideDesktopColorWell() const { return mPrefsHideDesktopColorWell; }
+
+    // A path's list (never-hide or no-trigger) by its table.
+    QStringList* listForTable(const VECustomTableView* table);
+
+private:
+    void readDictionary(const VEPlistDictionary* dictionary);
+    // The front application now: the active one, or the current visible one
+    // when this program is in front (or nothing is, when allowed).
+    std::optional<VEApplicationDictionary> frontApplication(bool useVisibleWhenNone) const;
+    bool isFinder(const QString& path) const;
+    // Shows or hides the cover by the rule.
+    void applyDesktopCoverRule(bool frontIsFinder);
+    // The strip's image and title for the saved application.
+    void refreshStripDisplay(const std::optional<VEApplicationDictionary>& application);
+    void buildPreferencesView();
+    void reloadTable(VECustomTableView* table);
+    void tableSelectionDidChange(VECustomTableView* table);
+
+    bool mAutoHide = false;
+    bool mHideDesktop = false;
+    bool mFinderShouldHideOthers = false;
+    std::optional<QColor> mHideDesktopColor;
+    bool mShowIcon = false;
+    bool mShowText = false;
+    bool mUseLargeIcons = false;
+    bool mSortAlphabetically = false;
+    bool mDimHiddenApps = false;
+    bool mShowAutoHideOption = false;
+    bool mShowHideOptions = false;
+    std::optional<VEApplicationDictionary> mSavedAppDict;
+    QStringList mNoAutoHideList;
+    QStringList mNoAutoHideOthersList;
+    std::unique_ptr<VEDesktopBlockerWindow> mDesktopBlockerWindow;
+
+    QPointer<QWidget> mPrefsView;
+    QButtonGroup* mPrefsDisplayOptionsMatrix = nullptr;
+    QCheckBox* mPrefsSortApplicationsCheckBox = nullptr;
+    QCheckBox* mPrefsDimHiddenCheckBox = nullptr;
+    QCheckBox* mPrefsLargeIconsCheckBox = nullptr;
+    QCheckBox* mPrefsShowAutoHideCheckBox = nullptr;
+    QCheckBox* mPrefsShowHideOptionsCheckBox = nullptr;
+    VECustomTableView* mPrefsNoAutoHideTable = nullptr;
+    VECustomTableView* mPrefsNoAutoHideOthersTable = nullptr;
+    QPushButton* mPrefsFileAddButton = nullptr;
+    QPushButton* mPrefsFileRemoveButton = nullptr;
+    QPushButton* mPrefsFileOthersAddButton = nullptr;
+    QPushButton* mPrefsFileOthersRemoveButton = nullptr;
+    QPointer<QWidget> mPrefsHideOptionsView;
+    QGroupBox* mPrefsHideOptionsBox = nullptr;
+    QCheckBox* mPrefsHideDesktopCheckBox = nullptr;
+    QButtonGroup* mPrefsHideDesktopOptionsMatrix = nullptr;
+    VEColorWell* mPrefsHideDesktopColorWell = nullptr;
+    VEApplicationListModel* mNoAutoHideModel = nullptr;
+    VEApplicationListModel* mNoAutoHideOthersModel = nullptr;
+};

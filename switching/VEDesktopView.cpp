@@ -1,0 +1,230 @@
+#include "switching/VEDesktopView.h"
+
+#include "platform/VECoordinates.h"
+#include "platform/VEToolkit.h"
+#include "platform/VEWindowSystem.h"
+#include "services/VEWorkspaceAdditions.h"
+#include "strip/VEScreenAdditions.h"
+#include "switching/VEDesktopBackground.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+// The whole part, truncated toward zero.
+float whole(double value)
+{
+    return static_cast<float>(std::trunc(value));
+}
+
+bool isOdd(float value)
+{
+    return static_cast<long long>(value) % 2 != 0;
+}
+
+} // namespace
+
+VEDesktopView::VEDesktopView(QWidget* parent)
+    : QWidget(parent)
+{
+    mFadeTimer.setInterval(kFadeIntervalMs);
+    connect(&mFadeTimer, &QTimer::timeout, this, &VEDesktopView::_fadeStep);
+    connect(&VEDesktopBackground::shared(), &VEDesktopBackground::desktopPictureDidChange, this,
+            &VEDesktopView::reloadDesktopImage);
+}
+
+VEDesktopView::~VEDesktopView() = default;
+
+double VEDesktopView::fadeStep()
+{
+    const bool older = VEToolkit::isInstalled() && std::floor(VEToolkit::shared().versionNumber()) <= 663.6;
+    return older ? 0.7 : 0.3;
+}
+
+double VEDesktopView::windowOpacity() const
+{
+    const QWidget* w = window();
+    return w ? w->windowOpacity() : 1.0;
+}
+
+void VEDesktopView::setOpacity(double opacity)
+{
+    if (QWidget* w = window())
+        w->setWindowOpacity(opacity);
+}
+
+void VEDesktopView::fadeIn()
+{
+    if (mFadeTimer.isActive()) {
+        // A running fade-out turns round from where it is.
+        mFadeDirection = 1;
+        return;
+    }
+    mFadeDirection = 1;
+    mFadeTimer.start();
+    setOpacity(0);
+    if (QWidget* w = window()) {
+        w->show();
+        w->lower();
+    }
+}
+
+void VEDesktopView::fadeOut()
+{
+    if (mFadeTimer.isActive()) {
+        mFadeDirection = -1;
+        return;
+    }
+    mFadeDirection = -1;
+    mFadeTimer.start();
+}
+
+void VEDesktopView::_fadeStep()
+{
+    double opacity = windowOpacity();
+    if (mFadeDirection > 0) {
+        opacity += fadeStep();
+        if (opacity >= 1) {
+            mFadeTimer.stop();
+            opacity = 1;
+        }
+        setOpacity(opacity);
+        return;
+    }
+    opacity -= fadeStep();
+    if (opacity <= 0) {
+        mFadeTimer.stop();
+        setOpacity(0);
+        if (QWidget* w = window())
+            w->hide();
+        return;
+    }
+    setOpacity(opacity);
+}
+
+QImage VEDesktopView::desktopImage()
+{
+    const VEDesktopPicture picture = VEDesktopBackground::shared().currentPicture();
+    mScalingType = picture.placement;
+    return picture.image;
+}
+
+void VEDesktopView::reloadDesktopImage()
+{
+    mDesktopImage = QImage();
+    update();
+}
+
+VERect VEDesktopView::destinationRect(VESize viewSize, VESize imageSize, int placement)
+{
+    const double W = viewSize.width;
+    const double H = viewSize.height;
+    const double w = imageSize.width;
+    const double h = imageSize.height;
+    if (w <= 0 || h <= 0)
+        return {};
+    switch (placement) {
+    case 1:
+        return {0, 0, float(W), float(H)};
+    case 2:
+    case 3: {
+        float x = whole((W - w) * 0.5);
+        if (isOdd(whole(w)))
+            x += 1;
+        float y = whole((H - h) * 0.5);
+        if (isOdd(whole(h)))
+            y += 1;
+        return {x, y, float(w), float(h)};
+    }
+    default: {
+        const float m = whole(W / w * h);
+        if (m >= H) {
+            float t = whole((H - m) * 0.5);
+            if (isOdd(t))
+                t += 1;
+            return {0, t, float(W), m};
+        }
+        const float u = whole(H / h * w);
+        return {whole((W - u) * 0.5), 0, u, float(H)};
+    }
+    }
+}
+
+void VEDesktopView::paintEvent(QPaintEvent*)
+{
+    if (!mDrawDesktopImage)
+        return;
+    if (mDesktopImage.isNull())
+        mDesktopImage = desktopImage();
+    if (mDesktopImage.isNull())
+        return;
+    const VESize imageSize{float(mDesktopImage.deviceIndependentSize().width()),
+                           float(mDesktopImage.deviceIndependentSize().height())};
+    const VERect destination = destinationRect(VESize{float(width()), float(height())}, imageSize, mScalingType);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(mDissolve);
+    painter.drawImage(VECoordinates::toQtLocal(destination, float(height())), mDesktopImage);
+}
+
+void VEDesktopView::mouseDown()
+{
+    VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
+    if (const std::optional<QString> finder = workspace.finderApplicationPath())
+        workspace.setFrontApplication(*finder);
+}
+
+void VEDesktopView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        mouseDown();
+    event->accept();
+}
+
+// ---- The window -------------------------------------------------------------------
+
+QColor VEDesktopBlockerWindow::defaultColor()
+{
+    return QColor::fromRgbF(65.0f / 255, 105.0f / 255, 170.0f / 255, 1.0f);
+}
+
+VEDesktopBlockerWindow::VEDesktopBlockerWindow()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral("Desktop"));
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mView = new VEDesktopView(this);
+    layout->addWidget(mView);
+    setBackgroundColor(defaultColor());
+    setWindowOpacity(1.0);
+    if (VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().makeDesktopCoverWindow(this);
+    updateFrame();
+}
+
+void VEDesktopBlockerWindow::setBackgroundColor(const QColor& color)
+{
+    mColor = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+    update();
+}
+
+void VEDesktopBlockerWindow::updateFrame()
+{
+    if (const std::optional<VEScreen> screen = VEScreenAdditions::screenWithMenuBar()) {
+        if (VEWindowSystem::isInstalled())
+            VEWindowSystem::shared().setWindowFrame(this, screen->frame);
+        else
+            setGeometry(VECoordinates::toQt(screen->frame).toRect());
+    }
+    mView->update();
+}

@@ -1,0 +1,309 @@
+#include "menus/VEListMenuItem.h"
+#include "platform/fake/VEFakePlatform.h"
+#include "platform/fake/VEFakeProcesses.h"
+#include "services/VEFileManagerAdditions.h"
+#include "strip/VEMenuItemRegistry.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+void touch(const QString& path, const QByteArray& contents = {})
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+// Moves a folder's modification time, so that a change within one second counts.
+void setMTime(const QString& path, time_t when)
+{
+    struct utimbuf times {when, when};
+    ::utime(QFile::encodeName(path).constData(), &times);
+}
+
+// The visible entries of a menu: titles, "-" for separators.
+QStringList entries(const QMenu* menu)
+{
+    QStringList titles;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return titles;
+}
+
+// The same in name order: folders list in the platform's order.
+QStringList sortedEntries(const QMenu* menu)
+{
+    QStringList titles = entries(menu);
+    titles.sort();
+    return titles;
+}
+
+QAction* entryTitled(const QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+class ListMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mFakes = &installFakePlatform();
+        ASSERT_TRUE(mDir.isValid());
+        mRoot = mDir.path();
+        QDir(mRoot).mkpath(QStringLiteral("Tools.app"));
+        QDir(mRoot).mkpath(QStringLiteral("F/Sub"));
+        touch(mRoot + QStringLiteral("/F/report.txt"));
+        touch(mRoot + QStringLiteral("/F/Sub/deep.txt"));
+        touch(mRoot + QStringLiteral("/notes.txt"));
+        touch(mRoot + QStringLiteral("/Chapter 1.5"));
+    }
+
+    QString path(const QString& name) const { return mRoot + QLatin1Char('/') + name; }
+
+    VEFakePlatform* mFakes = nullptr;
+    QTemporaryDir mDir;
+    QString mRoot;
+};
+
+TEST_F(ListMenuTest, NewAndStoredItemsKeepEveryKey)
+{
+    VEListMenuItem fresh(nullptr);
+    EXPECT_TRUE(fresh.showsPathExtension());
+    EXPECT_FALSE(fresh.showsFolderContents());
+    EXPECT_FALSE(fresh.usesLargeIcons());
+    EXPECT_FALSE(fresh.runsScripts());
+    EXPECT_TRUE(fresh.itemList().isEmpty());
+
+    // A dictionary lacking the booleans reads them all as NO.
+    VEPlistDictionary sparse;
+    sparse[QStringLiteral("ClassName")] = QStringLiteral("VEListMenuItem");
+    VEListMenuItem fromSparse(&sparse);
+    EXPECT_FALSE(fromSparse.showsPathExtension());
+
+    // Numbers count as booleans too.
+    VEPlistDictionary stored;
+    stored[QStringLiteral("ClassName")] = QStringLiteral("VEListMenuItem");
+    stored[QStringLiteral("ItemList")] =
+        VEPlistArray{VEPlistValue(path(QStringLiteral("notes.txt"))), VEPlistValue("<SeparatorItem>"),
+                     VEPlistValue(QStringLiteral("~/x/../y"))};
+    stored[QStringLiteral("UseLargeIcons")] = 1;
+    stored[QStringLiteral("ShowFolderContents")] = true;
+    stored[QStringLiteral("ShowPathExtension")] = true;
+    stored[QStringLiteral("RunScripts")] = true;
+    stored[QStringLiteral("Title")] = QStringLiteral("Docs");
+    stored[QStringLiteral("Enabled")] = true;
+    VEListMenuItem item(&stored);
+    EXPECT_EQ(item.itemList(), (QStringList{path(QStringLiteral("notes.txt")), QStringLiteral("<SeparatorItem>"),
+                                            QDir::homePath() + QStringLiteral("/y")}));
+    EXPECT_TRUE(item.usesLargeIcons());
+    EXPECT_TRUE(item.showsFolderContents());
+    EXPECT_TRUE(item.runsScripts());
+
+    const VEPlistDictionary saved = item.saveDictionary();
+    EXPECT_EQ(saved.at(QStringLiteral("ClassName")).toString(), QStringLiteral("VEListMenuItem"));
+    EXPECT_EQ(saved.at(QStringLiteral("Title")).toString(), QStringLiteral("Docs"));
+    EXPECT_EQ(saved.at(QStringLiteral("UseLargeIcons")), VEPlistValue(true));
+    EXPECT_EQ(saved.at(QStringLiteral("ShowFolderContents")), VEPlistValue(true));
+    EXPECT_EQ(saved.at(QStringLiteral("ShowPathExtension")), VEPlistValue(true));
+    EXPECT_EQ(saved.at(QStringLiteral("RunScripts")), VEPlistValue(true));
+    EXPECT_EQ(saved.at(QStringLiteral("ItemList")).arrayValue()->size(), 3u);
+    EXPECT_FALSE(saved.contains(QStringLiteral("Image")));
+
+    // Title and picture are written only when the item has them, and read back.
+    VEListMenuItem bare(nullptr);
+    bare.setTitle(QString());
+    EXPECT_FALSE(bare.saveDictionary().contains(QStringLiteral("Title")));
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    bare.setImage(picture);
+    VEPlistDictionary withImage = bare.saveDictionary();
+    ASSERT_TRUE(withImage.contains(QStringLiteral("Image")));
+    VEListMenuItem again(&withImage);
+    EXPECT_TRUE(again.hasImage());
+    EXPECT_EQ(again.image().size(), QSize(16, 16));
+}
+
+TEST_F(ListMenuTest, RegisteredAndMadeFromFileDrops)
+{
+    VEListMenuItem::registerClass();
+    auto made = VEMenuItemRegistry::shared().createItem(QStringLiteral("VEListMenuItem"), nullptr);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->className(), QStringLiteral("VEListMenuItem"));
+
+    // What the preferences window does with a dropped folder.
+    VEListMenuItem item(nullptr);
+    item.setTitle(QStringLiteral("F"));
+    item.setItemList({path(QStringLiteral("F"))});
+    item.setShowsFolderContents(true);
+    item.setRunsScripts(true);
+    EXPECT_EQ(item.title().value_or(QString()), QStringLiteral("F"));
+    EXPECT_TRUE(item.showsFolderContents());
+    EXPECT_TRUE(item.runsScripts());
+}
+
+TEST_F(ListMenuTest, SetItemListResolvesLinks)
+{
+    const QString link = path(QStringLiteral("link-to-notes"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("notes.txt")), link));
+    VEListMenuItem item(nullptr);
+    item.setItemList({link, QStringLiteral("<SeparatorItem>"), path(QStringLiteral("F/./Sub/"))});
+    EXPECT_EQ(item.itemList(), (QStringList{path(QStringLiteral("notes.txt")), QStringLiteral("<SeparatorItem>"),
+                                            path(QStringLiteral("F/Sub"))}));
+}
+
+TEST_F(ListMenuTest, MenuOfApplicationSeparatorAndFolder)
+{
+    VEListMenuItem item(nullptr);
+    EXPECT_EQ(item.menu(), nullptr);
+    item.setItemList({path(QStringLiteral("Tools.app")), QStringLiteral("<SeparatorItem>"), path(QStringLiteral("F")),
+                      path(QStringLiteral("notes.txt")), path(QStringLiteral("missing.pdf"))});
+    item.updateListMenu();
+    QMenu* menu = item.menu();
+    ASSERT_NE(menu, nullptr);
+    // The first entry is the pull-down's hidden, empty title entry.
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_TRUE(menu->actions().constFirst()->text().isEmpty());
+    EXPECT_FALSE(menu->actions().constFirst()->isVisible());
+    EXPECT_EQ(entries(menu), (QStringList{QStringLiteral("Tools"), QStringLiteral("-"), QStringLiteral("F"),
+                                          QStringLiteral("notes.txt"), QStringLiteral("missing.pdf")}));
+
+    // The folder's submenu is empty until it opens, then lists the folder.
+    QAction* folder = entryTitled(menu, QStringLiteral("F"));
+    ASSERT_NE(folder, nullptr);
+    auto* submenu = qobject_cast<VENSMenu*>(folder->menu());
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_TRUE(submenu->actions().isEmpty());
+    submenu->menuWillOpen();
+    EXPECT_EQ(sortedEntries(submenu), (QStringList{QStringLiteral("Sub"), QStringLiteral("report.txt")}));
+    // Deeper folders are filled the same way.
+    auto* deeper = qobject_cast<VENSMenu*>(entryTitled(submenu, QStringLiteral("Sub"))->menu());
+    ASSERT_NE(deeper, nullptr);
+    deeper->menuWillOpen();
+    EXPECT_EQ(entries(deeper), QStringList{QStringLiteral("deep.txt")});
+
+    // Opened again unchanged: the same entries stay; after a change: listed anew.
+    QAction* report = entryTitled(submenu, QStringLiteral("report.txt"));
+    submenu->menuWillOpen();
+    EXPECT_EQ(entryTitled(submenu, QStringLiteral("report.txt")), report);
+    touch(path(QStringLiteral("F/added.txt")));
+    setMTime(path(QStringLiteral("F")), 1000000000);
+    submenu->menuWillOpen();
+    EXPECT_EQ(sortedEntries(submenu),
+              (QStringList{QStringLiteral("Sub"), QStringLiteral("added.txt"), QStringLiteral("report.txt")}));
+}
+
+TEST_F(ListMenuTest, EmptyListShowsNoFilesFound)
+{
+    VEListMenuItem item(nullptr);
+    item.updateListMenu();
+    ASSERT_NE(item.menu(), nullptr);
+    EXPECT_EQ(entries(item.menu()), QStringList{QStringLiteral("No Files Found")});
+    EXPECT_FALSE(entryTitled(item.menu(), QStringLiteral("No Files Found"))->isEnabled());
+}
+
+TEST_F(ListMenuTest, SplicedFolderContentsAndTopLevelChanges)
+{
+    VEListMenuItem item(nullptr);
+    item.setItemList({path(QStringLiteral("Tools.app")), QStringLiteral("<SeparatorItem>"), path(QStringLiteral("F"))});
+    item.setShowsFolderContents(true);
+    item.updateListMenu();
+    const QStringList spliced = entries(item.menu());
+    ASSERT_EQ(spliced.size(), 4);
+    EXPECT_EQ(spliced.mid(0, 2), (QStringList{QStringLiteral("Tools"), QStringLiteral("-")}));
+    EXPECT_TRUE(spliced.contains(QStringLiteral("report.txt")) && spliced.contains(QStringLiteral("Sub")));
+    EXPECT_NE(entryTitled(item.menu(), QStringLiteral("Sub"))->menu(), nullptr);
+
+    // The first test records every folder (packages included); later ones see
+    // only real changes.
+    EXPECT_TRUE(item._topLevelFoldersHaveChanged());
+    EXPECT_FALSE(item._topLevelFoldersHaveChanged());
+    touch(path(QStringLiteral("F/new.txt")));
+    setMTime(path(QStringLiteral("F")), 1000000000);
+    EXPECT_TRUE(item._topLevelFoldersHaveChanged());
+    EXPECT_FALSE(item._topLevelFoldersHaveChanged());
+}
+
+TEST_F(ListMenuTest, TitlesHideOnlyRealExtensions)
+{
+    VEListMenuItem item(nullptr);
+    EXPECT_EQ(item._titleForPath(path(QStringLiteral("notes.txt"))), QStringLiteral("notes.txt"));
+    EXPECT_EQ(item._titleForPath(path(QStringLiteral("Tools.app"))), QStringLiteral("Tools"));
+    EXPECT_EQ(item._titleForPath(path(QStringLiteral("Chapter 1.5"))), QStringLiteral("Chapter 1.5"));
+    item.setShowsPathExtension(false);
+    EXPECT_EQ(item._titleForPath(path(QStringLiteral("notes.txt"))), QStringLiteral("notes"));
+    EXPECT_EQ(item._titleForPath(path(QStringLiteral("Chapter 1.5"))), QStringLiteral("Chapter 1.5"));
+
+    // "&" is shown as it stands, not taken as a shortcut marker.
+    touch(path(QStringLiteral("R&D.txt")));
+    item.setItemList({path(QStringLiteral("R&D.txt"))});
+    item.updateListMenu();
+    EXPECT_EQ(entries(item.menu()), QStringList{QStringLiteral("R&&D")});
+}
+
+TEST_F(ListMenuTest, EventsThatDropTheMenu)
+{
+    VEListMenuItem item(nullptr);
+    item.setItemList({path(QStringLiteral("notes.txt"))});
+    const auto built = [&item] {
+        item.updateListMenu();
+        return item.menu() != nullptr;
+    };
+    ASSERT_TRUE(built());
+    item.setRunsScripts(true);
+    EXPECT_NE(item.menu(), nullptr) << "the run-scripts setting keeps the menu";
+    item.setShowsFolderContents(false);
+    EXPECT_NE(item.menu(), nullptr) << "the same value keeps the menu";
+    item.setShowsFolderContents(true);
+    EXPECT_EQ(item.menu(), nullptr);
+    ASSERT_TRUE(built());
+    item.setShowsPathExtension(false);
+    EXPECT_EQ(item.menu(), nullptr);
+    ASSERT_TRUE(built());
+    item.setUsesLargeIcons(true);
+    EXPECT_EQ(item.menu(), nullptr);
+    ASSERT_TRUE(built());
+    item.setItemList({});
+    EXPECT_EQ(item.menu(), nullptr);
+}
+
+TEST_F(ListMenuTest, ChoosingOpensOrRunsScripts)
+{
+    const QString script = path(QStringLiteral("hello.sh"));
+    touch(script, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
+    VEListMenuItem item(nullptr);
+    item.setItemList({path(QStringLiteral("notes.txt")), script});
+    item.updateListMenu();
+
+    entryTitled(item.menu(), QStringLiteral("notes.txt"))->trigger();
+    entryTitled(item.menu(), QStringLiteral("hello.sh"))->trigger();
+    EXPECT_EQ(mFakes->processes->mOpened, (QStringList{path(QStringLiteral("notes.txt")), script}));
+
+    // Running scripts: the script runs and is not opened.
+    mFakes->processes->mOpened.clear();
+    item.setRunsScripts(true);
+    entryTitled(item.menu(), QStringLiteral("hello.sh"))->trigger();
+    EXPECT_TRUE(mFakes->processes->mOpened.isEmpty());
+    for (int i = 0; i < 100 && !QFile::exists(path(QStringLiteral("ran"))); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("ran"))));
+    // A document is still opened.
+    entryTitled(item.menu(), QStringLiteral("notes.txt"))->trigger();
+    EXPECT_EQ(mFakes->processes->mOpened, QStringList{path(QStringLiteral("notes.txt"))});
+}
+
+} // namespace

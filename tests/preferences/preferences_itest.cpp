@@ -1,0 +1,278 @@
+// The preferences window on a real X server with openbox: the program opens it
+// on a second start and after the welcome panel of a first run, installs a
+// plugin handed to a second start and relaunches when it is installed again;
+// and, in this process, rows dragged with the pointer reorder the strip, the
+// display-mode buttons switch the strip, and the login box writes the
+// autostart entry.
+#include "preferences/VELoginItems.h"
+#include "preferences/VEPreferencesController.h"
+#include "services/VEUserDefaults.h"
+#include "shell/VEAppController.h"
+#include "shell/VEItemClasses.h"
+#include "strip/VEMenuItem.h"
+#include "strip/VEMenuView.h"
+#include "tests/support/VETestEnvironment.h"
+#include "tests/support/VEXSession.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace {
+
+const std::string kVelmora = VELMORA_BUNDLE_DIR "/Velmora";
+const QString kSystemLoad = QStringLiteral(VELMORA_BINARY_DIR "/PlugIns/SystemLoad.vlplug");
+
+std::string trim(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+// A private home for the program: settings, data (plugins), runtime folder
+// and autostart folder.
+struct Home {
+    QTemporaryDir dir;
+    Home()
+    {
+        for (const char* sub : {"config/Velmora", "data", "runtime"})
+            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(dir.path() + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", (dir.path() + QStringLiteral("/runtime")).toUtf8());
+    }
+    QString settingsPath() const { return dir.path() + QStringLiteral("/config/Velmora/com.Corvane.Velmora.plist"); }
+    void writeSettings(const std::string& pythonDict) const
+    {
+        VEXSession::current().run("python3 -c 'import plistlib,sys; plistlib.dump(" + pythonDict +
+                                  ", open(sys.argv[1],\"wb\"))' '" + settingsPath().toStdString() + "'");
+    }
+    // The plugin paths of the stored item list, read by python3's plistlib.
+    std::string storedPluginPaths() const
+    {
+        return trim(VEXSession::current().output(
+            "python3 -c 'import plistlib,sys; print(\",\".join(e.get(\"PluginPath\",\"\") for e in "
+            "plistlib.load(open(sys.argv[1],\"rb\")).get(\"MenuItems\",[]) if \"PluginPath\" in e))' '" +
+            settingsPath().toStdString() + "' 2>/dev/null"));
+    }
+    // The process holding the one-copy lock.
+    pid_t runningCopy() const
+    {
+        QFile lock(dir.path() + QStringLiteral("/runtime/velmora-%1.lock").arg(::getuid()));
+        if (!lock.open(QIODevice::ReadOnly))
+            return 0;
+        return static_cast<pid_t>(lock.readLine().trimmed().toLongLong());
+    }
+};
+
+std::string windowNamed(const std::string& name, double seconds = 10)
+{
+    std::string found;
+    VEXSession::waitUntil(
+        [&] {
+            found = trim(VEXSession::current().output("xdotool search --onlyvisible --name '^" + name +
+                                                      "$' 2>/dev/null | head -1"));
+            return !found.empty();
+        },
+        seconds);
+    return found;
+}
+
+void screenshot(const std::string& name)
+{
+    const std::string folder = VELMORA_BINARY_DIR "/screenshots";
+    VEXSession::current().run("mkdir -p " + folder + " && import -window root " + folder + "/" + name +
+                              ".png >/dev/null 2>&1");
+}
+
+bool processGone(pid_t pid, double seconds = 10)
+{
+    return VEXSession::waitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid || ::kill(pid, 0) != 0; },
+                                 seconds);
+}
+
+// A point on a check box's or radio button's box, at its left end.
+QPoint centreOf(QWidget* widget)
+{
+    return widget->mapToGlobal(QPoint(8, widget->height() / 2));
+}
+
+void click(const QPoint& at)
+{
+    VEXSession::current().run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+                              " click 1");
+}
+
+} // namespace
+
+TEST(PreferencesProgram, SecondStartOpensThePreferencesWindow)
+{
+    Home home;
+    home.writeSettings("{\"FirstRun\": 3}");
+    VEXSession& x = VEXSession::current();
+    const pid_t first = x.startClient({kVelmora});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return home.runningCopy() == first; }, 10));
+    EXPECT_TRUE(windowNamed("Velmora Preferences", 1).empty());
+    x.startClient({kVelmora});
+    EXPECT_FALSE(windowNamed("Velmora Preferences").empty());
+    screenshot("preferences-menu-items");
+    VEXSession::stopProcess(first);
+}
+
+TEST(PreferencesProgram, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsTheLoginItem)
+{
+    Home home;
+    VEXSession& x = VEXSession::current();
+    const pid_t pid = x.startClient({kVelmora});
+    const std::string welcome = windowNamed("Welcome to Velmora");
+    ASSERT_FALSE(welcome.empty());
+    screenshot("welcome-panel");
+    EXPECT_TRUE(windowNamed("Velmora Preferences", 0.5).empty());
+    // The login item is written before the panel shows.
+    const auto items = VELoginItems::autoLaunchedApplications();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.front().path, QStringLiteral(VELMORA_BUNDLE_DIR));
+    x.run("xdotool windowactivate --sync " + welcome + " key Return");
+    EXPECT_FALSE(windowNamed("Velmora Preferences").empty());
+    VEXSession::stopProcess(pid);
+}
+
+TEST(PreferencesProgram, PluginHandedToASecondStartIsInstalledAndReinstallingRelaunches)
+{
+    Home home;
+    home.writeSettings("{\"FirstRun\": 3}");
+    VEXSession& x = VEXSession::current();
+    const pid_t first = x.startClient({kVelmora});
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return home.runningCopy() == first; }, 10));
+
+    const QString download = home.dir.path() + QStringLiteral("/Downloads/SystemLoad.vlplug");
+    QDir().mkpath(home.dir.path() + QStringLiteral("/Downloads"));
+    x.run("cp -r '" + kSystemLoad.toStdString() + "' '" + download.toStdString() + "'");
+    x.startClient({kVelmora, download.toStdString()});
+    std::string alert = windowNamed("Velmora");
+    ASSERT_FALSE(alert.empty());
+    x.run("xdotool windowactivate --sync " + alert + " key Return");
+    const QString installed = home.dir.path() + QStringLiteral("/data/Velmora/PlugIns/SystemLoad.vlplug");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return QFileInfo::exists(installed + QStringLiteral("/SystemLoad.so")); }));
+    EXPECT_FALSE(QFileInfo::exists(download));
+
+    // Again: the new copy replaces the installed one, and the program relaunches
+    // as a new process after saving the strip with the plugin item.
+    x.run("cp -r '" + kSystemLoad.toStdString() + "' '" + download.toStdString() + "'");
+    x.startClient({kVelmora, download.toStdString()});
+    alert = windowNamed("Velmora");
+    ASSERT_FALSE(alert.empty());
+    x.run("xdotool windowactivate --sync " + alert + " key Return");
+    alert = windowNamed("Velmora");
+    ASSERT_FALSE(alert.empty());
+    x.run("xdotool windowactivate --sync " + alert + " key Return");
+    EXPECT_TRUE(processGone(first));
+    pid_t second = 0;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        second = home.runningCopy();
+        return second > 0 && second != first && ::kill(second, 0) == 0;
+    }, 15));
+    EXPECT_EQ(home.storedPluginPaths(), installed.toStdString());
+    if (second > 0 && second != first) {
+        ::kill(second, SIGTERM);
+        processGone(second);
+    }
+}
+
+class PreferencesWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VETestEnvironment::resetPreferences();
+        registerBuiltInItemClasses();
+        VEUserDefaults::standardUserDefaults().setIntegerForKey(3, QStringLiteral("FirstRun"));
+        mController = std::make_unique<VEAppController>();
+        mController->awakeFromNib();
+        mController->startVelmora();
+        mPrefs = std::make_unique<VEPreferencesController>(mController.get());
+        mController->setPreferencesController(mPrefs.get());
+        mPrefs->showPrefs();
+        ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->window()->isVisible(); }));
+        VEXSession::current().run("xdotool windowactivate --sync " + std::to_string(mPrefs->window()->winId()));
+        VEXSession::waitUntil([] { return false; }, 0.3);
+    }
+    void TearDown() override
+    {
+        mPrefs.reset();
+        mController.reset();
+    }
+    std::unique_ptr<VEAppController> mController;
+    std::unique_ptr<VEPreferencesController> mPrefs;
+};
+
+TEST_F(PreferencesWindowTest, DraggingARowWithThePointerMovesTheItemInTheStrip)
+{
+    QTableView* table = mPrefs->itemsTable();
+    const QList<VEMenuItem*> before = mController->menuItems();
+    ASSERT_GE(before.size(), 5);
+    auto rowCentre = [table](int row) {
+        const QRect r = table->visualRect(table->model()->index(row, 0));
+        return table->viewport()->mapToGlobal(r.center());
+    };
+    const QPoint from = rowCentre(0);
+    // Just above the middle of row 3: the drop falls between rows 2 and 3.
+    const QRect target = table->visualRect(table->model()->index(3, 0));
+    const QPoint to = table->viewport()->mapToGlobal(QPoint(target.center().x(), target.top() + 3));
+    // One pointer script in the background: the drag runs its own event loop
+    // here meanwhile.
+    std::string script = "xdotool mousemove " + std::to_string(from.x()) + " " + std::to_string(from.y()) +
+                         " mousedown 1";
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint p = from + (to - from) * step / 8;
+        script += " sleep 0.15 mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y());
+    }
+    // A last small move inside the target row, so that the drag has seen the
+    // pointer at rest there.
+    script += " sleep 0.3 mousemove_relative 1 0 sleep 0.3 mouseup 1";
+    VEXSession::current().run("sh -c '" + script + "' >/dev/null 2>&1 &");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return mController->menuItems().value(2) == before[0]; }, 5));
+    EXPECT_EQ(mController->menuView()->menuItems(), mController->menuItems());
+    EXPECT_EQ(mController->menuItems().size(), before.size());
+    EXPECT_EQ(mPrefs->selectedRow(), 2);
+}
+
+TEST_F(PreferencesWindowTest, GeneralPaneSwitchesTheDisplayModeAndTheLoginItem)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    mPrefs->setBundlePath(QStringLiteral(VELMORA_BUNDLE_DIR));
+    mPrefs->toolbarItemSelected(mPrefs->toolbarItem(QStringLiteral("General")));
+    ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->generalView()->isVisible(); }));
+    VEXSession::waitUntil([] { return false; }, 0.3);
+    screenshot("preferences-general");
+
+    ASSERT_TRUE(mController->showsAsControlStrip());
+    click(centreOf(mPrefs->displayOptionsMatrix()->button(0)));
+    EXPECT_TRUE(VEXSession::waitUntil([this] { return mController->statusItem() != nullptr; }));
+    EXPECT_FALSE(mController->showsAsControlStrip());
+    EXPECT_FALSE(mPrefs->autoCollapseCheckBox()->isEnabled());
+    click(centreOf(mPrefs->displayOptionsMatrix()->button(1)));
+    EXPECT_TRUE(VEXSession::waitUntil([this] { return mController->showsAsControlStrip(); }));
+
+    const QString file = VELoginItems::autostartFolder();
+    click(centreOf(mPrefs->autoLaunchCheckBox()));
+    EXPECT_TRUE(VEXSession::waitUntil([] { return VELoginItems::containsPath(QStringLiteral(VELMORA_BUNDLE_DIR)); }));
+    EXPECT_EQ(QDir(file).entryList(QDir::Files).size(), 1);
+    click(centreOf(mPrefs->autoLaunchCheckBox()));
+    EXPECT_TRUE(VEXSession::waitUntil([] { return !VELoginItems::containsPath(QStringLiteral(VELMORA_BUNDLE_DIR)); }));
+    EXPECT_EQ(QDir(file).entryList(QDir::Files).size(), 0);
+    qunsetenv("XDG_CONFIG_HOME");
+}

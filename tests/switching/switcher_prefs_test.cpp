@@ -1,0 +1,267 @@
+#include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEDesktopView.h"
+#include "switching/VEHideToggleMenuItem.h"
+#include "tests/switching/switching_test_support.h"
+
+#include "clock/VEColorWell.h"
+#include "platform/fake/VEFakeSoundPlayer.h"
+#include "preferences/VECustomTableView.h"
+#include "services/VEHotKeyManager.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+using Switcher = VEApplicationSwitcherMenuItem;
+
+class SwitcherPrefsTest : public SwitchingTest {
+protected:
+    void SetUp() override
+    {
+        SwitchingTest::SetUp();
+        ASSERT_TRUE(mDir.isValid());
+        VEHideToggleMenuItem::_forgetAppSwitcherItem();
+    }
+
+    // A desktop entry for an application, made on disk.
+    QString makeApplication(const QString& name)
+    {
+        const QString path = mDir.filePath(name + QStringLiteral(".desktop"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=/bin/true\n").arg(name).toUtf8());
+        return path;
+    }
+
+    QTemporaryDir mDir;
+};
+
+QStringList namesIn(VECustomTableView* table)
+{
+    QStringList names;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        names << table->model()->index(row, 0).data().toString();
+    return names;
+}
+
+} // namespace
+
+TEST_F(SwitcherPrefsTest, DisplayRowsChangeTheStripAtOnce)
+{
+    const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
+    activate(logo);
+    Switcher item(nullptr);
+    QWidget* pane = item.preferencesView();
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(item.prefsDisplayOptionsMatrix()->checkedId(), 0);
+    EXPECT_EQ(item.title(), QStringLiteral("xlogo"));
+
+    item.prefsDisplayOptionsMatrix()->button(2)->click();
+    EXPECT_FALSE(item.showsIcon());
+    EXPECT_TRUE(item.showsText());
+    EXPECT_FALSE(item.hasImage());
+    EXPECT_EQ(item.title(), QStringLiteral("xlogo"));
+    item.prefsDisplayOptionsMatrix()->button(1)->click();
+    EXPECT_TRUE(item.showsIcon());
+    EXPECT_FALSE(item.showsText());
+    EXPECT_FALSE(item.title());
+    item.prefsDisplayOptionsMatrix()->button(0)->click();
+    EXPECT_TRUE(item.showsIcon());
+    EXPECT_TRUE(item.showsText());
+
+    // Check boxes take effect in the item (and in the next menu).
+    item.prefsSortApplicationsCheckBox()->click();
+    item.prefsShowAutoHideCheckBox()->click();
+    EXPECT_TRUE(item.sortsAlphabetically());
+    EXPECT_FALSE(item.showsAutoHideOption());
+    const VEPlistDictionary saved = item.saveDictionary();
+    EXPECT_TRUE(saved.at(QStringLiteral("SortAlphabetically")).toBool());
+    EXPECT_FALSE(saved.at(QStringLiteral("ShowAutoHideOption")).toBool(true));
+}
+
+TEST_F(SwitcherPrefsTest, AddingRemovingAndDroppingApplications)
+{
+    Switcher item(nullptr);
+    item.preferencesView();
+    VECustomTableView* table = item.prefsNoAutoHideTable();
+    EXPECT_FALSE(item.prefsFileRemoveButton()->isEnabled());
+
+    const QString a = makeApplication(QStringLiteral("Alpha"));
+    // The same application twice gives two rows.
+    item.addFilesForButton(item.prefsFileAddButton(), {a});
+    item.addFilesForButton(item.prefsFileAddButton(), {a});
+    EXPECT_EQ(item.noAutoHideList(), (QStringList{a, a}));
+    EXPECT_EQ(table->model()->rowCount(), 2);
+
+    QStringList five;
+    for (const char* name : {"One", "Two", "Three", "Four", "Five"})
+        five << makeApplication(QString::fromLatin1(name));
+    item.addFilesForButton(item.prefsFileOthersAddButton(), five);
+    VECustomTableView* others = item.prefsNoAutoHideOthersTable();
+    // The new item starts with the file manager on this list.
+    ASSERT_EQ(item.noAutoHideOthersList().size(), 6);
+    item.prefsRemoveFiles(item.prefsFileOthersRemoveButton()); // nothing selected: nothing happens
+    EXPECT_EQ(item.noAutoHideOthersList().size(), 6);
+    // Rows 2 and 4 of six (One and Three): four remain, row 2 selected.
+    others->selectionModel()->select(others->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    others->selectionModel()->select(others->model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(item.prefsFileOthersRemoveButton()->isEnabled());
+    item.prefsRemoveFiles(item.prefsFileOthersRemoveButton());
+    EXPECT_EQ(item.noAutoHideOthersList(), (QStringList{kFinder, five[0], five[2], five[4]}));
+    EXPECT_EQ(others->selectedRowNumbers(), QList<int>{2});
+
+    // The delete key removes the selection; without one it beeps.
+    others->setFocus();
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(others, &backspace);
+    EXPECT_EQ(item.noAutoHideOthersList(), (QStringList{kFinder, five[0], five[4]}));
+    others->clearSelection();
+    const int beeps = mFakes->sounds->mBeeps;
+    QApplication::sendEvent(others, &backspace);
+    EXPECT_EQ(mFakes->sounds->mBeeps, beeps + 1);
+
+    // Three applications dropped at row 1 of the never-hide table become rows 1 to 3.
+    const QStringList dropped{makeApplication(QStringLiteral("X")), makeApplication(QStringLiteral("Y")),
+                              makeApplication(QStringLiteral("Z"))};
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : dropped)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    EXPECT_TRUE(table->model()->canDropMimeData(&data, Qt::CopyAction, 1, 0, {}));
+    EXPECT_TRUE(table->model()->dropMimeData(&data, Qt::CopyAction, 1, 0, {}));
+    EXPECT_EQ(item.noAutoHideList(), (QStringList{a, dropped[0], dropped[1], dropped[2], a}));
+    EXPECT_EQ(namesIn(table).mid(1, 3), (QStringList{QStringLiteral("X.desktop"), QStringLiteral("Y.desktop"),
+                                                    QStringLiteral("Z.desktop")}));
+
+    // Anything that is not an application refuses the whole drag.
+    const QString text = mDir.filePath(QStringLiteral("notes.txt"));
+    QFile(text).open(QIODevice::WriteOnly);
+    QMimeData mixed;
+    mixed.setUrls({QUrl::fromLocalFile(dropped[0]), QUrl::fromLocalFile(text)});
+    EXPECT_FALSE(table->model()->canDropMimeData(&mixed, Qt::CopyAction, 0, 0, {}));
+    EXPECT_FALSE(table->model()->dropMimeData(&mixed, Qt::CopyAction, 0, 0, {}));
+    QMimeData empty;
+    EXPECT_FALSE(table->model()->canDropMimeData(&empty, Qt::CopyAction, 0, 0, {}));
+    EXPECT_EQ(item.noAutoHideList().size(), 5);
+}
+
+TEST_F(SwitcherPrefsTest, ColourOptionChangesTheCoverAtOnce)
+{
+    const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
+    activate(logo);
+    VEPlistDictionary d;
+    d[QStringLiteral("ClassName")] = QStringLiteral("VEApplicationSwitcherMenuItem");
+    d[QStringLiteral("AutoHide")] = true;
+    Switcher item(&d);
+    VEDesktopBlockerWindow* cover = item.desktopBlockerWindow();
+    EXPECT_TRUE(cover->isVisible());
+    item.preferencesView();
+    EXPECT_TRUE(item.prefsHideDesktopCheckBox()->isChecked());
+    EXPECT_EQ(item.prefsHideDesktopOptionsMatrix()->checkedId(), 0);
+
+    item.prefsHideDesktopColorWell()->setColor(QColor(200, 30, 40));
+    item.prefsHideDesktopOptionsMatrix()->button(1)->click();
+    ASSERT_TRUE(item.hideDesktopColor());
+    EXPECT_EQ(*item.hideDesktopColor(), QColor(200, 30, 40));
+    EXPECT_EQ(cover->backgroundColor(), QColor(200, 30, 40));
+    EXPECT_FALSE(cover->desktopView()->drawsDesktopImage());
+    item.prefsHideDesktopColorWell()->takeColorFromUser(QColor(1, 2, 3));
+    EXPECT_EQ(cover->backgroundColor(), QColor(1, 2, 3));
+
+    item.prefsHideDesktopOptionsMatrix()->button(0)->click();
+    EXPECT_FALSE(item.hideDesktopColor());
+    EXPECT_EQ(cover->backgroundColor(), VEDesktopBlockerWindow::defaultColor());
+    EXPECT_TRUE(cover->desktopView()->drawsDesktopImage());
+
+    // Switching the cover off fades it out and disables its options.
+    item.prefsHideDesktopCheckBox()->click();
+    EXPECT_FALSE(item.hidesDesktop());
+    EXPECT_FALSE(item.prefsHideDesktopColorWell()->isEnabled());
+    EXPECT_EQ(cover->desktopView()->fadeDirection(), -1);
+}
+
+TEST_F(SwitcherPrefsTest, HideToggleFollowsTheSwitcherAndItsHotKey)
+{
+    QWidget strip;
+    auto* switcher = new Switcher(nullptr);
+    switcher->setParent(&strip);
+    VEPlistDictionary d;
+    d[QStringLiteral("ClassName")] = QStringLiteral("VEHideToggleMenuItem");
+    d[QStringLiteral("Enabled")] = true;
+    auto* toggle = new VEHideToggleMenuItem(&d);
+    toggle->setParent(&strip);
+    EXPECT_EQ(toggle->hotKey(), 98);
+    EXPECT_EQ(toggle->saveDictionary().at(QStringLiteral("HotKeyCode")).toInteger(), 98);
+    EXPECT_EQ(toggle->frame().width(), 20);
+    EXPECT_EQ(toggle->preferencesName(), QStringLiteral("Auto-Hide Button"));
+    VEHotKeyManager& keys = VEHotKeyManager::sharedHotKeyManager();
+    EXPECT_EQ(keys.observersForKeyCode(98).size(), 1u);
+
+    keys._hotKeyHit(98);
+    EXPECT_TRUE(switcher->autoHidesOthers());
+    EXPECT_TRUE(toggle->button()->isChecked());
+    // The switcher's own menu entry turns the button off as well.
+    switcher->toggleAutoHideOthers();
+    EXPECT_FALSE(toggle->button()->isChecked());
+    toggle->button()->click();
+    EXPECT_TRUE(switcher->autoHidesOthers());
+    EXPECT_TRUE(toggle->button()->isChecked());
+    // A disabled item ignores the hot key.
+    toggle->setEnabled(false);
+    keys._hotKeyHit(98);
+    EXPECT_TRUE(switcher->autoHidesOthers());
+    toggle->setEnabled(true);
+
+    // The pane: the hide options view moves between the two panes.
+    QWidget* switcherPane = switcher->preferencesView();
+    EXPECT_TRUE(switcherPane->isAncestorOf(switcher->prefsHideOptionsView()));
+    QWidget* togglePane = toggle->preferencesView();
+    EXPECT_TRUE(togglePane->isAncestorOf(switcher->prefsHideOptionsView()));
+    EXPECT_FALSE(switcherPane->isAncestorOf(switcher->prefsHideOptionsView()));
+    switcher->preferencesView();
+    EXPECT_TRUE(switcherPane->isAncestorOf(switcher->prefsHideOptionsView()));
+
+    // The file manager setting belongs to the switcher.
+    EXPECT_FALSE(toggle->finderHideOthersCheckBox()->isChecked());
+    toggle->finderHideOthersCheckBox()->click();
+    EXPECT_TRUE(switcher->finderShouldHideOthers());
+
+    // No hot key: nothing registered, -1 stored, and a new item registers nothing.
+    QComboBox* popUp = toggle->hotKeyPopUp();
+    EXPECT_EQ(popUp->currentData().toInt(), 98);
+    popUp->setCurrentIndex(popUp->findData(-1));
+    toggle->prefsChangeHotKey();
+    EXPECT_TRUE(keys.observersForKeyCode(98).empty());
+    const VEPlistDictionary saved = toggle->saveDictionary();
+    EXPECT_EQ(saved.at(QStringLiteral("HotKeyCode")).toInteger(), -1);
+    VEHideToggleMenuItem again(&saved);
+    EXPECT_EQ(again.hotKey(), -1);
+    EXPECT_TRUE(keys.observersForKeyCode(98).empty());
+    popUp->setCurrentIndex(popUp->findData(100));
+    toggle->prefsChangeHotKey();
+    EXPECT_EQ(keys.observersForKeyCode(100).size(), 1u);
+    delete toggle;
+    EXPECT_TRUE(keys.observersForKeyCode(100).empty());
+}
+
+TEST_F(SwitcherPrefsTest, HideToggleWithoutASwitcherDoesNothing)
+{
+    VEHideToggleMenuItem toggle(nullptr);
+    toggle.doAction();
+    toggle.button()->click();
+    EXPECT_FALSE(toggle.button()->isChecked());
+    EXPECT_TRUE(toggle.preferencesView());
+}

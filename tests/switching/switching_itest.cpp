@@ -1,0 +1,426 @@
+// The switcher, its desktop cover and the hide toggle against real X clients
+// under Xvfb with openbox.
+#include "platform/VEFrontProcessService.h"
+#include "platform/VEWindowSystem.h"
+#include "platform/linux/VEX11.h"
+#include "platform/linux/VELinuxApplicationTable.h"
+#include "services/VENotificationCenter.h"
+#include "services/VEWorkspaceAdditions.h"
+#include "strip/VECustomWindow.h"
+#include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEDesktopView.h"
+#include "switching/VEHideToggleMenuItem.h"
+#include "clock/VEClockMenuItem.h"
+#include "tests/support/VEXSession.h"
+
+#undef signals
+#include <gio/gio.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// A private data and configuration home with a default file manager (its entry
+// starts an xterm of its own class, which takes the focus as file managers do) and GSettings in a private keyfile, set before anything reads them.
+struct PrivateDesktop {
+    QTemporaryDir home;
+    QString fileManagerEntry;
+    QString logoEntry;
+    PrivateDesktop()
+    {
+        const QString data = home.path() + QStringLiteral("/data");
+        const QString config = home.path() + QStringLiteral("/config");
+        QDir().mkpath(data + QStringLiteral("/applications"));
+        QDir().mkpath(config);
+        fileManagerEntry = data + QStringLiteral("/applications/org.example.Files.desktop");
+        write(fileManagerEntry, "[Desktop Entry]\nType=Application\nName=Files\nExec=xterm -class VEFiles\n"
+                                "StartupWMClass=VEFiles\nMimeType=inode/directory;\n");
+        logoEntry = data + QStringLiteral("/applications/xlogo.desktop");
+        write(logoEntry, "[Desktop Entry]\nType=Application\nName=X Logo\nExec=xlogo\nStartupWMClass=XLogo\n");
+        write(config + QStringLiteral("/mimeapps.list"), "[Default Applications]\ninode/directory=org.example.Files.desktop\n");
+        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+    }
+    static void write(const QString& path, const char* text)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+    }
+};
+
+PrivateDesktop& desktop()
+{
+    static PrivateDesktop instance;
+    return instance;
+}
+const PrivateDesktop& gDesktop = desktop();
+
+const QString kXTermEntry = QStringLiteral("/usr/share/applications/debian-xterm.desktop");
+const QString kXClock = QStringLiteral("/usr/bin/xclock");
+
+// Posts the front-application notification when the front process changes,
+// as the program's controller does.
+class FrontTracker {
+public:
+    FrontTracker()
+    {
+        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+            const VEProcessSerialNumber front = VEFrontProcessService::shared().frontProcess();
+            if (front == mLast)
+                return;
+            mLast = front;
+            VELinuxApplicationTable::shared().invalidate();
+            VENotificationCenter::defaultCenter().postNotificationName(kVelmoraFrontApplicationDidChangeNotification,
+                                                                       nullptr);
+        });
+        mTimer.start(100);
+    }
+
+private:
+    QTimer mTimer;
+    VEProcessSerialNumber mLast;
+};
+
+class SwitchingITest : public ::testing::Test {
+protected:
+    // The process services keep the visible application from the start on, as
+    // the program's controller primes them.
+    void SetUp() override { VEWorkspace::sharedWorkspace().currentVisibleApplication(); }
+
+    VEXSession& session() { return VEXSession::current(); }
+    VEWorkspace& workspace() { return VEWorkspace::sharedWorkspace(); }
+
+    void launch(const std::vector<std::string>& argv, const QString& path)
+    {
+        EXPECT_GT(session().startClient(argv), 0);
+        EXPECT_TRUE(VEXSession::waitUntil(
+            [&] {
+                VELinuxApplicationTable::shared().invalidate();
+                return workspace().PSNForApplication(path) != kVENoProcess;
+            },
+            10))
+            << argv[0];
+    }
+    bool visible(const QString& path)
+    {
+        VELinuxApplicationTable::shared().invalidate();
+        return workspace().isVisibleApplication(path);
+    }
+    bool waitVisible(const QString& path, bool wanted, double seconds = 2)
+    {
+        return VEXSession::waitUntil([&] { return visible(path) == wanted; }, seconds);
+    }
+    bool activate(const char* windowClass)
+    {
+        return session().run(std::string("xdotool search --onlyvisible --class ") + windowClass +
+                             " windowactivate --sync >/dev/null 2>&1") == 0;
+    }
+    bool waitFront(const QString& path)
+    {
+        return VEXSession::waitUntil([&] {
+            VELinuxApplicationTable::shared().invalidate();
+            const auto active = workspace().activeApplication();
+            return active && active->at(kVEApplicationPathKey).toString() == path;
+        });
+    }
+    // Lets the events of a moment pass without a condition.
+    static void settle(double seconds) { VEXSession::waitUntil([] { return false; }, seconds); }
+
+    void startClients()
+    {
+        launch({"xterm"}, kXTermEntry);
+        launch({"xlogo"}, gDesktop.logoEntry);
+        launch({"xclock"}, kXClock);
+        launch({"xterm", "-class", "VEFiles", "-geometry", "30x5+900+600"}, gDesktop.fileManagerEntry);
+    }
+};
+
+VEPlistDictionary switcherSettings(bool autoHide)
+{
+    VEPlistDictionary d;
+    d[QStringLiteral("ClassName")] = QStringLiteral("VEApplicationSwitcherMenuItem");
+    d[QStringLiteral("Enabled")] = true;
+    d[QStringLiteral("AutoHide")] = autoHide;
+    d[QStringLiteral("ShowIcon")] = true;
+    d[QStringLiteral("ShowText")] = true;
+    d[QStringLiteral("ShowAutoHideOption")] = true;
+    d[QStringLiteral("ShowHideOptions")] = true;
+    return d;
+}
+
+// The root window's stacking order, bottom first.
+std::vector<unsigned long> stacking()
+{
+    std::vector<unsigned long> windows;
+    std::istringstream in(VEXSession::current().output("xprop -root _NET_CLIENT_LIST_STACKING"));
+    std::string word;
+    while (in >> word) {
+        if (word.rfind("0x", 0) == 0)
+            windows.push_back(std::stoul(word.substr(0, word.find(',')), nullptr, 16));
+    }
+    return windows;
+}
+
+int stackIndex(unsigned long window)
+{
+    const auto order = stacking();
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] == window)
+            return int(i);
+    return -1;
+}
+
+unsigned long windowOfClass(const char* windowClass)
+{
+    const std::string out =
+        VEXSession::current().output(std::string("xdotool search --onlyvisible --class ") + windowClass + " | head -1");
+    return out.empty() ? 0 : std::stoul(out);
+}
+
+QImage screenshot(const QString& name)
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/velmora-switching-") + name + QStringLiteral(".png");
+    VEXSession::current().run("import -window root " + path.toStdString());
+    return QImage(path);
+}
+
+} // namespace
+
+TEST_F(SwitchingITest, AutoHideOthersIconifiesTheOthersUnlessExcused)
+{
+    startClients();
+    ASSERT_TRUE(activate("XTerm"));
+    FrontTracker tracker;
+    VEPlistDictionary d = switcherSettings(true);
+    d[QStringLiteral("HideDesktop")] = false;
+    d[QStringLiteral("NoAutoHideList")] = VEPlistArray{gDesktop.fileManagerEntry};
+    d[QStringLiteral("NoAutoHideOthersList")] = VEPlistArray{kXTermEntry};
+    VEApplicationSwitcherMenuItem switcher(&d);
+
+    // Activating xlogo hides xterm and xclock; xlogo and the never-hide
+    // application stay.
+    ASSERT_TRUE(activate("XLogo"));
+    EXPECT_TRUE(waitVisible(kXTermEntry, false));
+    EXPECT_TRUE(waitVisible(kXClock, false));
+    EXPECT_TRUE(visible(gDesktop.logoEntry));
+    EXPECT_TRUE(visible(gDesktop.fileManagerEntry));
+    EXPECT_EQ(switcher.title(), QStringLiteral("X Logo"));
+
+    // xterm is on the no-trigger list: bringing it up hides nothing.
+    workspace().showAllApplications();
+    ASSERT_TRUE(waitVisible(kXClock, true));
+    ASSERT_TRUE(activate("XTerm"));
+    ASSERT_TRUE(waitFront(kXTermEntry));
+    settle(1.0);
+    EXPECT_TRUE(visible(kXClock));
+    EXPECT_TRUE(visible(gDesktop.logoEntry));
+    EXPECT_EQ(switcher.title(), QStringLiteral("XTerm"));
+
+    // Shift held while switching: nothing is hidden.
+    session().run("xdotool keydown shift");
+    ASSERT_TRUE(activate("XLogo"));
+    ASSERT_TRUE(waitFront(gDesktop.logoEntry));
+    settle(1.0);
+    session().run("xdotool keyup shift");
+    EXPECT_TRUE(visible(kXTermEntry));
+    EXPECT_TRUE(visible(kXClock));
+    EXPECT_EQ(switcher.title(), QStringLiteral("X Logo"));
+}
+
+TEST_F(SwitchingITest, F7TurnsTheModeOnAndOff)
+{
+    launch({"xterm"}, kXTermEntry);
+    launch({"xclock"}, kXClock);
+    ASSERT_TRUE(activate("XTerm"));
+    FrontTracker tracker;
+    QWidget strip;
+    VEPlistDictionary d = switcherSettings(false);
+    d[QStringLiteral("HideDesktop")] = false;
+    auto* switcher = new VEApplicationSwitcherMenuItem(&d);
+    switcher->setParent(&strip);
+    VEPlistDictionary t;
+    t[QStringLiteral("ClassName")] = QStringLiteral("VEHideToggleMenuItem");
+    t[QStringLiteral("Enabled")] = true;
+    auto* toggle = new VEHideToggleMenuItem(&t);
+    toggle->setParent(&strip);
+    settle(0.2);
+
+    session().run("xdotool key F7");
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return switcher->autoHidesOthers(); }));
+    EXPECT_TRUE(toggle->button()->isChecked());
+    // Turning the mode on hides the others at once.
+    EXPECT_TRUE(waitVisible(kXClock, false));
+    session().run("xdotool key F7");
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return !switcher->autoHidesOthers(); }));
+    EXPECT_FALSE(toggle->button()->isChecked());
+    workspace().showAllApplications();
+}
+
+TEST_F(SwitchingITest, CoverLiesBetweenTheDesktopAndTheWindowsAndTakesTheUserToTheFileManager)
+{
+    // A desktop window (green), as file managers draw the desktop icons in.
+    xcb_connection_t* c = VEX11::connection();
+    const xcb_window_t desktopWindow = xcb_generate_id(c);
+    const uint32_t values[] = {0x00ff00};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, desktopWindow, VEX11::rootWindow(), 0, 0, 1280, 800, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, VEX11::screen()->root_visual, XCB_CW_BACK_PIXEL, values);
+    const xcb_atom_t desktopType = VEX11::atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, desktopWindow, VEX11::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                        1, &desktopType);
+    xcb_map_window(c, desktopWindow);
+    xcb_flush(c);
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return stackIndex(desktopWindow) >= 0; }));
+    launch({"xterm", "-geometry", "40x10+600+400"}, kXTermEntry);
+    launch({"xterm", "-class", "VEFiles", "-geometry", "30x5+900+600"}, gDesktop.fileManagerEntry);
+    ASSERT_TRUE(activate("XTerm"));
+    FrontTracker tracker;
+
+    VEPlistDictionary d = switcherSettings(true);
+    d[QStringLiteral("HideDesktop")] = true;
+    d[QStringLiteral("NoAutoHideList")] = VEPlistArray{gDesktop.fileManagerEntry};
+    d[QStringLiteral("HideDesktopColor")] = VEClockMenuItem::archiveColor(QColor(200, 40, 50));
+    VEApplicationSwitcherMenuItem switcher(&d);
+    VEDesktopBlockerWindow* cover = switcher.desktopBlockerWindow();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return cover->isVisible() && !cover->desktopView()->isFading(); }));
+    settle(0.3);
+
+    const int desktopAt = stackIndex(desktopWindow);
+    const int coverAt = stackIndex(cover->winId());
+    const int xtermAt = stackIndex(windowOfClass("XTerm"));
+    EXPECT_GE(desktopAt, 0);
+    EXPECT_LT(desktopAt, coverAt);
+    EXPECT_LT(coverAt, xtermAt);
+    EXPECT_TRUE(session().output("xprop -id " + std::to_string(cover->winId()) + " _NET_WM_STATE").find("BELOW") !=
+                std::string::npos);
+
+    const QImage colour = screenshot(QStringLiteral("cover-colour"));
+    ASSERT_FALSE(colour.isNull());
+    EXPECT_EQ(colour.pixelColor(100, 300), QColor(200, 40, 50));
+    // The cover never takes the focus.
+    EXPECT_TRUE(waitFront(kXTermEntry));
+
+    // A click on the cover brings the file manager to the front, which fades
+    // the cover out.
+    session().run("xdotool mousemove 100 300 click 1");
+    EXPECT_TRUE(waitFront(gDesktop.fileManagerEntry));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return !cover->isVisible(); }));
+    workspace().showAllApplications();
+    xcb_destroy_window(c, desktopWindow);
+    xcb_flush(c);
+}
+
+TEST_F(SwitchingITest, CoverDrawsTheRootPixmapAndTheGSettingsPicture)
+{
+    launch({"xterm", "-geometry", "40x10+600+400"}, kXTermEntry);
+    ASSERT_TRUE(activate("XTerm"));
+    // No GSettings picture: the root window's pixmap (blue), as feh sets it.
+    GSettings* settings = g_settings_new("org.gnome.desktop.background");
+    g_settings_set_string(settings, "picture-uri", "");
+    g_settings_set_string(settings, "picture-uri-dark", "");
+    g_settings_sync();
+    ASSERT_EQ(session().run("xsetroot -solid '#1020e0'"), 0);
+    // xsetroot paints the root window itself; the pixmap property is set as
+    // wallpaper setters do.
+    xcb_connection_t* c = VEX11::connection();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, VEX11::screen()->root_depth, pixmap, VEX11::rootWindow(), 64, 64);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t blue = 0x1020e0;
+    xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &blue);
+    const xcb_rectangle_t all{0, 0, 64, 64};
+    xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, VEX11::rootWindow(), VEX11::atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP,
+                        32, 1, &pixmap);
+    xcb_flush(c);
+
+    FrontTracker tracker;
+    VEPlistDictionary d = switcherSettings(true);
+    d[QStringLiteral("HideDesktop")] = true;
+    VEApplicationSwitcherMenuItem switcher(&d);
+    VEDesktopBlockerWindow* cover = switcher.desktopBlockerWindow();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return cover->isVisible() && !cover->desktopView()->isFading(); }));
+    settle(0.5);
+    EXPECT_EQ(cover->desktopView()->scalingType(), 1);
+    QImage shot = screenshot(QStringLiteral("cover-root-pixmap"));
+    EXPECT_EQ(shot.pixelColor(100, 300), QColor(0x10, 0x20, 0xe0));
+
+    // A picture set through GSettings (centred, yellow) replaces it at once.
+    QImage picture(1000, 200, QImage::Format_RGB32);
+    picture.fill(QColor(240, 220, 10));
+    const QString file = gDesktop.home.path() + QStringLiteral("/picture.png");
+    ASSERT_TRUE(picture.save(file));
+    g_settings_set_string(settings, "picture-options", "centered");
+    g_settings_set_string(settings, "picture-uri", QUrl::fromLocalFile(file).toString().toUtf8().constData());
+    g_settings_sync();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return cover->desktopView()->scalingType() == 2; }));
+    settle(0.3);
+    shot = screenshot(QStringLiteral("cover-gsettings"));
+    // The picture spans x 140 to 1140 and y 300 to 500; the cover's colour
+    // shows around it.
+    EXPECT_EQ(shot.pixelColor(200, 400), QColor(240, 220, 10));
+    EXPECT_EQ(shot.pixelColor(100, 100), VEDesktopBlockerWindow::defaultColor());
+    g_object_unref(settings);
+    xcb_free_gc(c, gc);
+    xcb_delete_property(c, VEX11::rootWindow(), VEX11::atom("_XROOTPMAP_ID"));
+    xcb_free_pixmap(c, pixmap);
+    xcb_flush(c);
+}
+
+TEST_F(SwitchingITest, ClickOpensAMenuOfTheRunningClientsWithTheFrontOneChecked)
+{
+    startClients();
+    ASSERT_TRUE(activate("XLogo"));
+    FrontTracker tracker;
+    VECustomWindow strip(VERect(300, 700, 260, 22));
+    strip.setAttribute(Qt::WA_TranslucentBackground, false);
+    strip.setAutoFillBackground(true);
+    strip.setStyleSheet(QStringLiteral("background: #ececec;"));
+    VEPlistDictionary d = switcherSettings(false);
+    auto* switcher = new VEApplicationSwitcherMenuItem(&d);
+    switcher->setParent(&strip);
+    switcher->setFrameOrigin(VEPoint{6, 0});
+    // A dock, as the program's strip is: above the clients.
+    VEWindowSystem::shared().makeDockWindow(&strip);
+    strip.show();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return switcher->title() == QStringLiteral("X Logo"); }));
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return strip.windowHandle() && strip.windowHandle()->isExposed(); }));
+    settle(0.3);
+
+    QStringList titles;
+    QString checked;
+    // Once the menu is up: its entries, a screenshot, and close it.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QMenu* menu = switcher->menu();
+        if (!menu || !menu->isVisible() || !titles.isEmpty())
+            return;
+        VEXSession::waitUntil([] { return false; }, 0.3);
+        for (QAction* action : menu->actions()) {
+            titles << action->text();
+            if (action->isChecked())
+                checked = action->text();
+        }
+        screenshot(QStringLiteral("menu"));
+        menu->close();
+    });
+    watch.start(100);
+    const QPoint centre = switcher->mapToGlobal(switcher->rect().center());
+    session().run("xdotool mousemove " + std::to_string(centre.x()) + " " + std::to_string(centre.y()) + " click 1");
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return !titles.isEmpty(); }));
+    for (const char* name : {"XTerm", "X Logo", "XClock", "Files", "Auto-Hide Others", "Hide X Logo", "Show All"})
+        EXPECT_TRUE(titles.contains(QString::fromLatin1(name))) << name << " in " << titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(checked, QStringLiteral("X Logo"));
+}

@@ -1,0 +1,187 @@
+#pragma once
+// Shared pieces of the update and install tests: a private home for programs
+// the tests start, the loopback feed server, and waiting for windows.
+
+#include "tests/support/VEXSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace dist_test {
+
+inline std::string trim(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+inline std::string quoted(const QString& path)
+{
+    QString q = path;
+    q.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return "'" + q.toStdString() + "'";
+}
+
+inline void writeFile(const QString& path, const QByteArray& text, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(text);
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A private home for the programs a test starts: HOME, the XDG folders, and a
+// URL handler for http and https that appends every URL it is given to
+// openedURLsFile(). Set in the environment, which started programs inherit.
+struct PrivateHome {
+    QTemporaryDir dir;
+    PrivateHome()
+    {
+        const QString home = dir.path();
+        for (const char* sub : {"config/Velmora", "data/applications", "runtime", "bin"})
+            QDir(home).mkpath(QLatin1String(sub));
+        QFile::setPermissions(home + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/runtime")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/cache")).toUtf8());
+        const QString recorder = home + QStringLiteral("/bin/record-url");
+        writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/../opened-urls\"\n", true);
+        writeFile(home + QStringLiteral("/data/applications/url-recorder.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=URL Recorder\nExec=" + recorder.toUtf8() +
+                      " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
+        writeFile(home + QStringLiteral("/config/mimeapps.list"),
+                  "[Default Applications]\nx-scheme-handler/http=url-recorder.desktop\n"
+                  "x-scheme-handler/https=url-recorder.desktop\n");
+    }
+    QString path() const { return dir.path(); }
+    QString settingsPath() const { return dir.path() + QStringLiteral("/config/Velmora/com.Corvane.Velmora.plist"); }
+    QString openedURLsFile() const { return dir.path() + QStringLiteral("/opened-urls"); }
+    QStringList openedURLs() const
+    {
+        return QString::fromUtf8(readFile(openedURLsFile())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The settings as python3's plistlib reads them, as JSON.
+    QJsonObject settings() const
+    {
+        const std::string json = VEXSession::current().output(
+            "python3 -c 'import plistlib,json,sys; print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\")), default=str))' " +
+            quoted(settingsPath()) + " 2>/dev/null");
+        return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    }
+    void writeSettings(const std::string& pythonDict) const
+    {
+        VEXSession::current().run("python3 -c 'import plistlib,sys; plistlib.dump(" + pythonDict +
+                                  ", open(sys.argv[1],\"wb\"))' " + quoted(settingsPath()));
+    }
+};
+
+// The loopback feed server (feed_server.py): serves feedFile() at
+// .../versions.xml and records every request.
+struct FeedServer {
+    QTemporaryDir dir;
+    QProcess process;
+    int port = 0;
+
+    FeedServer()
+    {
+        process.setProgram(QStringLiteral("python3"));
+        process.setArguments({QStringLiteral(VELMORA_SOURCE_DIR "/tests/updater/feed_server.py"), feedFile(), logFile()});
+        process.start();
+        if (process.waitForStarted(5000) && process.waitForReadyRead(5000))
+            port = process.readLine().trimmed().toInt();
+    }
+    ~FeedServer()
+    {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+    QString feedFile() const { return dir.path() + QStringLiteral("/versions.xml"); }
+    QString logFile() const { return dir.path() + QStringLiteral("/requests"); }
+    QString url(const QString& path = {}) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+    QStringList requests() const
+    {
+        return QString::fromUtf8(readFile(logFile())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // A feed naming the given version, link and download.
+    void serveVersion(const QString& version, const QString& link = QStringLiteral("https://example.org/velmora/"),
+                      const QString& download = {}) const
+    {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                         "<plist version=\"1.0\"><dict><key>Velmora</key><dict>"
+                         "<key>Version</key><string>" + version.toUtf8() + "</string>"
+                         "<key>Link</key><string>" + link.toHtmlEscaped().toUtf8() + "</string>";
+        if (!download.isEmpty())
+            xml += "<key>Download</key><string>" + download.toHtmlEscaped().toUtf8() + "</string>";
+        xml += "</dict></dict></plist>\n";
+        writeFile(feedFile(), xml);
+    }
+};
+
+// The visible windows whose title matches the pattern (of one process only,
+// when a process id is given).
+inline std::vector<std::string> windowsNamed(const std::string& pattern, pid_t pid = 0)
+{
+    const std::string ofProcess = pid > 0 ? " --pid " + std::to_string(pid) : std::string();
+    const std::string ids = VEXSession::current().output("xdotool search --onlyvisible" + ofProcess + " --name '" +
+                                                         pattern + "' 2>/dev/null");
+    std::vector<std::string> result;
+    std::stringstream in(ids);
+    for (std::string id; std::getline(in, id);)
+        if (!id.empty())
+            result.push_back(id);
+    return result;
+}
+
+inline std::string waitForWindowNamed(const std::string& pattern, double seconds = 10)
+{
+    std::string found;
+    VEXSession::waitUntil(
+        [&] {
+            const auto windows = windowsNamed(pattern);
+            if (!windows.empty())
+                found = windows.front();
+            return !found.empty();
+        },
+        seconds);
+    return found;
+}
+
+inline bool waitForExit(pid_t pid, int* status, double seconds = 10)
+{
+    return VEXSession::waitUntil([&] { return waitpid(pid, status, WNOHANG) == pid; }, seconds);
+}
+
+inline void screenshot(const std::string& name)
+{
+    const std::string folder = VELMORA_BINARY_DIR "/screenshots";
+    VEXSession::current().run("mkdir -p " + folder + " && import -window root " + folder + "/" + name +
+                              ".png >/dev/null 2>&1");
+}
+
+} // namespace dist_test

@@ -1,0 +1,189 @@
+// The update check for real: libcurl against a loopback HTTP server (feeds,
+// huge, silent and looping servers), and the Velmora program asking, skipping,
+// opening URLs through the desktop's handler and quitting during a check.
+#include "shell/VEUpdateCheck.h"
+#include "tests/updater/dist_test_support.h"
+
+#include <QElapsedTimer>
+#include <csignal>
+#include <thread>
+
+using namespace dist_test;
+
+namespace {
+
+const std::string kVelmora = VELMORA_BUNDLE_DIR "/Velmora";
+const std::string kAlert = "^Velmora Update$";
+
+bool eventually(const std::function<bool()>& condition, double seconds = 10)
+{
+    return VEXSession::waitUntil(condition, seconds);
+}
+
+TEST(UpdateFetch, ServesFeedsAndRefusesWhatItMustNot)
+{
+    FeedServer server;
+    ASSERT_GT(server.port, 0);
+    server.serveVersion(QStringLiteral("3.1"));
+    const auto feed = VEUpdateCheck::fetch(QUrl(server.url(QStringLiteral("/versions.xml"))));
+    ASSERT_TRUE(feed);
+    const auto parsed = VEPlistValue::fromData(*feed);
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(VEUpdateCheck::entryToOffer(parsed, std::nullopt));
+
+    const struct {
+        const char* name;
+        QString url;
+    } refused[] = {
+        {"missing", server.url(QStringLiteral("/missing"))},
+        {"over 1 MiB with a length", server.url(QStringLiteral("/huge"))},
+        {"over 1 MiB in chunks", server.url(QStringLiteral("/chunked"))},
+        {"redirect loop", server.url(QStringLiteral("/loop"))},
+        {"https to a plain server", QStringLiteral("https://127.0.0.1:%1/versions.xml").arg(server.port)},
+        {"http off the loopback", QStringLiteral("http://192.0.2.1/versions.xml")},
+        {"file", QStringLiteral("file:///etc/hostname")},
+        {"custom scheme", QStringLiteral("velmora://x/versions.xml")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(VEUpdateCheck::fetch(QUrl(c.url)));
+        EXPECT_LT(timer.elapsed(), 5000);
+    }
+    // Neither of the two last reached any server.
+    for (const QString& request : server.requests())
+        EXPECT_FALSE(request.contains(QStringLiteral("192.0.2.1")));
+}
+
+TEST(UpdateFetch, CancellingEndsASilentOrSlowTransferAtOnce)
+{
+    FeedServer server;
+    ASSERT_GT(server.port, 0);
+    for (const QString& path : {QStringLiteral("/silent/versions.xml"), QStringLiteral("/slow/versions.xml")}) {
+        SCOPED_TRACE(path.toStdString());
+        QElapsedTimer timer;
+        // The check object's own cancellation path: destroying it.
+        auto check = std::make_unique<VEUpdateCheck>(QUrl(server.url(path)), nullptr,
+                                                      [](const VEPlistDictionary&) { ADD_FAILURE() << "asked"; });
+        ASSERT_TRUE(eventually([&] { return server.requests().contains(path); }, 5));
+        EXPECT_FALSE(check->isFinished());
+        timer.start();
+        check.reset();
+        EXPECT_LT(timer.elapsed(), 200);
+    }
+}
+
+// Starts Velmora with the given settings against the server, as a later
+// (not first) launch.
+pid_t startVelmora(const PrivateHome& home, const QString& serverURL, const std::string& extra = {})
+{
+    home.writeSettings("{\"FirstRun\": 3, \"UpdateServerURL\": \"" + serverURL.toStdString() + "\"" + extra + "}");
+    return VEXSession::current().startClient({kVelmora});
+}
+
+TEST(UpdateCheckProgram, NewerVersionAsksSkipStoresItAndTheNextLaunchAsksNothing)
+{
+    PrivateHome home;
+    FeedServer server;
+    ASSERT_GT(server.port, 0);
+    server.serveVersion(QStringLiteral("3.1"));
+    pid_t pid = startVelmora(home, server.url());
+    std::string alert = waitForWindowNamed(kAlert);
+    ASSERT_FALSE(alert.empty());
+    EXPECT_EQ(server.requests(), QStringList{QStringLiteral("/versions.xml")});
+    screenshot("update-alert");
+    // "s" presses "Skip this Version".
+    VEXSession::current().run("xdotool windowactivate --sync " + alert + " key s");
+    EXPECT_TRUE(eventually([&] { return windowsNamed(kAlert).empty(); }));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_EQ(home.settings().value(QStringLiteral("SkipVersion")).toString(), QStringLiteral("3.1"));
+    EXPECT_TRUE(home.openedURLs().isEmpty());
+
+    // The next launch fetches the same feed and asks nothing.
+    home.writeSettings("{\"FirstRun\": 3, \"SkipVersion\": \"3.1\", \"UpdateServerURL\": \"" + server.url().toStdString() + "\"}");
+    pid = VEXSession::current().startClient({kVelmora});
+    ASSERT_TRUE(eventually([&] { return server.requests().size() == 2; }));
+    VEXSession::waitUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(windowsNamed(kAlert).empty());
+
+    // A feed naming yet another version asks again.
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(waitForExit(pid, &status));
+    server.serveVersion(QStringLiteral("3.2"));
+    home.writeSettings("{\"FirstRun\": 3, \"SkipVersion\": \"3.1\", \"UpdateServerURL\": \"" + server.url().toStdString() + "\"}");
+    pid = VEXSession::current().startClient({kVelmora});
+    alert = waitForWindowNamed(kAlert);
+    EXPECT_FALSE(alert.empty());
+    // Escape answers "Later": nothing stored, nothing opened.
+    VEXSession::current().run("xdotool windowactivate --sync " + alert + " key Escape");
+    EXPECT_TRUE(eventually([&] { return windowsNamed(kAlert).empty(); }));
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_EQ(home.settings().value(QStringLiteral("SkipVersion")).toString(), QStringLiteral("3.1"));
+    EXPECT_TRUE(home.openedURLs().isEmpty());
+}
+
+TEST(UpdateCheckProgram, UpdateNowOpensLinkThenDownloadWithTheDesktopsHandler)
+{
+    PrivateHome home;
+    FeedServer server;
+    ASSERT_GT(server.port, 0);
+    server.serveVersion(QStringLiteral("3.1"), QStringLiteral("https://example.org/velmora/?from=3.04&x=1"),
+                        QStringLiteral("https://example.org/Velmora-3.1.tar.gz"));
+    const pid_t pid = startVelmora(home, server.url());
+    const std::string alert = waitForWindowNamed(kAlert);
+    ASSERT_FALSE(alert.empty());
+    VEXSession::current().run("xdotool windowactivate --sync " + alert + " key Return");
+    EXPECT_TRUE(eventually([&] { return home.openedURLs().size() == 2; }));
+    EXPECT_EQ(home.openedURLs(), (QStringList{QStringLiteral("https://example.org/velmora/?from=3.04&x=1"),
+                                              QStringLiteral("https://example.org/Velmora-3.1.tar.gz")}));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_FALSE(home.settings().contains(QStringLiteral("SkipVersion")));
+}
+
+TEST(UpdateCheckProgram, CurrentVersionAsksNothing)
+{
+    PrivateHome home;
+    FeedServer server;
+    ASSERT_GT(server.port, 0);
+    server.serveVersion(QStringLiteral("3.04"));
+    const pid_t pid = startVelmora(home, server.url());
+    ASSERT_TRUE(eventually([&] { return !server.requests().isEmpty(); }));
+    VEXSession::waitUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(windowsNamed(kAlert).empty());
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+}
+
+TEST(UpdateCheckProgram, SilentServerDelaysNothingAndQuitEndsWithinOneSecond)
+{
+    PrivateHome home;
+    FeedServer server;
+    ASSERT_GT(server.port, 0);
+    QElapsedTimer started;
+    started.start();
+    const pid_t pid = startVelmora(home, server.url(QStringLiteral("/silent")));
+    // The strip comes up while the server holds the request.
+    ASSERT_TRUE(eventually([&] { return server.requests().contains(QStringLiteral("/silent/versions.xml")); }));
+    ASSERT_TRUE(eventually([&] {
+        return VEXSession::current().output("xdotool search --onlyvisible --class Velmora 2>/dev/null").size() > 0;
+    }));
+    EXPECT_LT(started.elapsed(), 10000);
+
+    QElapsedTimer quitting;
+    quitting.start();
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status, 5));
+    EXPECT_LT(quitting.elapsed(), 1000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(home.settings().contains(QStringLiteral("MenuItems")));
+}
+
+} // namespace

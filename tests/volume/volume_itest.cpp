@@ -1,0 +1,364 @@
+// The volume item against a real sound server: a private PulseAudio server with
+// null sinks, driven by pactl, and the item's window under X moved with xdotool.
+#include "volume/VEVolumeMenuItem.h"
+
+#include "platform/VEScreenService.h"
+#include "platform/linux/VELinuxAudio.h"
+#include "platform/linux/VELinuxSoundPlayer.h"
+#include "tests/support/VEPulseServer.h"
+#include "tests/support/VEXSession.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QProcess>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFirstSink = QStringLiteral("velmora_a");
+const QString kSecondSink = QStringLiteral("velmora_b");
+
+// Points the program at a server and installs a fresh audio backend for it.
+VELinuxAudio* useServer(const QString& address)
+{
+    qputenv("PULSE_SERVER", address.toLocal8Bit());
+    auto audio = std::make_unique<VELinuxAudio>();
+    VELinuxAudio* raw = audio.get();
+    VEAudioService::install(std::move(audio));
+    VESoundPlayer::install(std::make_unique<VELinuxSoundPlayer>());
+    return raw;
+}
+
+// A stand-in for the strip's window with one volume item, on screen at the top
+// left.
+struct StripWindow {
+    StripWindow() : window(VERect(40, 0, 100, 22)), item(nullptr)
+    {
+        const VERect screen = VEScreenService::shared().screens().front().frame;
+        window.setFrameOrigin(VEPoint{40, screen.maxY() - 22});
+        window.setAttribute(Qt::WA_TranslucentBackground, false);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(236, 236, 236));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        item.setParent(&window);
+        item.setFrameOrigin(VEPoint{10, 0});
+        window.show();
+        VEXSession::waitUntil([this] { return window.isVisible() && window.windowHandle()->isExposed(); });
+    }
+    void click()
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(4, 4), item.mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        item.mouseDown(&event);
+    }
+    VECustomWindow window;
+    VEVolumeMenuItem item;
+};
+
+// Runs xdotool with the given arguments while the event loop goes on.
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForStarted(3000))
+        return false;
+    VEXSession::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Starts the server with its sink at half volume and connects the program to it.
+void startAtHalfVolume(VEPulseServer& server, VELinuxAudio*& audio)
+{
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("50%")});
+    audio = useServer(server.serverAddress());
+}
+
+QString num(double value)
+{
+    return QString::number(qRound(value));
+}
+
+} // namespace
+
+namespace {
+
+// pactl changes volume, mute and the default sink; the strip icon follows.
+void followsPactl(VEPulseServer::Kind kind)
+{
+    VEPulseServer server({kFirstSink, kSecondSink}, kind);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    VELinuxAudio* audio = useServer(server.serverAddress());
+    StripWindow strip;
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return audio->defaultOutputDevice().has_value(); }));
+    // A fresh null sink is at full volume.
+    EXPECT_EQ(strip.item.imageName(), QStringLiteral("SoundHi"));
+
+    struct Step {
+        QStringList command;
+        const char* image;
+    };
+    const Step steps[] = {
+        {{QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("20%")}, "SoundLo"},
+        {{QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("50%")}, "SoundMid"},
+        {{QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("20%"), QStringLiteral("80%")}, "SoundHi"},
+        {{QStringLiteral("set-sink-mute"), kFirstSink, QStringLiteral("1")}, "SoundMute"},
+        {{QStringLiteral("set-sink-mute"), kFirstSink, QStringLiteral("0")}, "SoundHi"},
+        // Boosted above the normal volume: the highest icon, never more.
+        {{QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("150%")}, "SoundHi"},
+        {{QStringLiteral("set-sink-volume"), kSecondSink, QStringLiteral("30%")}, "SoundHi"}, // not the default
+        {{QStringLiteral("set-default-sink"), kSecondSink}, "SoundLo"},
+        {{QStringLiteral("set-sink-volume"), kSecondSink, QStringLiteral("60%")}, "SoundMid"},
+        {{QStringLiteral("set-sink-mute"), kFirstSink, QStringLiteral("1")}, "SoundMid"}, // not the default
+    };
+    for (const Step& step : steps) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        server.pactl(step.command);
+        const QString expected = QString::fromLatin1(step.image);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == expected; }, 2))
+            << step.command.join(QLatin1Char(' ')).toStdString() << " shows " << strip.item.imageName().toStdString();
+        // pactl's own run included, well within a second.
+        EXPECT_LT(elapsed.elapsed(), 1000) << step.command.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_NEAR(strip.item.volume(), 0.6, 0.001);
+    EXPECT_NEAR(VEAudioService::shared().volumeScalar(*audio->defaultOutputDevice(), 0).value_or(-1), 0.6, 0.001);
+
+    // The slider's way: the item writes, the server reports, the icon follows.
+    strip.item.setVolume(0.25f);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkVolumePercent(kSecondSink) == 25; }));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundLo"); }));
+    strip.item.muteVolume(true);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkMute(kSecondSink) == QStringLiteral("yes"); }));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMute"); }));
+    qunsetenv("PULSE_SERVER");
+}
+
+} // namespace
+
+TEST(VolumeIntegration, PactlChangesShowInTheStripAndTheDefaultSinkIsFollowed)
+{
+    followsPactl(VEPulseServer::Kind::PulseAudio);
+}
+
+// The same against PipeWire's pulse server, run headless with its session
+// manager on a private session bus.
+TEST(VolumeIntegration, PipeWirePulseServerIsFollowedTheSameWay)
+{
+    if (!VEPulseServer::isAvailable(VEPulseServer::Kind::PipeWire))
+        GTEST_SKIP() << "pipewire-pulse is not installed";
+    followsPactl(VEPulseServer::Kind::PipeWire);
+}
+
+TEST(VolumeIntegration, TheIconFollowsAServerChangeWithin200Milliseconds)
+{
+    VEPulseServer server({kFirstSink});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    VELinuxAudio* audio = useServer(server.serverAddress());
+    StripWindow strip;
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return audio->defaultOutputDevice().has_value(); }));
+    const QString levels[] = {QStringLiteral("25%"), QStringLiteral("90%")};
+    const char* images[] = {"SoundLo", "SoundHi"};
+    for (int i = 0; i < 2; ++i) {
+        // pactl runs on its own while the event loop goes on; the clock starts
+        // when the server has made the change (pactl has its answer).
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("set-sink-volume"), kFirstSink, levels[i]});
+        QElapsedTimer elapsed;
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            if (!elapsed.isValid() && pactl.state() == QProcess::NotRunning)
+                elapsed.start();
+            return strip.item.imageName() == QString::fromLatin1(images[i]);
+        }));
+        if (elapsed.isValid()) {
+            EXPECT_LE(elapsed.elapsed(), 200) << levels[i].toStdString();
+        }
+    }
+    qunsetenv("PULSE_SERVER");
+}
+
+TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
+{
+    VEPulseServer server({kFirstSink});
+    VELinuxAudio* audio = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startAtHalfVolume(server, audio));
+    StripWindow strip;
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMid"); }));
+    VEXSession::waitUntil([] { return false; }, 0.3);
+    strip.click();
+    VECustomWindow* window = strip.item.volumeWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+    VEXSession::waitUntil([] { return false; }, 0.3);
+    QSlider* slider = strip.item.volumeSlider();
+    ASSERT_TRUE(slider->isEnabled());
+
+    // Streams the server plays while the slider is dragged: the event sound is
+    // one, and only its release makes it.
+    QProcess events;
+    events.start(QStringLiteral("pactl"), {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("subscribe")});
+    ASSERT_TRUE(events.waitForStarted(3000));
+    VEXSession::waitUntil([] { return false; }, 0.2);
+
+    // Drag the handle to the top of the track: full volume.
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.upsideDown = !slider->invertedAppearance(); // a vertical slider's maximum is at its top
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QPoint from = slider->mapToGlobal(handle.center());
+    const QPoint top = slider->mapToGlobal(QPoint(handle.center().x(), 0));
+    const QPoint low = slider->mapToGlobal(QPoint(handle.center().x(), slider->height() * 3 / 4));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), num(from.x()), num(from.y()), QStringLiteral("mousedown"),
+                         QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"),
+                         num(from.x()), num((from.y() + top.y()) / 2), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                         QStringLiteral("mousemove"), num(top.x()), num(top.y() - 20), QStringLiteral("sleep"),
+                         QStringLiteral("0.1"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkVolumePercent(kFirstSink) == 100; }))
+        << server.sinkVolumePercent(kFirstSink);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundHi"); }));
+    // The sink's channels move together.
+    EXPECT_TRUE(server.pactl({QStringLiteral("get-sink-volume"), kFirstSink}).count("100%") >= 2);
+    QByteArray heard;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        heard += events.readAllStandardOutput();
+        return heard.count("'new' on sink-input") >= 1;
+    }));
+    VEXSession::waitUntil([] { return false; }, 0.5);
+    heard += events.readAllStandardOutput();
+    EXPECT_EQ(heard.count("'new' on sink-input"), 1) << heard.constData();
+    events.kill();
+    events.waitForFinished(3000);
+
+    // Down to a quarter of the track.
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    const QPoint at = slider->mapToGlobal(
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), num(at.x()), num(at.y()), QStringLiteral("mousedown"),
+                         QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"),
+                         num(low.x()), num(low.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                         QStringLiteral("mouseup"), QStringLiteral("1")}));
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        const int percent = server.sinkVolumePercent(kFirstSink);
+        return percent > 5 && percent < 45;
+    })) << server.sinkVolumePercent(kFirstSink);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundLo"); }));
+    EXPECT_NEAR(strip.item.sliderValue(), server.sinkVolumePercent(kFirstSink) / 100.0, 0.011);
+
+    // The check box mutes the sink, and a second click unmutes it.
+    QCheckBox* mute = strip.item.muteCheckBox();
+    const QPoint box = mute->mapToGlobal(QPoint(8, mute->height() / 2));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), num(box.x()), num(box.y()), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkMute(kFirstSink) == QStringLiteral("yes"); }));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMute"); }));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkMute(kFirstSink) == QStringLiteral("no"); }));
+    EXPECT_TRUE(audio->isConnected());
+
+    // A second click on the item closes the window.
+    strip.click();
+    EXPECT_FALSE(strip.item.isVolumeWindowVisible());
+    qunsetenv("PULSE_SERVER");
+}
+
+TEST(VolumeIntegration, AKilledServerIsReconnectedWithinTwoSecondsOfItsReturn)
+{
+    VEPulseServer server({kFirstSink});
+    VELinuxAudio* audio = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startAtHalfVolume(server, audio));
+    StripWindow strip;
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMid"); }));
+
+    for (int round = 0; round < 2; ++round) {
+        server.kill();
+        // Gone: the muted icon, no device, the strip still responsive.
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMute"); }));
+        EXPECT_FALSE(audio->defaultOutputDevice().has_value());
+        strip.click();
+        EXPECT_TRUE(strip.item.isVolumeWindowVisible());
+        EXPECT_FALSE(strip.item.volumeSlider()->isEnabled());
+        strip.click();
+        VEXSession::waitUntil([] { return false; }, 0.5);
+
+        ASSERT_TRUE(server.start()) << server.log().toStdString();
+        server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, round == 0 ? QStringLiteral("20%") : QStringLiteral("90%")});
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QString expected = round == 0 ? QStringLiteral("SoundLo") : QStringLiteral("SoundHi");
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == expected; }, 3));
+        EXPECT_LE(elapsed.elapsed(), 2000);
+        EXPECT_TRUE(audio->isConnected());
+    }
+    qunsetenv("PULSE_SERVER");
+}
+
+TEST(VolumeIntegration, WithoutAServerAtStartTheItemWaitsAndConnectsWhenOneAppears)
+{
+    VEPulseServer server({kFirstSink});
+    VELinuxAudio* audio = useServer(server.serverAddress());
+    StripWindow strip;
+    EXPECT_EQ(strip.item.imageName(), QStringLiteral("SoundMute"));
+    strip.click();
+    ASSERT_NE(strip.item.volumeSlider(), nullptr);
+    EXPECT_FALSE(strip.item.volumeSlider()->isEnabled());
+    EXPECT_FALSE(strip.item.muteCheckBox()->isEnabled());
+    strip.click();
+
+    // Tries at most once a second meanwhile.
+    const quint64 before = audio->connectionAttempts();
+    VEXSession::waitUntil([] { return false; }, 2.5);
+    EXPECT_LE(audio->connectionAttempts() - before, 3u);
+    EXPECT_GE(audio->connectionAttempts() - before, 2u);
+
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("40%")});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMid"); }, 3));
+    EXPECT_LE(elapsed.elapsed(), 2000);
+    strip.click();
+    EXPECT_TRUE(strip.item.volumeSlider()->isEnabled());
+    EXPECT_NEAR(strip.item.sliderValue(), 0.4, 0.001);
+    strip.click();
+    qunsetenv("PULSE_SERVER");
+}
+
+TEST(VolumeIntegration, AnIdleConnectionSendsNothingAndTheDefaultSinkRemovedIsFollowed)
+{
+    VEPulseServer server({kFirstSink, kSecondSink});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    server.pactl({QStringLiteral("set-sink-volume"), kSecondSink, QStringLiteral("30%")});
+    VELinuxAudio* audio = useServer(server.serverAddress());
+    StripWindow strip;
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return audio->defaultOutputDevice().has_value(); }));
+    VEXSession::waitUntil([] { return false; }, 0.3);
+    const quint64 requests = audio->requestCount();
+    const quint64 attempts = audio->connectionAttempts();
+    VEXSession::waitUntil([] { return false; }, 3);
+    EXPECT_EQ(audio->requestCount(), requests);
+    EXPECT_EQ(audio->connectionAttempts(), attempts);
+
+    // The default sink goes away: the server's next default is followed.
+    const QByteArray modules = server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+    QString firstModule;
+    for (const QByteArray& line : modules.split('\n'))
+        if (line.contains("module-null-sink") && line.contains(kFirstSink.toUtf8()))
+            firstModule = QString::fromUtf8(line.split('\t').front());
+    ASSERT_FALSE(firstModule.isEmpty()) << modules.constData();
+    server.pactl({QStringLiteral("unload-module"), firstModule});
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundLo"); }));
+    EXPECT_NEAR(strip.item.volume(), 0.3, 0.001);
+    qunsetenv("PULSE_SERVER");
+}
