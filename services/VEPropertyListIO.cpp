@@ -1,4 +1,5 @@
-// Reading and writing property lists through libplist (2.2).
+// Reading and writing property lists. libplist (2.2) parses both formats and
+// writes the binary one; XML is written here.
 //
 // libplist keeps every integer as an unsigned 64-bit number with a width tag:
 // 8 bytes means "signed 64-bit", 16 bytes means "unsigned above INT64_MAX". Our
@@ -8,9 +9,18 @@
 // tag, which libplist 2.2 offers no accessor for): they cannot be integers here
 // and read as the nearest real rather than as a negative number.
 //
-// libplist dates are seconds and microseconds since 2001-01-01 00:00:00 UTC, the
-// seconds held in 32 bits (about 1933 to 2069); dates outside that range are
-// clamped to it. XML keeps whole seconds only.
+// libplist holds a date as a double of seconds since 2001-01-01 00:00:00 UTC, but
+// its accessors pass whole seconds as 32-bit integers (about 1933 to 2069). Both
+// that width tag and a date's own double are therefore read from the node's
+// binary encoding, and date nodes are made from one. Dates are kept to the
+// millisecond between 0001-01-01 and 9999-12-31 (what an XML date can spell);
+// a date outside that span, or not a number, reads as none and is left out of
+// its array or dictionary. XML keeps whole seconds only.
+//
+// libplist's XML writer converts reals and integers in ways that are undefined
+// for NaN, infinities, magnitudes of 2^63 and more and the smallest integer, so
+// XML is written here: reals in their shortest exact form, "nan", "+infinity"
+// and "-infinity".
 
 #include "services/VEPropertyList.h"
 #include "services/VEPropertyListCheck.h"
@@ -18,7 +28,11 @@
 #include <QFile>
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -38,33 +52,56 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 std::optional<VEPlistValue> fromNode(plist_t node, int depth);
 
-// Whether an integer node whose 64 bits have the top bit set holds a number
-// above INT64_MAX rather than a negative one: libplist's own writer spells the
-// first without a sign.
+// The earliest and latest dates kept, in milliseconds since the reference date:
+// 0001-01-01T00:00:00Z and 9999-12-31T23:59:59.999Z.
+constexpr qint64 kEarliestDateMsecs = -63113904000LL * 1000;
+constexpr qint64 kLatestDateMsecs = 252423993600LL * 1000 - 1;
+
+// The encoding of a lone copy of the node in a binary property list, from its
+// object marker on (the offset table and trailer follow); empty on failure.
+QByteArray binaryObject(plist_t node)
+{
+    PlistPtr copy(plist_copy(node));
+    char* bin = nullptr;
+    uint32_t length = 0;
+    if (copy)
+        plist_to_bin(copy.get(), &bin, &length);
+    if (!bin)
+        return {};
+    QByteArray out(bin, static_cast<qsizetype>(length));
+    plist_to_bin_free(bin);
+    return out.size() > 8 ? out.mid(8) : QByteArray();
+}
+
+quint64 bigEndian64(const char* bytes)
+{
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+// Whether an integer node holds a number above INT64_MAX (the 16-byte tag,
+// written as a 16-byte integer) rather than a negative one.
 bool isUnsignedBeyondSigned(plist_t node)
 {
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    if (!xml)
-        return false;
-    const QByteArray text(xml, static_cast<qsizetype>(length));
-    plist_to_xml_free(xml);
-    const qsizetype start = text.indexOf("<integer>");
-    return start >= 0 && text.mid(start + 9, 1) != "-";
+    const QByteArray object = binaryObject(node);
+    return !object.isEmpty() && static_cast<unsigned char>(object.at(0)) == 0x14;
 }
 
 std::optional<VEPlistValue> dateFromNode(plist_t node)
 {
-    // (plist_date_val_compare compares the packed values unsigned, so it cannot
-    // order dates before the reference date; the accessor alone is used.)
-    int32_t sec = 0;
-    int32_t usec = 0;
-    plist_get_date_val(node, &sec, &usec);
-    // The accessor truncates toward zero and reports the fraction unsigned.
-    const qint64 fraction = static_cast<qint64>(std::abs(usec)) / 1000;
-    const qint64 msecs = static_cast<qint64>(sec) * 1000 + (sec < 0 ? -fraction : fraction);
-    return VEPlistValue(QDateTime::fromMSecsSinceEpoch(kReferenceDateMsecs + msecs, Qt::UTC));
+    const QByteArray object = binaryObject(node);
+    if (object.size() < 9 || static_cast<unsigned char>(object.at(0)) != 0x33)
+        return VEPlistValue();
+    const quint64 bits = bigEndian64(object.constData() + 1);
+    double seconds = 0;
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    // Compared as reals first: NaN fails both, and no conversion can overflow.
+    const double msecs = seconds * 1000.0;
+    if (!(msecs >= static_cast<double>(kEarliestDateMsecs) && msecs <= static_cast<double>(kLatestDateMsecs)))
+        return VEPlistValue();
+    return VEPlistValue(QDateTime::fromMSecsSinceEpoch(kReferenceDateMsecs + std::llround(msecs), Qt::UTC));
 }
 
 std::optional<VEPlistValue> fromNode(plist_t node, int depth)
@@ -126,7 +163,8 @@ std::optional<VEPlistValue> fromNode(plist_t node, int depth)
             std::optional<VEPlistValue> item = fromNode(plist_array_get_item(node, i), depth + 1);
             if (!item)
                 return std::nullopt;
-            array.push_back(std::move(*item));
+            if (!item->isNone())
+                array.push_back(std::move(*item));
         }
         return VEPlistValue(std::move(array));
     }
@@ -152,7 +190,8 @@ std::optional<VEPlistValue> fromNode(plist_t node, int depth)
                 ok = false;
                 break;
             }
-            dict.insert_or_assign(name, std::move(*item));
+            if (!item->isNone())
+                dict.insert_or_assign(name, std::move(*item));
         }
         std::free(it);
         if (!ok)
@@ -206,30 +245,39 @@ plist_t newInteger(qint64 value)
     return node;
 }
 
-plist_t newDate(const QDateTime& date, bool wholeSeconds)
+// A date's milliseconds since the reference date, kept within the dates a
+// property list holds; the reference date itself for an invalid date.
+qint64 referenceMsecs(const QDateTime& date)
 {
-    const qint64 msecs = date.isValid() ? date.toMSecsSinceEpoch() - kReferenceDateMsecs : 0;
-    qint64 sec = msecs / 1000;
-    qint64 rem = msecs % 1000;
-    if (rem < 0) {
-        rem += 1000;
-        --sec;
-    }
-    constexpr qint64 maxSec = std::numeric_limits<int32_t>::max();
-    constexpr qint64 minSec = std::numeric_limits<int32_t>::min();
-    if (sec > maxSec) {
-        sec = maxSec;
-        rem = 0;
-    } else if (sec < minSec) {
-        sec = minSec;
-        rem = 0;
-    }
-    if (wholeSeconds)
-        rem = 0;
-    return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(rem * 1000));
+    if (!date.isValid())
+        return 0;
+    return std::clamp(date.toMSecsSinceEpoch() - kReferenceDateMsecs, kEarliestDateMsecs, kLatestDateMsecs);
 }
 
-plist_t toNode(const VEPlistValue& value, bool wholeSeconds)
+// A date node holding the seconds as they are: parsed from a one-object binary
+// property list, since libplist's setters take 32-bit seconds.
+plist_t newDate(const QDateTime& date)
+{
+    const double seconds = static_cast<double>(referenceMsecs(date)) / 1000.0;
+    quint64 bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    char bytes[8 + 9 + 1 + 32] = "bplist00";
+    bytes[8] = '\x33';
+    for (int i = 0; i < 8; ++i)
+        bytes[9 + i] = static_cast<char>(bits >> (56 - 8 * i));
+    bytes[17] = 8; // the offset table: one one-byte offset
+    char* trailer = bytes + 18;
+    std::memset(trailer, 0, 32);
+    trailer[6] = 1;  // offset size
+    trailer[7] = 1;  // reference size
+    trailer[15] = 1; // one object, the top object 0
+    trailer[31] = 17; // where the offset table starts
+    plist_t node = nullptr;
+    plist_from_bin(bytes, sizeof bytes, &node);
+    return node;
+}
+
+plist_t toNode(const VEPlistValue& value)
 {
     switch (value.type()) {
     case VEPlistValue::Type::None:
@@ -247,12 +295,12 @@ plist_t toNode(const VEPlistValue& value, bool wholeSeconds)
         return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
     }
     case VEPlistValue::Type::Date:
-        return newDate(value.toDate(), wholeSeconds);
+        return newDate(value.toDate());
     case VEPlistValue::Type::Array: {
         plist_t array = plist_new_array();
         for (const VEPlistValue& item : *value.arrayValue()) {
             // An array cannot hold "none"; such entries are left out.
-            if (plist_t node = toNode(item, wholeSeconds))
+            if (plist_t node = toNode(item))
                 plist_array_append_item(array, node);
         }
         return array;
@@ -260,13 +308,123 @@ plist_t toNode(const VEPlistValue& value, bool wholeSeconds)
     case VEPlistValue::Type::Dictionary: {
         plist_t dict = plist_new_dict();
         for (const auto& [key, item] : *value.dictionaryValue()) {
-            if (plist_t node = toNode(item, wholeSeconds))
+            if (plist_t node = toNode(item))
                 plist_dict_set_item(dict, storableUtf8(key).constData(), node);
         }
         return dict;
     }
     }
     return nullptr;
+}
+
+// XML text: the storable UTF-8 with markup characters escaped. A carriage return
+// would be read back as a line feed (XML normalises line ends); as a character
+// reference it survives.
+void appendText(QByteArray& out, const QString& text)
+{
+    for (const char c : storableUtf8(text)) {
+        switch (c) {
+        case '&': out.append("&amp;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        case '\r': out.append("&#13;"); break;
+        default: out.append(c);
+        }
+    }
+}
+
+QByteArray realText(double r)
+{
+    if (std::isnan(r))
+        return QByteArrayLiteral("nan");
+    if (std::isinf(r))
+        return r > 0 ? QByteArrayLiteral("+infinity") : QByteArrayLiteral("-infinity");
+    char buffer[64];
+    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, r);
+    return QByteArray(buffer, static_cast<qsizetype>(end.ptr - buffer));
+}
+
+QByteArray dateText(const QDateTime& date)
+{
+    // Whole seconds, rounded down.
+    qint64 msecs = referenceMsecs(date);
+    msecs -= ((msecs % 1000) + 1000) % 1000;
+    return QDateTime::fromMSecsSinceEpoch(kReferenceDateMsecs + msecs, Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))
+        .toLatin1();
+}
+
+void appendXml(QByteArray& out, const VEPlistValue& value, int depth)
+{
+    const auto indent = [&out](int n) { out.append(QByteArray(n, '\t')); };
+    switch (value.type()) {
+    case VEPlistValue::Type::None:
+        return;
+    case VEPlistValue::Type::String:
+        out.append("<string>");
+        appendText(out, *value.stringValue());
+        out.append("</string>");
+        break;
+    case VEPlistValue::Type::Boolean:
+        out.append(value.toBool() ? "<true/>" : "<false/>");
+        break;
+    case VEPlistValue::Type::Integer:
+        out.append("<integer>").append(QByteArray::number(value.toInteger())).append("</integer>");
+        break;
+    case VEPlistValue::Type::Real:
+        out.append("<real>").append(realText(value.toReal())).append("</real>");
+        break;
+    case VEPlistValue::Type::Data:
+        out.append("<data>").append(value.toData().toBase64()).append("</data>");
+        break;
+    case VEPlistValue::Type::Date:
+        out.append("<date>").append(dateText(value.toDate())).append("</date>");
+        break;
+    case VEPlistValue::Type::Array: {
+        const VEPlistArray& array = *value.arrayValue();
+        bool empty = true;
+        for (const VEPlistValue& item : array) {
+            if (item.isNone())
+                continue; // an array cannot hold "none"
+            out.append(empty ? "<array>\n" : "");
+            empty = false;
+            indent(depth + 1);
+            appendXml(out, item, depth + 1);
+        }
+        if (empty) {
+            out.append("<array/>");
+        } else {
+            indent(depth);
+            out.append("</array>");
+        }
+        break;
+    }
+    case VEPlistValue::Type::Dictionary: {
+        // Keys that become equal once storable: the last one wins.
+        std::map<QByteArray, const VEPlistValue*> entries;
+        for (const auto& [key, item] : *value.dictionaryValue()) {
+            if (!item.isNone())
+                entries.insert_or_assign(storableUtf8(key), &item);
+        }
+        if (entries.empty()) {
+            out.append("<dict/>");
+            break;
+        }
+        out.append("<dict>\n");
+        for (const auto& [key, item] : entries) {
+            indent(depth + 1);
+            out.append("<key>");
+            appendText(out, QString::fromUtf8(key));
+            out.append("</key>\n");
+            indent(depth + 1);
+            appendXml(out, *item, depth + 1);
+        }
+        indent(depth);
+        out.append("</dict>");
+        break;
+    }
+    }
+    out.append('\n');
 }
 
 } // namespace
@@ -291,7 +449,10 @@ std::optional<VEPlistValue> VEPlistValue::fromData(const QByteArray& bytes)
     PlistPtr owner(root);
     if (!root)
         return std::nullopt;
-    return fromNode(root, 0);
+    std::optional<VEPlistValue> value = fromNode(root, 0);
+    if (value && value->isNone())
+        return std::nullopt;
+    return value;
 }
 
 std::optional<VEPlistValue> VEPlistValue::readFile(const QString& path)
@@ -304,26 +465,20 @@ std::optional<VEPlistValue> VEPlistValue::readFile(const QString& path)
 
 QByteArray VEPlistValue::toXml() const
 {
-    PlistPtr root(toNode(*this, true));
-    if (!root)
+    if (isNone())
         return {};
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
-    if (!xml)
-        return {};
-    QByteArray out(xml, static_cast<qsizetype>(length));
-    plist_to_xml_free(xml);
-    // A carriage return inside text would be read back as a line feed (XML
-    // normalises line ends); as a character reference it survives. libplist's
-    // own layout uses only line feeds and tabs.
-    out.replace('\r', "&#13;");
+    QByteArray out = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                       "<plist version=\"1.0\">\n");
+    appendXml(out, *this, 0);
+    out.append("</plist>\n");
     return out;
 }
 
 QByteArray VEPlistValue::toBinary() const
 {
-    PlistPtr root(toNode(*this, false));
+    PlistPtr root(toNode(*this));
     if (!root)
         return {};
     char* bin = nullptr;

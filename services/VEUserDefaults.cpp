@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -33,6 +34,15 @@
 // also written on their own about half a second after the last change (on the
 // main thread's event loop, when the process has one), and when the store goes
 // away, so that a crash loses little.
+//
+// A domain's file may be a symbolic link (settings kept in a dotfiles
+// repository): it is followed, through chains of links and to a target that does
+// not exist yet, and the target is replaced atomically in its own folder, so the
+// link stays a link. A damaged target is moved aside beside it, and removing a
+// domain removes the target and keeps the link.
+//
+// A save that fails (a full disk, a folder gone or read-only) writes one line to
+// standard error naming the file; the file on disk stays as it was.
 //
 // A file that exists but is not a property-list dictionary is never overwritten:
 // it is renamed to "<domain>.plist.corrupt-<UTC yyyyMMddThhmmss>", one line is
@@ -86,15 +96,40 @@ bool ensureFolder(const QString& folder)
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-QString temporaryPrefix(const QString& name)
+// The file a domain's path stands for: the path itself, or the file its
+// symbolic link leads to, followed through further links, whether that file
+// exists or not. The path itself when the links loop or cannot be read.
+QString linkTarget(const QString& path)
 {
-    return QLatin1Char('.') + name + QStringLiteral(".plist.");
+    QString current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray encoded = QFile::encodeName(current);
+        struct stat st {};
+        if (::lstat(encoded.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t n = ::readlink(encoded.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n <= 0 || n >= target.size())
+            return path;
+        target.truncate(n);
+        const QString next = QFile::decodeName(target);
+        // A relative link is relative to the folder holding it (no ".." folding:
+        // the folder may itself be reached through links).
+        current = next.startsWith(QLatin1Char('/')) ? next : QFileInfo(current).absolutePath() + QLatin1Char('/') + next;
+    }
+    return path;
 }
 
-// Removes temporary files of this domain left by processes that no longer run.
-void removeStaleTemporaries(const QString& folder, const QString& name)
+// The prefix of the temporary files written beside a file of that name.
+QString temporaryPrefix(const QString& fileName)
 {
-    const QString prefix = temporaryPrefix(name);
+    return QLatin1Char('.') + fileName + QLatin1Char('.');
+}
+
+// Removes temporary files for the named file left by processes that no longer run.
+void removeStaleTemporaries(const QString& folder, const QString& fileName)
+{
+    const QString prefix = temporaryPrefix(fileName);
     const QDir dir(folder);
     const QStringList entries = dir.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
@@ -131,43 +166,71 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-// Writes the dictionary as the domain's file, atomically.
+// Writes the dictionary as the domain's file (or its link's target), atomically.
+// A failure is reported on standard error.
 bool writeDomainFile(const QString& folder, const QString& name, const VEPlistDictionary& values)
 {
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".plist");
     const QByteArray xml = VEPlistValue(values).toXml();
-    if (xml.isEmpty() || !ensureFolder(folder))
+    int error = 0;
+    const auto failed = [&](int code) {
+        error = code;
         return false;
-    removeStaleTemporaries(folder, name);
-    const QByteArray target = QFile::encodeName(folder + QLatin1Char('/') + name + QStringLiteral(".plist"));
-    QByteArray temporary = QFile::encodeName(folder + QLatin1Char('/') + temporaryPrefix(name)
-                                             + QString::number(::getpid()) + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    ok = ok && writeAll(fd, xml);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
-    if (!ok) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    fsyncFolder(QFile::encodeName(folder));
-    return true;
+    };
+    const auto write = [&]() -> bool {
+        if (xml.isEmpty())
+            return failed(EINVAL);
+        if (!ensureFolder(folder))
+            return failed(errno ? errno : ENOTDIR);
+        const QString target = linkTarget(path);
+        const QFileInfo targetInfo(target);
+        const QString targetFolder = targetInfo.absolutePath();
+        removeStaleTemporaries(targetFolder, targetInfo.fileName());
+        QByteArray temporary = QFile::encodeName(targetFolder + QLatin1Char('/') + temporaryPrefix(targetInfo.fileName())
+                                                 + QString::number(::getpid()) + QStringLiteral(".XXXXXX"));
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return failed(errno);
+        bool ok = ::fchmod(fd, 0600) == 0;
+        ok = ok && writeAll(fd, xml);
+        ok = ok && ::fsync(fd) == 0;
+        int code = ok ? 0 : errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            code = errno;
+        }
+        if (ok && ::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+            ok = false;
+            code = errno;
+        }
+        if (!ok) {
+            ::unlink(temporary.constData());
+            return failed(code);
+        }
+        fsyncFolder(QFile::encodeName(targetFolder));
+        return true;
+    };
+    errno = 0;
+    if (write())
+        return true;
+    reportLine(QStringLiteral("Velmora: could not save the preferences file \"%1\" (%2); the file on disk is unchanged.")
+                   .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    return false;
 }
 
-bool removeDomainFile(const QString& folder, const QString& path)
+bool removeDomainFile(const QString& path)
 {
-    if (::unlink(QFile::encodeName(path).constData()) != 0)
+    const QString target = linkTarget(path);
+    if (::unlink(QFile::encodeName(target).constData()) != 0)
         return errno == ENOENT;
-    fsyncFolder(QFile::encodeName(folder));
+    fsyncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
     return true;
 }
 
 // Moves an unreadable file aside; the new name, or empty when it could not be moved.
-QString moveAside(const QString& path)
+QString moveAside(const QString& linkOrFile)
 {
+    const QString path = linkTarget(linkOrFile);
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'hhmmss"));
     const QString base = path + QStringLiteral(".corrupt-") + stamp;
     for (int i = 0; i < 100; ++i) {
@@ -552,7 +615,7 @@ void VEUserDefaults::removePersistentDomainForName(const QString& name)
             cached->exists = false;
         }
     }
-    removeDomainFile(core.folder, core.pathFor(name));
+    removeDomainFile(core.pathFor(name));
 }
 
 void VEUserDefaults::setPersistentDomainForName(const VEPlistDictionary& domain, const QString& name)

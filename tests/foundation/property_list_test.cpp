@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -430,4 +432,94 @@ TEST_F(VEPropertyListTest, StringsXmlCannotCarryAreWrittenReadably)
                                                          "print('OK' if plistlib.load(open(sys.argv[1], 'rb')) == ['a\\rb'] else 'bad')"),
                                           {path("cr.plist")});
     EXPECT_EQ(result.output.trimmed(), "OK") << result.output.toStdString();
+}
+
+namespace {
+
+QByteArray plistXml(const QByteArray& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+}
+
+// A binary date object holding the seconds since 2001-01-01 as they are.
+QByteArray binaryDate(double seconds)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    QByteArray object(1, '\x33');
+    for (int i = 7; i >= 0; --i)
+        object.append(static_cast<char>(bits >> (8 * i)));
+    return object;
+}
+
+} // namespace
+
+TEST_F(VEPropertyListTest, DatesBeyond32BitSecondsComeBackUnchanged)
+{
+    // The second ones either side of the signed 32-bit seconds, and the first and
+    // last dates XML can spell.
+    const char* const dates[] = {
+        "2100-01-01T07:00:00Z", "1900-01-01T00:00:00Z", "2069-01-19T03:14:07Z", "2069-01-19T03:14:08Z",
+        "1932-12-13T20:45:52Z", "1932-12-13T20:45:51Z", "0001-01-01T00:00:00Z", "9999-12-31T23:59:59Z",
+        "2026-06-15T12:00:00Z",
+    };
+    for (const char* text : dates) {
+        const QDateTime date = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+        ASSERT_TRUE(date.isValid()) << text;
+        const std::optional<VEPlistValue> read
+            = VEPlistValue::fromData(plistXml(QByteArray("<array><date>") + text + "</date></array>"));
+        const VEPlistValue expected(VEPlistArray{VEPlistValue(date)});
+        EXPECT_EQ(read, expected) << text;
+        EXPECT_TRUE(expected.toXml().contains(QByteArray("<date>") + text + "</date>")) << expected.toXml().toStdString();
+        EXPECT_EQ(VEPlistValue::fromData(expected.toXml()), expected) << text;
+        EXPECT_EQ(VEPlistValue::fromData(expected.toBinary()), expected) << text;
+    }
+    // Milliseconds survive in binary, far from the reference date too.
+    const VEPlistValue precise(QDateTime(QDate(2150, 7, 1), QTime(10, 20, 30, 456), Qt::UTC));
+    EXPECT_EQ(VEPlistValue::fromData(precise.toBinary()), precise);
+}
+
+TEST_F(VEPropertyListTest, DatesThatAreNotNumbersOrBeyondYear9999ReadAsNone)
+{
+    // [NaN, +inf, -inf, 1e300, -1e18, the reference date] under "dates", and a
+    // neighbour that must survive them.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QByteArray bytes = binaryPlist({
+        QByteArray("\xD2\x01\x02\x03\x04", 5), QByteArray("\x55" "dates", 6), QByteArray("\x54" "kept", 5),
+        QByteArray("\xA6\x05\x06\x07\x08\x09\x0A", 7), QByteArray("\x10\x07", 2),
+        binaryDate(nan), binaryDate(inf), binaryDate(-inf), binaryDate(1e300), binaryDate(-1e18), binaryDate(0.0),
+    });
+    const VEPlistValue expected(VEPlistDictionary{
+        {QStringLiteral("dates"), VEPlistArray{VEPlistValue(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC))}},
+        {QStringLiteral("kept"), 7}});
+    EXPECT_EQ(VEPlistValue::fromData(bytes), expected);
+    // A date that stands alone as the whole list reads as no list.
+    EXPECT_EQ(VEPlistValue::fromData(binaryPlist({binaryDate(nan)})), std::nullopt);
+}
+
+TEST_F(VEPropertyListTest, RealsAndIntegersAtTheEdgesRoundTripThroughXml)
+{
+    const double two63 = 9223372036854775808.0;
+    const std::vector<VEPlistValue> values = {
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        two63, -two63, 2 * two63, 1e300, -1.7976931348623157e308, 9.3e18, 0.1, 5e-324, -0.5,
+        std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), qint64(-1),
+    };
+    for (const VEPlistValue& value : values) {
+        const VEPlistValue array(VEPlistArray{value});
+        EXPECT_EQ(VEPlistValue::fromData(array.toXml()), array) << array.toXml().toStdString();
+    }
+    const std::optional<VEPlistValue> nan
+        = VEPlistValue::fromData(VEPlistValue(VEPlistArray{std::numeric_limits<double>::quiet_NaN()}).toXml());
+    ASSERT_TRUE(nan && nan->arrayValue() && nan->arrayValue()->size() == 1);
+    EXPECT_TRUE(std::isnan(nan->arrayValue()->front().toReal()));
+
+    // The other spellings of the special reals read too.
+    const std::optional<VEPlistValue> spelled
+        = VEPlistValue::fromData(plistXml("<array><real>inf</real><real>-Infinity</real><real>NaN</real></array>"));
+    ASSERT_TRUE(spelled && spelled->arrayValue() && spelled->arrayValue()->size() == 3);
+    EXPECT_EQ(spelled->arrayValue()->at(0).toReal(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(spelled->arrayValue()->at(1).toReal(), -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(spelled->arrayValue()->at(2).toReal()));
 }

@@ -9,11 +9,14 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -263,36 +266,42 @@ TEST_F(VEUserDefaultsTest, OtherProgramsDomainsAreReadAndReplacedWhole)
     EXPECT_TRUE(filesMatching(QStringLiteral("*")).isEmpty()) << filesMatching(QStringLiteral("*")).join(' ').toStdString();
 }
 
-// A writer process killed at random moments while saving: the file always
-// parses and holds the last saved contents or the ones being saved, never a
-// mix, and the next writer starts cleanly from it.
+// A writer process killed while saving: the file always parses and holds the
+// last saved contents or the ones being saved, never a mix, and the next writer
+// starts cleanly from it. Each round lets the writer finish one to three saves
+// (it says so on its output), then kills it a random moment into the next one,
+// so every round saves whatever the machine's speed.
 TEST_F(VEUserDefaultsTest, AWriterKilledWhileSavingLeavesTheOldOrTheNewContents)
 {
     const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/foundation_defaults_writer");
     ASSERT_TRUE(QFileInfo(helper).isExecutable()) << helper.toStdString();
     QRandomGenerator random(77);
     qint64 onDisk = 0; // the version the file held after the last round
-    int roundsThatSaved = 0;
-    for (int round = 0; round < 40; ++round) {
+    constexpr int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) {
         QProcess writer;
         writer.start(helper, {folder()});
         ASSERT_TRUE(writer.waitForStarted());
-        // Let it save a few times, then kill it wherever it is.
-        writer.waitForFinished(static_cast<int>(random.bounded(5, 120)));
+        const int saves = static_cast<int>(random.bounded(1, 4));
+        QByteArray output;
+        while (output.count('\n') < saves) {
+            ASSERT_TRUE(writer.waitForReadyRead(60000))
+                << "round " << round << ": " << writer.readAllStandardError().toStdString();
+            output += writer.readAllStandardOutput();
+        }
+        QThread::usleep(random.bounded(0, 4000));
         writer.kill();
         writer.waitForFinished();
         ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "round " << round << ": " << writer.readAllStandardError().toStdString();
+        output += writer.readAllStandardOutput();
 
         // The last version the writer reported as saved.
-        qint64 acknowledged = onDisk;
-        const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
-        for (const QByteArray& line : lines)
+        qint64 acknowledged = 0;
+        for (const QByteArray& line : output.split('\n'))
             if (!line.isEmpty())
                 acknowledged = line.toLongLong();
-        roundsThatSaved += acknowledged > onDisk ? 1 : 0;
+        ASSERT_GT(acknowledged, onDisk) << "round " << round;
 
-        if (acknowledged == 0 && !QFile::exists(domainFile()))
-            continue; // killed before its first save finished
         const std::optional<VEPlistValue> file = VEPlistValue::readFile(domainFile());
         ASSERT_TRUE(file && file->isDictionary()) << "round " << round;
         const qint64 version = (*file)[QStringLiteral("Version")].toInteger();
@@ -306,8 +315,138 @@ TEST_F(VEUserDefaultsTest, AWriterKilledWhileSavingLeavesTheOldOrTheNewContents)
         // the last one remains.
         EXPECT_LE(filesMatching(QStringLiteral(".*")).size(), 1) << filesMatching(QStringLiteral(".*")).join(' ').toStdString();
     }
-    EXPECT_GT(roundsThatSaved, 10);
+    EXPECT_GE(onDisk, kRounds);
     EXPECT_EQ(mode(domainFile()), 0600);
+}
+
+// Settings kept elsewhere (a dotfiles repository) and linked into the folder:
+// saves go into the link's target, atomically, and the link stays a link. A
+// dangling link gets its target created; a relative link and a chain of links
+// are followed.
+TEST_F(VEUserDefaultsTest, ASymbolicLinkIsKeptAndItsTargetSaved)
+{
+    const QString dotfiles = mDir.filePath(QStringLiteral("dotfiles"));
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    struct Case {
+        const char* name;
+        QString target;    // the file the settings end up in
+        QString linkText;  // what the domain's link holds
+        QString secondLink; // when not empty: a link between, at this path, to target
+        bool targetExists;
+    };
+    const std::vector<Case> cases = {
+        {"absolute link", dotfiles + "/a.plist", dotfiles + "/a.plist", {}, true},
+        {"dangling link", dotfiles + "/b.plist", dotfiles + "/b.plist", {}, false},
+        {"relative link", dotfiles + "/c.plist", QStringLiteral("../../dotfiles/c.plist"), {}, true},
+        {"chain of links", dotfiles + "/d.plist", dotfiles + "/d-link.plist", dotfiles + "/d-link.plist", true},
+        {"dangling relative chain", dotfiles + "/e.plist", dotfiles + "/e-link.plist", dotfiles + "/e-link.plist", false},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(domainFile());
+        if (c.targetExists) {
+            ASSERT_TRUE(writeBytes(c.target, VEPlistValue(VEPlistDictionary{{QStringLiteral("Old"), 1}}).toXml()));
+        }
+        if (!c.secondLink.isEmpty()) {
+            ASSERT_EQ(::symlink(QFile::encodeName(QFileInfo(c.target).fileName()).constData(),
+                                QFile::encodeName(c.secondLink).constData()), 0) << c.name;
+        }
+        ASSERT_EQ(::symlink(QFile::encodeName(c.linkText).constData(), QFile::encodeName(domainFile()).constData()), 0)
+            << c.name;
+        {
+            VEUserDefaults defaults(folder());
+            EXPECT_EQ(defaults.integerForKey(QStringLiteral("Old")), c.targetExists ? 1 : 0) << c.name;
+            defaults.setIntegerForKey(2, QStringLiteral("New"));
+            EXPECT_TRUE(defaults.synchronize()) << c.name;
+        }
+        EXPECT_TRUE(QFileInfo(domainFile()).isSymLink()) << c.name;
+        EXPECT_EQ(QFile::symLinkTarget(domainFile()), QFileInfo(c.linkText.startsWith('/') ? c.linkText : folder() + '/' + c.linkText).absoluteFilePath()) << c.name;
+        const std::optional<VEPlistValue> saved = VEPlistValue::readFile(c.target);
+        ASSERT_TRUE(saved) << c.name;
+        EXPECT_EQ((*saved)[QStringLiteral("New")], VEPlistValue(2)) << c.name;
+        EXPECT_FALSE(QFileInfo(c.target).isSymLink()) << c.name;
+        EXPECT_EQ(mode(c.target), 0600) << c.name;
+        EXPECT_TRUE(filesMatching(QStringLiteral(".*")).isEmpty()) << c.name;
+        EXPECT_TRUE(QDir(dotfiles).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty()) << c.name;
+    }
+
+    // Another program's domain replaced through a link (remove, then set): the
+    // link stays and its target holds the new domain.
+    const QString loginTarget = dotfiles + "/loginwindow.plist";
+    ASSERT_TRUE(writeBytes(loginTarget, VEPlistValue(VEPlistDictionary{{QStringLiteral("Old"), 1}}).toXml()));
+    ASSERT_EQ(::symlink(QFile::encodeName(loginTarget).constData(),
+                        QFile::encodeName(domainFile(QStringLiteral("loginwindow"))).constData()), 0);
+    VEUserDefaults defaults(folder());
+    defaults.removePersistentDomainForName(QStringLiteral("loginwindow"));
+    defaults.setPersistentDomainForName({{QStringLiteral("New"), 3}}, QStringLiteral("loginwindow"));
+    EXPECT_TRUE(QFileInfo(domainFile(QStringLiteral("loginwindow"))).isSymLink());
+    EXPECT_EQ(VEPlistValue::readFile(loginTarget), VEPlistValue(VEPlistDictionary{{QStringLiteral("New"), 3}}));
+
+    // A damaged file behind a link is moved aside beside its target; the link
+    // stays and the next save goes to the target again.
+    ASSERT_TRUE(writeBytes(dotfiles + "/a.plist", "damaged"));
+    QFile::remove(domainFile());
+    ASSERT_EQ(::symlink(QFile::encodeName(dotfiles + "/a.plist").constData(), QFile::encodeName(domainFile()).constData()), 0);
+    testing::internal::CaptureStderr();
+    {
+        VEUserDefaults again(folder());
+        EXPECT_TRUE(again.objectForKey(QStringLiteral("New")).isNone());
+        again.setIntegerForKey(4, QStringLiteral("After"));
+        EXPECT_TRUE(again.synchronize());
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QDir(dotfiles).entryList({QStringLiteral("a.plist.corrupt-*")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(QFileInfo(domainFile()).isSymLink());
+    EXPECT_EQ(VEPlistValue::readFile(dotfiles + "/a.plist"), VEPlistValue(VEPlistDictionary{{QStringLiteral("After"), 4}}));
+}
+
+// A save that cannot be done (the disk is full, the folder is gone) says so in
+// one line on standard error, naming the file, and leaves the old file as it was.
+TEST_F(VEUserDefaultsTest, AFailedSaveSaysSoOnceAndKeepsTheOldFile)
+{
+    const QByteArray original = VEPlistValue(VEPlistDictionary{{QStringLiteral("A"), 1}}).toXml();
+    ASSERT_TRUE(writeBytes(domainFile(), original));
+    VEUserDefaults defaults(folder());
+    ASSERT_EQ(defaults.integerForKey(QStringLiteral("A")), 1);
+    defaults.setObjectForKey(writerPayloadForVersion(1), QStringLiteral("Big"));
+
+    // A full disk: files cannot grow beyond 512 bytes (the signal that would
+    // end the process is ignored, so the write fails instead).
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const bool synchronized = defaults.synchronize();
+    std::string errors = testing::internal::GetCapturedStderr();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(synchronized);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find(domainFile().toStdString()), std::string::npos) << errors;
+    EXPECT_EQ(readBytes(domainFile()), original);
+    EXPECT_TRUE(filesMatching(QStringLiteral(".*")).isEmpty()) << filesMatching(QStringLiteral(".*")).join(' ').toStdString();
+
+    // The folder replaced by a file.
+    const QString moved = mDir.filePath(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(folder(), moved));
+    ASSERT_TRUE(writeBytes(folder(), "not a folder"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(defaults.synchronize());
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find(domainFile().toStdString()), std::string::npos) << errors;
+
+    // Once the folder is back, the save goes through, silently.
+    ASSERT_TRUE(QFile::remove(folder()));
+    ASSERT_TRUE(QDir().rename(moved, folder()));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(defaults.synchronize());
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(errors.empty()) << errors;
+    EXPECT_EQ(VEPlistValue::readFile(domainFile())->operator[](QStringLiteral("Big")), writerPayloadForVersion(1));
 }
 
 // Reads from another thread (the update check) while the main thread writes:
