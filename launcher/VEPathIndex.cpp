@@ -3,12 +3,72 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 namespace {
 
 size_t hashOf(std::string_view path)
 {
     return std::hash<std::string_view>{}(path);
+}
+
+// The case folding of each UTF-16 unit, learnt from Qt's string folding the
+// first time the unit is met: kUnknown until then, kSpecial for a unit that
+// does not fold to one unit on its own (surrogates, foldings into several
+// characters). Writes of the same value may race harmlessly.
+constexpr char16_t kUnknown = 0xFFFF;
+constexpr char16_t kSpecial = 0xFFFE;
+std::atomic<char16_t> gFoldings[0x10000];
+std::once_flag gFoldingsReady;
+
+char16_t foldedUnit(char16_t unit)
+{
+    std::call_once(gFoldingsReady, [] {
+        for (auto& folding : gFoldings)
+            folding.store(kUnknown, std::memory_order_relaxed);
+    });
+    char16_t folded = gFoldings[unit].load(std::memory_order_relaxed);
+    if (folded != kUnknown)
+        return folded;
+    if (QChar::isSurrogate(unit)) {
+        folded = kSpecial;
+    } else {
+        const QString alone = QString(QChar(unit)).toCaseFolded();
+        folded = alone.size() == 1 && !alone[0].isSurrogate() && alone[0].unicode() < kSpecial ? alone[0].unicode()
+                                                                                              : kSpecial;
+    }
+    gFoldings[unit].store(folded, std::memory_order_relaxed);
+    return folded;
+}
+
+// Writes the folded UTF-8 form of the name at out (3 bytes per unit at most)
+// and returns its end; nullptr when the name holds NUL or a unit that needs
+// Qt's folding of the whole string.
+char* appendFolded(QStringView name, char* out)
+{
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u == 0)
+                return nullptr;
+            *out++ = static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+            continue;
+        }
+        u = foldedUnit(u);
+        if (u == kSpecial)
+            return nullptr;
+        if (u < 0x80) {
+            *out++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (u >> 6));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xE0 | (u >> 12));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -69,10 +129,10 @@ uint32_t VEPathIndex::find(std::string_view path, size_t hash) const
     }
 }
 
-void VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
+uint32_t VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
 {
     if ((mTableUsed + 1) * 2 > mTable.size())
-        growTable();
+        growTable(mTableUsed + 1);
     const auto fragment = static_cast<uint32_t>(hash);
     const uint64_t entry = (static_cast<uint64_t>(fragment) << 32) | index;
     const std::string_view path = pathOf(index);
@@ -82,20 +142,30 @@ void VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
         if (cell == kEmpty) {
             cell = entry;
             ++mTableUsed;
-            return;
+            return kNone;
         }
-        if (static_cast<uint32_t>(cell >> 32) == fragment && pathOf(static_cast<uint32_t>(cell)) == path) {
+        const auto older = static_cast<uint32_t>(cell);
+        if (static_cast<uint32_t>(cell >> 32) == fragment && pathOf(older) == path) {
             cell = entry; // the newest entry of a path stands for it; older ones chain behind
-            return;
+            return older;
         }
     }
 }
 
-void VEPathIndex::growTable()
+void VEPathIndex::reserve(size_t moreEntries)
 {
+    if ((mTableUsed + moreEntries) * 2 > mTable.size())
+        growTable(mTableUsed + moreEntries);
+}
+
+void VEPathIndex::growTable(size_t entries)
+{
+    size_t size = std::max<size_t>(1024, mTable.size() * 2);
+    while (entries * 2 > size)
+        size *= 2;
     std::vector<uint64_t> old;
     old.swap(mTable);
-    mTable.assign(std::max<size_t>(1024, old.size() * 2), kEmpty);
+    mTable.assign(size, kEmpty);
     mTableUsed = 0;
     const size_t mask = mTable.size() - 1;
     for (const uint64_t cell : old) {
@@ -148,17 +218,17 @@ void VEPathIndex::killOlder(std::string_view path, size_t hash)
 // end of the chunk's byte areas.
 void VEPathIndex::addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, size_t hash)
 {
-    const std::string_view path(chunk.paths.get() + chunk.pathsSize, pathBytes);
     const auto index = static_cast<uint32_t>(mTotal);
-    chunk.records[chunk.recordsSize] = Record{static_cast<uint32_t>(chunk.pathsSize),
-                                              static_cast<uint32_t>(chunk.namesSize), find(path, hash),
-                                              static_cast<uint16_t>(pathBytes), 0};
-    chunk.pathsSize += pathBytes;
-    chunk.namesSize += nameBytes;
+    Record& r = chunk.records[chunk.recordsSize];
+    r = Record{static_cast<uint32_t>(chunk.pathsSize), static_cast<uint32_t>(chunk.namesSize), kNone,
+               static_cast<uint16_t>(pathBytes), 0};
     ++chunk.recordsSize;
     ++mTotal;
+    // The table finds the path through the record, which must be in place.
+    r.previousSamePath = insertIntoTable(index, hash);
+    chunk.pathsSize += pathBytes;
+    chunk.namesSize += nameBytes;
     ++mLiving;
-    insertIntoTable(index, hash);
 }
 
 void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
@@ -191,17 +261,8 @@ void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool rep
     char* pathStart = chunk.paths.get() + chunk.pathsSize;
     const auto pathBytes = static_cast<size_t>(mEncoder.appendToBuffer(pathStart, path) - pathStart);
     char* nameStart = chunk.names.get() + chunk.namesSize;
-    char* nameEnd = nameStart;
-    bool ascii = true;
-    for (const QChar c : displayName) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 || u == 0) {
-            ascii = false;
-            break;
-        }
-        *nameEnd++ = static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-    }
-    if (!ascii) {
+    char* nameEnd = appendFolded(displayName, nameStart);
+    if (!nameEnd) {
         const QString folded = displayName.toString().toCaseFolded();
         if (folded.contains(QChar(0)))
             return;

@@ -52,6 +52,9 @@ public:
     // Writer: the same for one entry given as UTF-16 (a path and its display
     // name, folded here), written straight into the storage without copies.
     void appendPath(QStringView path, QStringView displayName, bool replacing);
+    // Writer: makes room for this many more paths without regrowing the table
+    // on the way.
+    void reserve(size_t moreEntries);
     // Writer, under the owner's lock: makes everything appended visible, and
     // compacts when dead entries outnumber the living.
     void publish();
@@ -104,8 +107,10 @@ private:
     Record& record(uint32_t index);
     std::string_view pathOf(uint32_t index) const;
     uint32_t find(std::string_view path, size_t hash) const; // newest entry with the path, or kNone
-    void insertIntoTable(uint32_t index, size_t hash);
-    void growTable();
+    // Enters the entry as the newest of its path; returns the entry it replaces
+    // there, or kNone.
+    uint32_t insertIntoTable(uint32_t index, size_t hash);
+    void growTable(size_t entries);
     void compact();
     void publishWritten();
     Chunk& writableChunk(size_t pathBytes, size_t nameBytes);
