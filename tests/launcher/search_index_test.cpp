@@ -155,6 +155,33 @@ TEST(PathIndexTest, ReplacingRemovesEveryOlderEntryOfAPathAndCompactionKeepsOrde
                                   "/m/2996", "/m/2997", "/m/2998", "/m/2999"}));
 }
 
+TEST(PathIndexTest, NamesGivenAsUtf16FoldLikeWholeStrings)
+{
+    // Each name is found by its whole-string folding, whichever way it folds:
+    // ASCII, Latin and Greek letters, a letter folding into two (ß), a
+    // character outside the BMP, and mixtures.
+    const QStringList names{QStringLiteral("Report"), QStringLiteral("ÉTÉ été"), QStringLiteral("ΣΊΣΥΦΟΣ"),
+                            QStringLiteral("Straße"), QStringLiteral("\U0001D49C note \U00010400"),
+                            QStringLiteral("Ǆ ǅ ǆ İ ﬁ"), QStringLiteral("Ⅻ ⒶＡ")};
+    VEPathIndex index;
+    for (int i = 0; i < names.size(); ++i)
+        index.appendPath(QStringLiteral("/f/%1").arg(i), names[i], false);
+    // A path given again while replacing stands once, at the end.
+    index.appendPath(QStringLiteral("/f/0"), names[0], true);
+    index.publish();
+    EXPECT_EQ(index.count(), static_cast<size_t>(names.size()));
+    EXPECT_EQ(index.paths().last(), QStringLiteral("/f/0"));
+    for (int i = 0; i < names.size(); ++i) {
+        const std::string folded = names[i].toCaseFolded().toStdString();
+        QStringList found;
+        index.forEachMatch(folded, [&](const QString& path) {
+            found << path;
+            return true;
+        });
+        EXPECT_EQ(found, QStringList({QStringLiteral("/f/%1").arg(i)})) << folded;
+    }
+}
+
 TEST(PathIndexTest, ChunksKeepEntryIndicesAcrossTheirLimit)
 {
     VEPathIndex index;
