@@ -154,8 +154,24 @@ uint32_t VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
 
 void VEPathIndex::reserve(size_t moreEntries)
 {
-    if ((mTableUsed + moreEntries) * 2 > mTable.size())
-        growTable(mTableUsed + moreEntries);
+    const size_t entries = mTableUsed + (mTotal - mIndexed) + moreEntries;
+    if (entries * 2 > mTable.size())
+        growTable(entries);
+}
+
+// Enters the entries written since the table was last brought up to date, in
+// order, so that each learns the older entry of its path as if it had been
+// entered when it was written. Records only gain that link; readers never
+// look at it.
+void VEPathIndex::catchUpTable()
+{
+    for (; mIndexed < mTotal; ++mIndexed) {
+        const auto index = static_cast<uint32_t>(mIndexed);
+        const std::string_view path = pathOf(index);
+        if (path.empty())
+            continue; // padding that closes a chunk
+        record(index).previousSamePath = insertIntoTable(index, hashOf(path));
+    }
 }
 
 void VEPathIndex::growTable(size_t entries)
@@ -203,6 +219,7 @@ VEPathIndex::Chunk& VEPathIndex::writableChunk(size_t pathBytes, size_t nameByte
 
 void VEPathIndex::killOlder(std::string_view path, size_t hash)
 {
+    catchUpTable();
     uint32_t index = find(path, hash);
     while (index != kNone) {
         Record& r = record(index);
@@ -216,8 +233,10 @@ void VEPathIndex::killOlder(std::string_view path, size_t hash)
 
 // Records the entry whose path and name (NUL included) were just written at the
 // end of the chunk's byte areas.
-void VEPathIndex::addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, size_t hash)
+void VEPathIndex::addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, bool enter)
 {
+    if (enter)
+        catchUpTable();
     const auto index = static_cast<uint32_t>(mTotal);
     Record& r = chunk.records[chunk.recordsSize];
     r = Record{static_cast<uint32_t>(chunk.pathsSize), static_cast<uint32_t>(chunk.namesSize), kNone,
@@ -225,7 +244,10 @@ void VEPathIndex::addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, si
     ++chunk.recordsSize;
     ++mTotal;
     // The table finds the path through the record, which must be in place.
-    r.previousSamePath = insertIntoTable(index, hash);
+    if (enter) {
+        r.previousSamePath = insertIntoTable(index, hashOf({chunk.paths.get() + r.pathOffset, pathBytes}));
+        ++mIndexed;
+    }
     chunk.pathsSize += pathBytes;
     chunk.namesSize += nameBytes;
     ++mLiving;
@@ -246,7 +268,7 @@ void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
         std::memcpy(chunk.paths.get() + chunk.pathsSize, path.data(), path.size());
         std::memcpy(chunk.names.get() + chunk.namesSize, name.data(), name.size());
         chunk.names[chunk.namesSize + name.size()] = '\0';
-        addRecord(chunk, path.size(), name.size() + 1, hashOf(path));
+        addRecord(chunk, path.size(), name.size() + 1, replacing);
     }
 }
 
@@ -271,11 +293,11 @@ void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool rep
     *nameEnd++ = '\0';
     if (pathBytes == 0 || pathBytes > UINT16_MAX)
         return;
-    const std::string_view written(pathStart, pathBytes);
-    const size_t hash = hashOf(written);
-    if (replacing)
-        killOlder(written, hash);
-    addRecord(chunk, pathBytes, static_cast<size_t>(nameEnd - nameStart), hash);
+    if (replacing) {
+        const std::string_view written(pathStart, pathBytes);
+        killOlder(written, hashOf(written));
+    }
+    addRecord(chunk, pathBytes, static_cast<size_t>(nameEnd - nameStart), replacing);
 }
 
 void VEPathIndex::publish()
@@ -303,6 +325,7 @@ void VEPathIndex::compact()
     mPendingChunks.clear();
     mTable.clear();
     mTableUsed = 0;
+    mIndexed = 0;
     mTotal = 0;
     mLiving = 0;
     std::vector<Entry> batch;
@@ -324,6 +347,7 @@ bool VEPathIndex::contains(const QString& path) const
 {
     const QByteArray bytes = path.toUtf8();
     const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const_cast<VEPathIndex*>(this)->catchUpTable(); // the writer's own work, or no writer's
     uint32_t index = find(view, hashOf(view));
     while (index != kNone) {
         const Record& r = record(index);
@@ -352,6 +376,7 @@ void VEPathIndex::clear()
     mPendingChunks.clear();
     mTable.clear();
     mTableUsed = 0;
+    mIndexed = 0;
     mTotal = 0;
     mLiving = 0;
 }

@@ -52,8 +52,8 @@ public:
     // Writer: the same for one entry given as UTF-16 (a path and its display
     // name, folded here), written straight into the storage without copies.
     void appendPath(QStringView path, QStringView displayName, bool replacing);
-    // Writer: makes room for this many more paths without regrowing the table
-    // on the way.
+    // Writer: makes room in the path table for this many more paths (to be
+    // appended replacing) without regrowing it on the way.
     void reserve(size_t moreEntries);
     // Writer, under the owner's lock: makes everything appended visible, and
     // compacts when dead entries outnumber the living.
@@ -115,7 +115,9 @@ private:
     void publishWritten();
     Chunk& writableChunk(size_t pathBytes, size_t nameBytes);
     void killOlder(std::string_view path, size_t hash);
-    void addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, size_t hash);
+    // enter: enters the entry in the table at once (else on the table's next use).
+    void addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, bool enter);
+    void catchUpTable();
     static bool visitChunk(const Chunk& chunk, std::string_view needle, const void* context,
                            bool (*call)(const void*, const Chunk&, uint32_t));
 
@@ -128,6 +130,9 @@ private:
     static constexpr uint64_t kEmpty = UINT64_MAX;
     std::vector<uint64_t> mTable;
     size_t mTableUsed = 0;
+    // Entries the table has seen: it is brought up to date only when a path is
+    // looked up, so that listing a folder for the first time costs no table.
+    size_t mIndexed = 0;
     size_t mTotal = 0;  // entries written, dead ones included
     size_t mLiving = 0; // living entries written
     QStringEncoder mEncoder{QStringEncoder::Utf8};

@@ -331,7 +331,8 @@ void VESearchIndex::scanFolders(const VESearchFolderList& folders, bool applicat
                          : absoluteDirectoryContentsAtPathIncludeFoldersSearchSubfoldersSearchSystemFolders(
                                folder.path, false, folder.subfolders, false);
         VEPathIndex& index = applications ? mApplicationPaths : mFilePaths;
-        index.reserve(static_cast<size_t>(listing.size()));
+        if (hadTimestamp)
+            index.reserve(static_cast<size_t>(listing.size()));
         // Written where filtering does not look, published under the lock
         // every kMergeBatch entries, so that results grow during a large
         // listing and a keystroke never waits for the listing's work.
