@@ -155,6 +155,35 @@ TEST(PathIndexTest, ReplacingRemovesEveryOlderEntryOfAPathAndCompactionKeepsOrde
                                   "/m/2996", "/m/2997", "/m/2998", "/m/2999"}));
 }
 
+TEST(PathIndexTest, PathsListedWithoutReplacingAreStillReplacedLater)
+{
+    // Long paths close a chunk early by its byte limit (padding follows);
+    // replacing afterwards still finds every older entry, across chunks and
+    // repeated paths.
+    VEPathIndex index;
+    const std::string prefix = "/long/" + std::string(240, 'x') + "/";
+    std::vector<VEPathIndex::Entry> many;
+    const int count = static_cast<int>(VEPathIndex::kChunkPathBytes / 240) + 100;
+    for (int i = 0; i < count; ++i)
+        many.push_back({prefix + std::to_string(i), "e" + std::to_string(i) + "x"});
+    many.push_back({prefix + "0", "e0x"}); // listed twice
+    appendAndPublish(index, many, false);
+    ASSERT_EQ(index.count(), static_cast<size_t>(count) + 1);
+    appendAndPublish(index, {{prefix + "0", "e0x"}, {prefix + std::to_string(count - 1), "lastx"}}, true);
+    EXPECT_EQ(index.count(), static_cast<size_t>(count));
+    EXPECT_TRUE(index.contains(QString::fromStdString(prefix + std::to_string(count - 1))));
+    QStringList found;
+    index.forEachMatch("e0x", [&](const QString& path) {
+        found << path;
+        return true;
+    });
+    EXPECT_EQ(found, QStringList({QString::fromStdString(prefix + "0")}));
+    index.appendPath(QString::fromStdString(prefix + "1"), u"E1X", true);
+    index.publish();
+    EXPECT_EQ(index.count(), static_cast<size_t>(count));
+    EXPECT_EQ(index.paths().last(), QString::fromStdString(prefix + "1"));
+}
+
 TEST(PathIndexTest, NamesGivenAsUtf16FoldLikeWholeStrings)
 {
     // Each name is found by its whole-string folding, whichever way it folds:
