@@ -119,11 +119,16 @@ VEClockMenuItem::VEClockMenuItem(const VEPlistDictionary* dictionary) : VEMenuIt
     for (const QString& name :
          {kVelmoraFrontApplicationDidChangeNotification, kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
         center.addObserver(this, name, nullptr, [this](const VENotification&) { hideCalendarWindow(); });
-    doClock();
-    // A disabled clock does not tick: it would chime and sound alarms that no
-    // click on it can stop. Enabling starts the timer.
-    if (mEnabled)
+    // A disabled clock makes no sound, not even now: it would chime and sound
+    // alarms that no click on it can stop. It only knows its text. Enabling
+    // starts the tick.
+    if (mEnabled) {
+        doClock();
         startClockTimer();
+    } else {
+        drawTime();
+        setTitle(mTimeText.string);
+    }
 }
 
 VEClockMenuItem::~VEClockMenuItem()
@@ -260,8 +265,15 @@ std::optional<QColor> VEClockMenuItem::unarchiveColor(const QByteArray& data)
 
 void VEClockMenuItem::startClockTimer()
 {
-    if (!mClockTimer)
-        mClockTimer = VERunLoop::scheduledRepeatingTimer(this, 1.0, [this] { doClock(); });
+    // The full minutes (chime and alarms) come from a timer of their own, which
+    // also runs while the clock is hidden.
+    startMinuteTimer();
+    if (!needsSecondTick())
+        return;
+    if (!mClockTimer) {
+        mClockTimer = VERunLoop::scheduledRepeatingTimer(this, 1.0, [this] { _secondTick(); });
+        mClockTimer->setTimerType(Qt::CoarseTimer);
+    }
 }
 
 void VEClockMenuItem::stopClockTimer()
@@ -273,6 +285,82 @@ void VEClockMenuItem::stopClockTimer()
     mClockTimer.clear();
 }
 
+void VEClockMenuItem::startMinuteTimer()
+{
+    if (!mMinuteTimer) {
+        mMinuteTimer = new QTimer(this);
+        mMinuteTimer->setSingleShot(true);
+        // One wake-up a minute, right after the minute begins.
+        mMinuteTimer->setTimerType(Qt::PreciseTimer);
+        connect(mMinuteTimer.data(), &QTimer::timeout, this, [this] {
+            _tick(true);
+            startClockTimer();
+        });
+    }
+    const QTime time = currentTime().time();
+    const int intoMinute = time.second() * 1000 + time.msec();
+    mMinuteTimer->start(60000 - intoMinute + kMinuteTimerLateMs);
+}
+
+void VEClockMenuItem::stopMinuteTimer()
+{
+    delete mMinuteTimer.data();
+    mMinuteTimer.clear();
+}
+
+bool VEClockMenuItem::needsSecondTick() const
+{
+    // On screen, the text changes each second only with seconds or flashing
+    // separators; otherwise the minute timer is all it needs. Outside a shown
+    // window (a clock on its own) it keeps the plain second tick.
+    const QWidget* host = window();
+    const bool inShownWindow = host && host != this && host->isVisible();
+    if (!inShownWindow)
+        return true;
+    return isVisible() && (mShowSeconds || mFlashSeparators);
+}
+
+bool VEClockMenuItem::isHiddenInStrip() const
+{
+    // Hidden by the strip (collapsed, or clipped) while the strip's window is
+    // shown. A clock in no shown window at all keeps its tick.
+    const QWidget* host = window();
+    return host && host != this && host->isVisible() && !isVisible();
+}
+
+void VEClockMenuItem::_secondTick()
+{
+    if (!needsSecondTick()) {
+        // Nothing to repaint before the next minute (or until it is shown
+        // again); the minute timer keeps the text, the chime and the alarms
+        // on time.
+        stopClockTimer();
+        return;
+    }
+    _tick(true);
+}
+
+void VEClockMenuItem::hideEvent(QHideEvent* event)
+{
+    VEMenuItem::hideEvent(event);
+    if (isHiddenInStrip())
+        stopClockTimer();
+}
+
+void VEClockMenuItem::showEvent(QShowEvent* event)
+{
+    VEMenuItem::showEvent(event);
+    if (!mEnabled)
+        return;
+    // Shown (again): the text of now, and the tick it needs here.
+    _drawTimeAt(currentTime());
+    _setTitleIfChanged();
+    if (needsSecondTick())
+        startClockTimer();
+    else
+        stopClockTimer();
+}
+
 void VEClockMenuItem::setEnabled(bool enabled)
 {
     VEMenuItem::setEnabled(enabled);
@@ -281,6 +369,7 @@ void VEClockMenuItem::setEnabled(bool enabled)
         startClockTimer();
     } else {
         stopClockTimer();
+        stopMinuteTimer();
         // A disabled clock leaves the strip: nothing could stop its alarm or
         // close its calendar any more.
         if (mAlarmOn)
@@ -298,9 +387,18 @@ QDateTime VEClockMenuItem::currentTime() const
 
 void VEClockMenuItem::doClock()
 {
+    _tick(false);
+}
+
+void VEClockMenuItem::_tick(bool fromTimer)
+{
     const QDateTime now = currentTime();
     const QTime time = now.time();
-    if (time.second() == 0) {
+    // From the timers second 0 sounds once, though the second tick and the
+    // minute timer may both come in it.
+    const QDateTime thisMinute(now.date(), QTime(time.hour(), time.minute()));
+    if (time.second() == 0 && !(fromTimer && thisMinute == mLastSoundedMinute)) {
+        mLastSoundedMinute = thisMinute;
         const int hour = time.hour();
         const int minute = time.minute();
         if (mChimeOnHour && !mChimeSound.isEmpty() && minute == 0)
@@ -315,6 +413,21 @@ void VEClockMenuItem::doClock()
             startAlarm(mAlarmBuzzer[static_cast<size_t>(match)]);
     }
     _drawTimeAt(now);
+    _setTitleIfChanged();
+}
+
+void VEClockMenuItem::_setTitleIfChanged()
+{
+    // The text changes once a minute (each second with seconds or flashing
+    // separators): only then is the item measured and redrawn.
+    const bool same = mTimeText.string == mShownText.string && mTextFont == mShownFont &&
+                      mTimeText.runs.size() == mShownText.runs.size() &&
+                      std::equal(mTimeText.runs.begin(), mTimeText.runs.end(), mShownText.runs.begin(),
+                                 [](const VEClockText::Run& a, const VEClockText::Run& b) {
+                                     return a.start == b.start && a.length == b.length && a.regular == b.regular;
+                                 });
+    if (same && mHasShownText)
+        return;
     setTitle(mTimeText.string);
 }
 
@@ -408,6 +521,9 @@ void VEClockMenuItem::_drawTimeAt(const QDateTime& now)
 void VEClockMenuItem::setTitle(const QString& title)
 {
     (void)title;
+    mShownText = mTimeText;
+    mShownFont = mTextFont;
+    mHasShownText = true;
     mAttributedTitle = VEAttributedString{mTimeText.string, mTextFont, Qt::black};
     _updateLength();
     QWidget::update();

@@ -132,7 +132,19 @@ public:
     // even second).
     bool drawsHighlighted() const;
 
+    // The second tick: runs while the clock is enabled and its text can change
+    // within the minute where it is seen (see needsSecondTick); it repaints
+    // only when the text changes.
     QTimer* clockTimer() const { return mClockTimer.data(); }
+    // The single-shot timer to the next full minute (chime and alarms), armed
+    // while the clock is enabled, shown or not.
+    QTimer* minuteTimer() const { return mMinuteTimer.data(); }
+    // Whether the strip hides the clock now (its window shown, the clock not).
+    bool isHiddenInStrip() const;
+    // Whether the text can change before the next minute where it is seen:
+    // shown with seconds or flashing separators (and, for a clock in no shown
+    // window, always).
+    bool needsSecondTick() const;
     QTimer* alarmTimer() const { return mAlarmTimer.data(); }
     VECustomWindow* calendarWindow() const { return mCalendarWindow.data(); }
     bool isCalendarWindowVisible() const;
@@ -175,6 +187,16 @@ private:
     void readDictionary(const VEPlistDictionary* dictionary);
     void startClockTimer();
     void stopClockTimer();
+    void startMinuteTimer();
+    void stopMinuteTimer();
+    void _secondTick();
+    // The tick; from a timer, second 0 of a minute sounds only once.
+    void _tick(bool fromTimer);
+    void _setTitleIfChanged();
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // How long after the full minute the minute timer fires.
+    static constexpr int kMinuteTimerLateMs = 20;
     void startAlarm(const QString& soundName);
     void stopAlarm();
     QDateTime currentTime() const;
@@ -188,6 +210,13 @@ private:
     void fillFormatPopUp(QComboBox* popUp, const QStringList& formats, const QString& selected);
 
     QPointer<QTimer> mClockTimer;
+    QPointer<QTimer> mMinuteTimer;
+    // The minute whose second 0 has sounded.
+    QDateTime mLastSoundedMinute;
+    // The text last measured and drawn.
+    VEClockText mShownText;
+    QFont mShownFont;
+    bool mHasShownText = false;
     std::optional<QColor> mCustomColor;
     QString mChimeSound;
     bool m24HourFormat = false;

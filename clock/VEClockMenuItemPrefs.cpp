@@ -300,6 +300,9 @@ void VEClockMenuItem::prefsChangeSettings(QObject* sender)
         }
     }
     doClock();
+    // Seconds or flashing separators shown now need the second tick.
+    if (mEnabled)
+        startClockTimer();
 }
 
 void VEClockMenuItem::prefsChangeAlarms(QObject* sender)

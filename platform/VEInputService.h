@@ -4,6 +4,7 @@
 #include "platform/VEService.h"
 
 #include <cstdint>
+#include <functional>
 
 // Modifier key bits as GetCurrentKeyModifiers reports them.
 enum VEKeyModifier : uint32_t {
@@ -27,4 +28,17 @@ public:
     // GetMBarHeight: the height in points of the band reserved at the top of the
     // menu-bar screen; 0 when nothing reserves it.
     virtual float menuBarHeight() const = 0;
+
+    // Pointer watching, so that a watcher wakes only when something happens:
+    // the callback runs on the main thread, soon after the pointer moved or a
+    // button was pressed or released anywhere on the screen (several events may
+    // give one call). Nothing is grabbed or covered. Returns an identifier for
+    // removePointerWatcher, or 0 when this backend cannot tell (then the
+    // watcher asks mouseLocation() on a timer).
+    virtual int addPointerWatcher(std::function<void()> callback)
+    {
+        (void)callback;
+        return 0;
+    }
+    virtual void removePointerWatcher(int identifier) { (void)identifier; }
 };

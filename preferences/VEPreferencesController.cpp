@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -291,6 +292,8 @@ VEPreferencesController::~VEPreferencesController()
 {
     // Panes shown in the settings box belong to their items; the no-settings
     // text and the two panes are this controller's, wherever they are now.
+    if (mSettingsScroll)
+        mSettingsScroll->takeWidget();
     if (mCurrentPrefsView) {
         mCurrentPrefsView->hide();
         mCurrentPrefsView->setParent(nullptr);
@@ -454,6 +457,7 @@ void VEPreferencesController::showView(QWidget* view)
     if (!mWindow->isVisible()) {
         mWindow->setMinimumSize(target);
         mWindow->resize(target);
+        _growWindowToFitPane();
         return;
     }
     // Animated, the top-left corner staying where it is; the pane may not be
@@ -463,8 +467,42 @@ void VEPreferencesController::showView(QWidget* view)
     animation->setDuration(kPaneResizeMilliseconds);
     animation->setStartValue(mWindow->size());
     animation->setEndValue(target);
-    connect(animation, &QPropertyAnimation::finished, mWindow, [this, target] { mWindow->setMinimumSize(target); });
+    connect(animation, &QPropertyAnimation::finished, mWindow, [this, target] {
+        mWindow->setMinimumSize(target);
+        _growWindowToFitPane();
+    });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// The design size is the window's smallest size, but an item's settings pane
+// that needs more room than the settings box offers grows the window, so that
+// no control of the pane is squeezed or clipped. The window never shrinks here.
+void VEPreferencesController::_growWindowToFitPane()
+{
+    QWidget* pane = mSettingsScroll ? mSettingsScroll->widget() : nullptr;
+    if (!mWindow || !pane)
+        return;
+    mWindow->layout()->activate();
+    const QSize room = mSettingsScroll->maximumViewportSize();
+    const QSize missing = (pane->minimumSizeHint().expandedTo(pane->minimumSize()) - room).expandedTo(QSize(0, 0));
+    if (missing.isNull())
+        return;
+    // Grown within the screen's free area, moved so that it stays on it; what
+    // still does not fit scrolls.
+    QRect frame(mWindow->pos(), mWindow->size() + missing);
+    if (QScreen* screen = mWindow->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize decoration = mWindow->frameGeometry().size() - mWindow->size();
+        frame.setSize(frame.size().boundedTo(area.size() - decoration));
+        frame.moveRight(std::min(frame.right(), area.right() - decoration.width()));
+        frame.moveBottom(std::min(frame.bottom(), area.bottom() - decoration.height()));
+        frame.moveLeft(std::max(frame.left(), area.left()));
+        frame.moveTop(std::max(frame.top(), area.top()));
+    }
+    if (frame.size() == mWindow->size())
+        return;
+    mWindow->move(frame.topLeft());
+    mWindow->resize(frame.size());
 }
 
 QWidget* VEPreferencesController::currentPane() const
@@ -529,6 +567,13 @@ QWidget* VEPreferencesController::buildMenuItemsView()
     mSettingsBox->setObjectName(QStringLiteral("SettingsBox"));
     auto* boxLayout = new QVBoxLayout(mSettingsBox);
     boxLayout->setContentsMargins(8, 8, 8, 8);
+    // A pane taller than the screen allows scrolls inside the box.
+    mSettingsScroll = new QScrollArea;
+    mSettingsScroll->setObjectName(QStringLiteral("SettingsScroll"));
+    mSettingsScroll->setFrameShape(QFrame::NoFrame);
+    mSettingsScroll->setWidgetResizable(true);
+    mSettingsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    boxLayout->addWidget(mSettingsScroll);
     grid->addWidget(mSettingsBox, 0, 2, 2, 1);
 
     auto* hint = new QLabel(QStringLiteral("Drag rows to reorder the strip. Drop files, folders or plugins here "
@@ -714,19 +759,20 @@ void VEPreferencesController::tableViewSelectionDidChange()
     VEMenuItem* item = itemAtRow(row);
     if (!item)
         return;
-    auto* layout = static_cast<QVBoxLayout*>(mSettingsBox->layout());
     QWidget* view = item->preferencesView();
     if (!view)
         view = mNoSettingsText;
     if (mCurrentPrefsView != view) {
-        if (QWidget* old = mCurrentPrefsView.data()) {
-            layout->removeWidget(old);
+        // The pane belongs to its item: taken out of the scroll area, never
+        // deleted by it.
+        if (QWidget* old = mSettingsScroll->takeWidget()) {
             old->hide();
             old->setParent(nullptr);
         }
         mCurrentPrefsView = view;
-        layout->addWidget(view);
+        mSettingsScroll->setWidget(view);
         view->show();
+        _growWindowToFitPane();
     }
     mSettingsBox->setTitle(item->preferencesName().isEmpty() ? QStringLiteral("Settings")
                                                              : item->preferencesName());

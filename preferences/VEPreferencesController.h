@@ -24,6 +24,7 @@ class QMenu;
 class QMimeData;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTableView;
 class QToolBar;
 class VEAppController;
@@ -179,6 +180,7 @@ private:
     QWidget* buildMenuItemsView();
     void buildAddPanel();
     void showView(QWidget* view);
+    void _growWindowToFitPane();
     void setFileViewerItem(int index, const QString& path);
     int fileViewerIndexOfTag(int tag) const;
     void openWebPage(const QString& path);
@@ -193,6 +195,7 @@ private:
     VECustomTableView* mItemsTable = nullptr;
     VEMenuItemsModel* mItemsModel = nullptr;
     QGroupBox* mSettingsBox = nullptr;
+    QScrollArea* mSettingsScroll = nullptr;
     QLabel* mNoSettingsText = nullptr;
     QPushButton* mRemoveItemButton = nullptr;
     QDialog* mAddPanel = nullptr;

@@ -386,7 +386,11 @@ void readLevel(int fd, const QByteArray& folderBytes, const Options& options, Le
         if (item.type == DT_LNK && followAliases) {
             VEFileReference reference{joinBytes(folderBytes, name)};
             if (resolveAliasFSRef(reference) && describeTarget(reference.path, options, level, item)) {
-                if (isListedAsHidden(reference.path))
+                // The target is listed in the alias's place: a dot name or a
+                // name of its folder's hidden file stays out, reached this way too.
+                const std::string_view view(reference.path.constData(), static_cast<size_t>(reference.path.size()));
+                const std::string_view targetName = lastComponent(view);
+                if ((!targetName.empty() && targetName.front() == '.') || isListedAsHidden(reference.path))
                     item.skip = true;
                 continue;
             }

@@ -30,6 +30,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kMenuItemsKey = QStringLiteral("MenuItems");
@@ -70,6 +73,8 @@ VEAppController::~VEAppController()
     if (gApplicationDelegate == this)
         gApplicationDelegate = nullptr;
     VENotificationCenter::defaultCenter().removeObserver(this);
+    if (mFrontProcessObserver != 0 && VEFrontProcessService::isInstalled())
+        VEFrontProcessService::shared().removeChangeObserver(mFrontProcessObserver);
     // The strip view is taken out of its window or bar before they go, so that
     // it is destroyed once, here.
     releaseControlStripWindow();
@@ -131,9 +136,15 @@ void VEAppController::awakeFromNib()
     // 6. The first clipping pass, 0.5 seconds from now.
     frontApplicationDidChange();
 
-    // 7. The front-process poll.
+    // 7. Front-process changes: from the desktop's events where the platform
+    // reports them, else from a poll.
+    if (mFrontProcessObserver == 0 && VEFrontProcessService::isInstalled())
+        mFrontProcessObserver = VEFrontProcessService::shared().addChangeObserver([this] { checkCurrentProcess(); });
+    if (mFrontProcessObserver != 0)
+        return;
     if (!mPollTimer) {
         mPollTimer = new QTimer(this);
+        mPollTimer->setTimerType(Qt::CoarseTimer);
         mPollTimer->setInterval(static_cast<int>(kFrontProcessPollInterval * 1000));
         connect(mPollTimer, &QTimer::timeout, this, [this] { checkCurrentProcess(); });
     }
@@ -334,7 +345,17 @@ void VEAppController::setShowsAsControlStrip(bool showsAsControlStrip)
         mMenuView->show();
 
         const auto origin = defaults().stringForKey(kControlStripOriginKey);
-        const auto storedOrigin = origin ? VEPointFromString(*origin) : std::nullopt;
+        auto storedOrigin = origin ? VEPointFromString(*origin) : std::nullopt;
+        // Far-off stored values are brought near the screens while still in
+        // floating point (the window system's integers would overflow); the
+        // fitting below moves the window onto a screen.
+        if (storedOrigin && (!std::isfinite(storedOrigin->x) || !std::isfinite(storedOrigin->y)))
+            storedOrigin.reset();
+        if (storedOrigin) {
+            constexpr float kFarOff = 1.0e6f;
+            storedOrigin->x = std::clamp(storedOrigin->x, -kFarOff, kFarOff);
+            storedOrigin->y = std::clamp(storedOrigin->y, -kFarOff, kFarOff);
+        }
         if (storedOrigin) {
             mControlStripWindow->setFrameOrigin(*storedOrigin);
             mMenuView->setDisplaysFlipped(defaults().boolForKey(kIsFlippedKey));
@@ -342,7 +363,7 @@ void VEAppController::setShowsAsControlStrip(bool showsAsControlStrip)
             const VERect frame = mControlStripWindow->frame();
             const VERect s = screen->frame;
             mControlStripWindow->setFrameOrigin(
-                VEPoint{s.x() + s.width() - frame.width(), s.y() + s.height() - kMenuBarScreenTopMargin});
+                VEPoint{s.x() + s.width() - frame.width(), s.y() + s.height() - VEScreenAdditions::topMarginForScreen(*screen)});
             mMenuView->setDisplaysFlipped(true);
         } else {
             mMenuView->setDisplaysFlipped(true);
@@ -442,8 +463,7 @@ void VEAppController::updateControlStripWindow()
     if (screen) {
         const VERect s = screen->frame;
         // 4., 5. Vertical limits.
-        const float topMargin =
-            VEScreenAdditions::isMenuBarScreen(*screen) ? kMenuBarScreenTopMargin : kOtherScreenTopMargin;
+        const float topMargin = VEScreenAdditions::topMarginForScreen(*screen);
         if (target.origin.y > s.y() + s.height() - topMargin)
             target.origin.y = s.y() + s.height() - topMargin;
         if (target.origin.y < s.y() - kWindowMargin)

@@ -146,7 +146,9 @@ public:
     bool isClippingPassPending() const;
     // How many clipping passes have run in status-item mode.
     int clippingPassCount() const { return mClippingPassCount; }
+    // The front-process poll (none while the platform reports changes).
     QTimer* frontProcessPollTimer() const { return mPollTimer; }
+    bool watchesFrontProcessChanges() const { return mFrontProcessObserver != 0; }
 
     // How status items are made (tests put a bar of their own in).
     void setStatusItemFactory(StatusItemFactory factory);
@@ -161,8 +163,6 @@ public:
     // The control strip's margins and its top margins on the menu-bar screen and
     // on other screens.
     static constexpr float kWindowMargin = 7;
-    static constexpr float kMenuBarScreenTopMargin = 50;
-    static constexpr float kOtherScreenTopMargin = 29;
 
 private:
     void observeScreenChanges();
@@ -179,6 +179,8 @@ private:
     VEProcessSerialNumber mCurrentProcess;
 
     QTimer* mPollTimer = nullptr;
+    // The front-process change observer (0: none, the poll runs instead).
+    int mFrontProcessObserver = 0;
     QTimer* mClippingPassTimer = nullptr;
     StatusItemFactory mStatusItemFactory;
     std::function<bool()> mRelauncher;

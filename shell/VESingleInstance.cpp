@@ -25,6 +25,32 @@ QString userSuffix()
     return QStringLiteral("velmora-%1").arg(static_cast<qulonglong>(::getuid()));
 }
 
+// The display this copy shows on, as a file-name part: the X display's host
+// and number without the screen (":1.1" and ":1" are one display), else the
+// Wayland display, else "none". Characters other than letters, digits, "." and
+// "-" become "_".
+QString displayKey()
+{
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (!display.isEmpty()) {
+        const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+        const qsizetype dot = colon >= 0 ? display.indexOf(QLatin1Char('.'), colon) : -1;
+        if (dot >= 0)
+            display.truncate(dot);
+    } else {
+        display = qEnvironmentVariable("WAYLAND_DISPLAY");
+        if (!display.isEmpty())
+            display.prepend(QStringLiteral("wayland-"));
+    }
+    if (display.isEmpty())
+        return QStringLiteral("none");
+    for (QChar& c : display) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return display;
+}
+
 // A folder only this user can enter: the runtime folder, or a private folder of
 // the temporary folder that this user owns.
 QString privateFolder()
@@ -44,7 +70,8 @@ QString privateFolder()
 } // namespace
 
 VESingleInstance::VESingleInstance(const QString& folder, QObject* parent)
-    : QObject(parent), mFolder(folder.isEmpty() ? defaultFolder() : folder)
+    : QObject(parent), mFolder(folder.isEmpty() ? defaultFolder() : folder),
+      mName(userSuffix() + QLatin1Char('-') + displayKey())
 {
 }
 
@@ -63,12 +90,12 @@ QString VESingleInstance::defaultFolder()
 
 QString VESingleInstance::lockPath() const
 {
-    return mFolder + QLatin1Char('/') + userSuffix() + QStringLiteral(".lock");
+    return mFolder + QLatin1Char('/') + mName + QStringLiteral(".lock");
 }
 
 QString VESingleInstance::socketPath() const
 {
-    return mFolder + QLatin1Char('/') + userSuffix();
+    return mFolder + QLatin1Char('/') + mName;
 }
 
 VESingleInstance::Request VESingleInstance::requestForArguments(const QStringList& fileArguments)

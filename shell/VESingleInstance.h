@@ -11,10 +11,11 @@
 class QLocalServer;
 class QLocalSocket;
 
-// Velmora runs once per user session.
+// Velmora runs once per user and display.
 //
 // The first copy holds a lock file and listens on a local socket, both named per
-// user ("velmora-<uid>.lock" and "velmora-<uid>") in $XDG_RUNTIME_DIR (or, when
+// user and display ("velmora-<uid>-<display>.lock" and "velmora-<uid>-<display>",
+// ":1" becoming "_1", "host:10.0" "host_10") in $XDG_RUNTIME_DIR (or, when
 // that is not set, in a private folder "velmora-<uid>" of the temporary folder).
 // A later copy finds the lock taken, connects to the socket, hands over its
 // request and exits: without file arguments the request is a reopen, with file
@@ -65,6 +66,8 @@ private:
     void readRequest(QLocalSocket* socket);
 
     QString mFolder;
+    // "velmora-<uid>-<display>", fixed when the copy is made.
+    QString mName;
     std::unique_ptr<QLockFile> mLock;
     QLocalServer* mServer = nullptr;
     std::function<void(const Request&)> mHandler;

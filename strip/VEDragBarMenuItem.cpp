@@ -103,7 +103,7 @@ std::optional<VEDragBarMenuItem::Placement> VEDragBarMenuItem::_placementFor(VEP
         p.nx = s.x();
         p.flipped = false;
     }
-    const float top = VEScreenAdditions::isMenuBarScreen(*screen) ? 50 : 29;
+    const float top = VEScreenAdditions::topMarginForScreen(*screen);
     if (p.ny > s.y() + s.height() - top)
         p.ny = s.y() + s.height() - top;
     if (p.ny < s.y() - 7)

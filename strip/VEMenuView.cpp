@@ -10,6 +10,7 @@
 #include "strip/VEStripNotifications.h"
 #include "strip/VEViewFrame.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <cmath>
 
@@ -33,6 +34,9 @@ VEMenuView::VEMenuView(const VERect& frame, QWidget* parent) : QWidget(parent)
 VEMenuView::~VEMenuView()
 {
     VENotificationCenter::defaultCenter().removeObserver(this);
+    if (mWatchedWindow)
+        mWatchedWindow->removeEventFilter(this);
+    _stopWatchingPointer();
     delete mMouseCheckTimer;
     mMouseCheckTimer = nullptr;
     // The items and the drag bar are child widgets and go with the view.
@@ -122,8 +126,55 @@ void VEMenuView::setAutoCollapses(bool autoCollapses)
     mAutoCollapses = autoCollapses;
     delete mMouseCheckTimer;
     mMouseCheckTimer = nullptr;
-    if (autoCollapses)
-        mMouseCheckTimer = VERunLoop::scheduledRepeatingTimer(this, kMouseCheckInterval, [this] { checkMouseMoved(); });
+    _stopWatchingPointer();
+    if (!autoCollapses)
+        return;
+    // Pointer events where the display server reports them: nothing runs while
+    // the pointer is still.
+    if (VEInputService::isInstalled())
+        mPointerWatcher = VEInputService::shared().addPointerWatcher([this] { pointerDidMove(); });
+    if (mPointerWatcher != 0) {
+        mPointerCheckTimer = new QTimer(this);
+        mPointerCheckTimer->setSingleShot(true);
+        mPointerCheckTimer->setTimerType(Qt::CoarseTimer);
+        mPointerCheckTimer->setInterval(VERunLoop::milliseconds(kMouseCheckInterval));
+        connect(mPointerCheckTimer, &QTimer::timeout, this, [this] { _pointerCheckTimerFired(); });
+        pointerDidMove(); // where the pointer is now
+        return;
+    }
+    mMouseCheckTimer = VERunLoop::scheduledRepeatingTimer(this, kMouseCheckInterval, [this] { checkMouseMoved(); });
+    mMouseCheckTimer->setTimerType(Qt::CoarseTimer);
+}
+
+void VEMenuView::_stopWatchingPointer()
+{
+    if (mPointerWatcher != 0 && VEInputService::isInstalled())
+        VEInputService::shared().removePointerWatcher(mPointerWatcher);
+    mPointerWatcher = 0;
+    delete mPointerCheckTimer;
+    mPointerCheckTimer = nullptr;
+    mPointerMovedMeanwhile = false;
+}
+
+void VEMenuView::pointerDidMove()
+{
+    if (!mPointerCheckTimer)
+        return;
+    if (mPointerCheckTimer->isActive()) {
+        mPointerMovedMeanwhile = true;
+        return;
+    }
+    mPointerMovedMeanwhile = false;
+    mPointerCheckTimer->start();
+    checkMouseMoved();
+}
+
+void VEMenuView::_pointerCheckTimerFired()
+{
+    // The pointer moved since the last check: check again where it came to rest
+    // (or where it is now, should it still move).
+    if (mPointerMovedMeanwhile)
+        pointerDidMove();
 }
 
 void VEMenuView::setCollapsed(bool collapsed)
@@ -246,6 +297,49 @@ void VEMenuView::_setWindowFrame(const VERect& frame, bool animate)
     mInWindowAnimation = true;
     VECustomWindow::setFrameOfWindow(w, frame, true, animate);
     mInWindowAnimation = false;
+    _windowChanged();
+}
+
+bool VEMenuView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        _watchWindow();
+    return QWidget::event(event);
+}
+
+void VEMenuView::_watchWindow()
+{
+    QWidget* w = window();
+    if (w == mWatchedWindow.data())
+        return;
+    if (mWatchedWindow)
+        mWatchedWindow->removeEventFilter(this);
+    mWatchedWindow = w;
+    if (w && w != this)
+        w->installEventFilter(this);
+    _windowChanged();
+}
+
+bool VEMenuView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mWatchedWindow.data()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)
+            _windowChanged();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VEMenuView::_windowChanged()
+{
+    // The window appeared or moved under a pointer that may be still: the
+    // rule looks again (once the change is done).
+    if (!mPointerCheckTimer)
+        return;
+    if (mPointerCheckTimer->isActive())
+        mPointerMovedMeanwhile = true;
+    else
+        QTimer::singleShot(0, this, [this] { pointerDidMove(); });
 }
 
 void VEMenuView::checkMouseMoved()
@@ -290,6 +384,8 @@ void VEMenuView::menuTrackingWillStart()
 void VEMenuView::menuTrackingDidEnd()
 {
     mPreventCollapsing = false;
+    // The pointer may have left while the menu was open, and be still now.
+    pointerDidMove();
 }
 
 // ---- Frames ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "platform/VEGeometry.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -57,7 +58,9 @@ public:
 
     void setShowsDragBar(bool showsDragBar);
     bool showsDragBar() const { return mShowDragBar; }
-    // Starts or stops the 0.2-second mouse check.
+    // Starts or stops the mouse check: on pointer events where the input
+    // service reports them (at most every 0.2 seconds while the pointer moves,
+    // and once more after it stops), else every 0.2 seconds.
     void setAutoCollapses(bool autoCollapses);
     bool autoCollapses() const { return mAutoCollapses; }
     void setCollapsed(bool collapsed);
@@ -74,8 +77,11 @@ public:
     // frameDidChange is emitted when the frame changed.
     void updateAndResize(bool resize);
 
-    // The auto-collapse rule, run by the mouse-check timer.
+    // The auto-collapse rule, run on pointer events or by the mouse-check timer.
     void checkMouseMoved();
+    // A pointer event: runs the rule now unless it ran less than 0.2 seconds
+    // ago, in which case it runs once more when those 0.2 seconds are over.
+    void pointerDidMove();
     void menuTrackingWillStart();
     void menuTrackingDidEnd();
     bool acceptsFirstResponder() const { return true; }
@@ -88,8 +94,14 @@ public:
     void setFrameOrigin(VEPoint origin);
     // The frame of the window that holds the view, in global coordinates.
     VERect windowFrame() const;
-    // The mouse-check timer (none while auto-collapse is off).
+    // The repeating mouse-check timer (none while auto-collapse is off, and
+    // none while pointer events are watched instead).
     QTimer* mouseCheckTimer() const { return mMouseCheckTimer; }
+    // Whether auto-collapse follows pointer events (no timer runs while the
+    // pointer is still).
+    bool watchesPointerEvents() const { return mPointerWatcher != 0; }
+    // The single-shot timer that spaces the checks on pointer events.
+    QTimer* pointerCheckTimer() const { return mPointerCheckTimer; }
 
     // The margin at the anchored end of the control strip.
     static constexpr float kMargin = 7;
@@ -100,12 +112,27 @@ signals:
     // The view resized itself (the frame-change notification).
     void frameDidChange();
 
+protected:
+    // The view's window is watched: when it is shown, moved or resized under
+    // a still pointer, the rule looks again.
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void _setWindowFrame(const VERect& frame, bool animate);
+    void _watchWindow();
+    void _windowChanged();
+    void _stopWatchingPointer();
+    void _pointerCheckTimerFired();
 
     QList<VEMenuItem*> mMenuItems;
     VEDragBarMenuItem* mDragBar = nullptr;
     QTimer* mMouseCheckTimer = nullptr;
+    QTimer* mPointerCheckTimer = nullptr;
+    QPointer<QWidget> mWatchedWindow;
+    int mPointerWatcher = 0;
+    // A pointer event came while the check timer was running.
+    bool mPointerMovedMeanwhile = false;
     bool mShowDragBar = false;
     bool mFlipped = false;
     bool mCollapsed = false;

@@ -1,5 +1,7 @@
 #include "strip/VEScreenAdditions.h"
 
+#include "platform/VEInputService.h"
+
 #include <algorithm>
 
 namespace VEScreenAdditions {
@@ -53,6 +55,17 @@ bool isMenuBarScreen(const VEScreen& screen)
 {
     const std::optional<VEScreen> menuBarScreen = screenWithMenuBar();
     return menuBarScreen && menuBarScreen->frame == screen.frame;
+}
+
+float topMarginForScreen(const VEScreen& screen)
+{
+    constexpr float kMenuBarScreenTopMargin = 50;
+    constexpr float kOtherScreenTopMargin = 29;
+    constexpr float kMenuBarHeight = 22;
+    if (!isMenuBarScreen(screen))
+        return kOtherScreenTopMargin;
+    const float menuBar = VEInputService::isInstalled() ? VEInputService::shared().menuBarHeight() : 0;
+    return kMenuBarScreenTopMargin + std::max(0.0f, menuBar - kMenuBarHeight);
 }
 
 } // namespace VEScreenAdditions

@@ -20,5 +20,10 @@ std::optional<VEScreen> screenWithMenuBar();
 std::optional<VEScreen> screenForFrame(const VERect& frame);
 // Whether a screen is the menu-bar screen (compares frames).
 bool isMenuBarScreen(const VEScreen& screen);
+// How far below a screen's top the control strip window's origin may be at
+// the most: 29 points, and on the menu-bar screen 50 points, which leaves 28
+// points below a 22-point menu bar; a taller top panel (the menu-bar height)
+// moves the limit down by the difference, keeping those 28 points below it.
+float topMarginForScreen(const VEScreen& screen);
 
 } // namespace VEScreenAdditions

@@ -61,3 +61,39 @@ VEFakePlatform& fakePlatform()
 {
     return gFakes;
 }
+
+int VEFakeInput::addPointerWatcher(std::function<void()> callback)
+{
+    if (!mWatchesPointer || !callback)
+        return 0;
+    const int identifier = mNextWatcher++;
+    mWatchers.emplace(identifier, std::move(callback));
+    return identifier;
+}
+
+void VEFakeInput::movePointer(VEPoint location, bool button)
+{
+    mMouseLocation = location;
+    mButton = button;
+    // Copied: a watcher may remove itself.
+    const auto watchers = mWatchers;
+    for (const auto& [identifier, callback] : watchers)
+        callback();
+}
+
+int VEFakeFrontProcess::addChangeObserver(std::function<void()> callback)
+{
+    if (!mReportsChanges || !callback)
+        return 0;
+    const int identifier = mNextObserver++;
+    mObservers.emplace(identifier, std::move(callback));
+    return identifier;
+}
+
+void VEFakeFrontProcess::setFrontProcess(VEProcessSerialNumber psn)
+{
+    mFrontProcess = psn;
+    const auto observers = mObservers;
+    for (const auto& [identifier, callback] : observers)
+        callback();
+}

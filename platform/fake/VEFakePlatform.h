@@ -6,6 +6,8 @@
 #include "platform/VETimeSource.h"
 #include "platform/VEToolkit.h"
 
+#include <functional>
+#include <map>
 #include <vector>
 
 // Deterministic stand-ins for the platform services, for unit tests. Every answer
@@ -32,17 +34,35 @@ public:
     bool button() const override { return mButton; }
     uint32_t currentKeyModifiers() const override { return mModifiers; }
     float menuBarHeight() const override { return mMenuBarHeight; }
+    // Watchers are taken only while mWatchesPointer is set (as a display
+    // server that reports pointer events); movePointer() plays the event.
+    int addPointerWatcher(std::function<void()> callback) override;
+    void removePointerWatcher(int identifier) override { mWatchers.erase(identifier); }
+    // Moves the pointer (and sets the button) and tells every watcher.
+    void movePointer(VEPoint location, bool button = false);
 
     VEPoint mMouseLocation;
     bool mButton = false;
     uint32_t mModifiers = 0;
     float mMenuBarHeight = 22;
+    bool mWatchesPointer = false;
+    std::map<int, std::function<void()>> mWatchers;
+    int mNextWatcher = 1;
 };
 
 class VEFakeFrontProcess final : public VEFrontProcessService {
 public:
     VEProcessSerialNumber frontProcess() const override { return mFrontProcess; }
+    // Observers are taken only while mReportsChanges is set; setFrontProcess()
+    // plays the change event.
+    int addChangeObserver(std::function<void()> callback) override;
+    void removeChangeObserver(int identifier) override { mObservers.erase(identifier); }
+    void setFrontProcess(VEProcessSerialNumber psn);
+
     VEProcessSerialNumber mFrontProcess = kVENoProcess;
+    bool mReportsChanges = false;
+    std::map<int, std::function<void()>> mObservers;
+    int mNextObserver = 1;
 };
 
 class VEFakeToolkit final : public VEToolkit {

@@ -3,7 +3,9 @@
 #include "platform/linux/VELinuxDesktopEntries.h"
 #include "platform/linux/VEX11.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -265,8 +267,21 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::current()
     return refresh();
 }
 
+namespace {
+
+// How long a requested state stands in for the server's before it is given up.
+constexpr qint64 kRequestedStateLifetimeMs = 2000;
+
+qint64 monotonicMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
+} // namespace
+
 void VELinuxApplicationTable::noteIconic(uint32_t window, bool iconic)
 {
+    mRequested.insert(window, Requested{iconic, monotonicMs() + kRequestedStateLifetimeMs});
     for (Application& application : mSnapshot.applications) {
         for (Window& w : application.windows) {
             if (w.id == window)
@@ -387,6 +402,13 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
             window.iconic = info.wmState == 3 || (info.wmState < 0 && contains(info.netStates, a->stateHidden));
         else
             window.iconic = !info.viewable;
+        // A state asked for stands until the server shows it.
+        if (const auto requested = mRequested.find(info.window); requested != mRequested.end()) {
+            if (requested->iconic == window.iconic || requested->until <= monotonicMs())
+                mRequested.erase(requested);
+            else
+                window.iconic = requested->iconic;
+        }
 
         auto group = groups.constFind(key);
         if (group == groups.constEnd()) {
@@ -440,9 +462,21 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
                 mIdentities.insert(info.window, info.identity);
         }
     }
+    for (auto it = mRequested.begin(); it != mRequested.end();) {
+        if (owners.contains(it.key()))
+            ++it;
+        else
+            it = mRequested.erase(it);
+    }
     mWindowOwners = owners;
     mLastClientList = managed ? clientList : std::vector<uint32_t>{};
     mLastCheckWindow = managed ? check : 0;
+    // Without a window manager the focus has no property to follow.
+    mListsKnown = mFollowing && managed;
+    mActiveKnown = mListsKnown;
+    mActiveWindow = active;
+    if (mListsKnown)
+        _watchCheckWindow(check);
     mSnapshot = std::move(snapshot);
 
     // Valid for the rest of this turn of the event loop.
@@ -466,6 +500,15 @@ VEProcessSerialNumber VELinuxApplicationTable::frontProcess()
     const Atoms* a = atoms();
     if (!c || root == XCB_NONE || !a)
         return kVENoProcess;
+    if (mFollowing && mFollowedConnection != c)
+        mFollowing = mListsKnown = mActiveKnown = false;
+    if (mListsKnown) {
+        if (!mActiveKnown) {
+            mActiveWindow = firstLong(take(c, ask(c, root, a->activeWindow, 1)));
+            mActiveKnown = true;
+        }
+        return ownerOf(mActiveWindow);
+    }
     if (mLastCheckWindow != 0) {
         const auto activeCookie = ask(c, root, a->activeWindow, 1);
         const auto clientCookie = ask(c, root, a->clientList, 8192);
@@ -480,4 +523,111 @@ VEProcessSerialNumber VELinuxApplicationTable::frontProcess()
             return ownerOf(active);
     }
     return ownerOf(refresh().activeWindow);
+}
+
+// ---- Following the root window's events -----------------------------------------
+
+namespace {
+
+class TableEventFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit TableEventFilter(VELinuxApplicationTable* table) : mTable(table) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType == "xcb_generic_event_t" && message)
+            mTable->handleEvent(message);
+        return false;
+    }
+
+private:
+    VELinuxApplicationTable* mTable;
+};
+
+} // namespace
+
+int VELinuxApplicationTable::addChangeObserver(std::function<void()> callback)
+{
+    xcb_connection_t* c = VEX11::connection();
+    if (!c || !callback || !atoms())
+        return 0;
+    if (!mFilter)
+        mFilter = std::make_unique<TableEventFilter>(this);
+    if (!mFollowing || mFollowedConnection != c) {
+        QCoreApplication::instance()->installNativeEventFilter(mFilter.get());
+        // Qt's own selection on the root window includes property changes;
+        // from here on they are followed.
+        mFollowing = true;
+        mFollowedConnection = c;
+        mListsKnown = mActiveKnown = false;
+        mWatchedCheckWindow = 0;
+    }
+    const int identifier = mNextObserver++;
+    mChangeObservers.emplace(identifier, std::move(callback));
+    return identifier;
+}
+
+void VELinuxApplicationTable::removeChangeObserver(int identifier)
+{
+    mChangeObservers.erase(identifier);
+}
+
+void VELinuxApplicationTable::_watchCheckWindow(uint32_t check)
+{
+    if (check == mWatchedCheckWindow || check == 0)
+        return;
+    xcb_connection_t* c = VEX11::connection();
+    if (!c)
+        return;
+    // The manager's window is not ours: selecting its destruction adds to what
+    // others selected on it and changes nothing for them.
+    // Once per manager: a manager gone meanwhile gives an error, taken here.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::free(xcb_request_check(c, xcb_change_window_attributes_checked(c, check, XCB_CW_EVENT_MASK, &mask)));
+    mWatchedCheckWindow = check;
+}
+
+void VELinuxApplicationTable::handleEvent(const void* message)
+{
+    if (!mFollowing)
+        return;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = event->response_type & 0x7f;
+    const Atoms* a = atoms();
+    if (!a)
+        return;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (property->window != VEX11::rootWindow())
+            return;
+        if (property->atom == a->activeWindow)
+            mActiveKnown = false;
+        else if (property->atom == a->clientList || property->atom == a->supportingWMCheck)
+            mListsKnown = false;
+        else
+            return;
+    } else if (type == XCB_DESTROY_NOTIFY) {
+        const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (destroyed->window == 0 || destroyed->window != mWatchedCheckWindow)
+            return;
+        mWatchedCheckWindow = 0;
+        mListsKnown = false;
+    } else {
+        return;
+    }
+    _changed();
+}
+
+void VELinuxApplicationTable::_changed()
+{
+    if (mChangePending || mChangeObservers.empty() || !QCoreApplication::instance())
+        return;
+    // Several events of one change (the active window and the client list
+    // together) give one call, once the event loop has delivered them all.
+    mChangePending = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        mChangePending = false;
+        const auto observers = mChangeObservers;
+        for (const auto& [identifier, callback] : observers)
+            callback();
+    });
 }

@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 // The running applications of the X desktop, shared by the process and
@@ -71,15 +74,28 @@ public:
     // one. Actions that change windows call invalidate().
     const Snapshot& current();
     void invalidate() { mTurnSnapshotValid = false; }
-    // Records in this turn's snapshot the state a request just asked for, so
-    // that the rest of the turn sees it (the window manager carries it out a
-    // moment later; the next turn reads it back from the server).
+    // Records the state a request just asked for. The window manager carries it
+    // out a moment later: until the server's state agrees (or, should the
+    // manager never do it, for two seconds) every answer, fresh ones included,
+    // gives the state asked for.
     void noteIconic(uint32_t window, bool iconic);
 
     // The owner of the active window: an application's serial number,
     // kVECurrentProcess for this program's windows, kVENoProcess for none.
-    // One round trip while the client list stays the same.
+    // While the root window's events are followed (watchChanges) and a window
+    // manager runs, no round trip at all until an event says the active window,
+    // the client list or the manager changed; otherwise one round trip while
+    // the client list stays the same.
     VEProcessSerialNumber frontProcess();
+
+    // Follows the root window's PropertyNotify events (_NET_ACTIVE_WINDOW,
+    // _NET_CLIENT_LIST, _NET_SUPPORTING_WM_CHECK) and the DestroyNotify of the
+    // manager's check window; after each change the callbacks run once, on the
+    // main thread, from the event loop. False without an X connection.
+    int addChangeObserver(std::function<void()> callback);
+    void removeChangeObserver(int identifier);
+    // An X event, from the native event filter.
+    void handleEvent(const void* event);
 
     // Without a window manager: windows this program unmapped to hide them.
     QSet<uint32_t> mUnmappedByUs;
@@ -115,4 +131,26 @@ private:
     // The identities of the clients of the last refresh: a window still in the
     // client list is asked only for its state.
     QHash<uint32_t, Identity> mIdentities;
+    // States asked for and not yet confirmed by the server: window -> (iconic,
+    // the monotonic time in milliseconds after which it is given up).
+    struct Requested {
+        bool iconic = false;
+        qint64 until = 0;
+    };
+    QHash<uint32_t, Requested> mRequested;
+
+    // What the events say (valid while mFollowing): the front process can be
+    // answered from mActiveWindow without asking the server.
+    void _watchCheckWindow(uint32_t check);
+    void _changed();
+    bool mFollowing = false;
+    bool mActiveKnown = false;
+    bool mListsKnown = false;
+    uint32_t mActiveWindow = 0;
+    uint32_t mWatchedCheckWindow = 0;
+    void* mFollowedConnection = nullptr;
+    bool mChangePending = false;
+    std::map<int, std::function<void()>> mChangeObservers;
+    int mNextObserver = 1;
+    std::unique_ptr<class QAbstractNativeEventFilter> mFilter;
 };

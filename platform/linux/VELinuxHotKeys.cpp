@@ -94,6 +94,7 @@ bool VELinuxHotKeys::grab(Registration& registration)
         mKeySymbols = xcb_key_symbols_alloc(c);
         mSymbolsConnection = c;
         mDown.clear();
+        mReleaseTimes.clear();
     }
     const uint32_t keySym = keySymForVirtualKeyCode(registration.keyCode);
     registration.keycodes.clear();
@@ -167,8 +168,10 @@ void VELinuxHotKeys::unregisterEventHotKey(int32_t keyCode, uint32_t modifiers)
             ungrab(*it);
             if (xcb_connection_t* c = VEX11::connection())
                 xcb_flush(c);
-            for (const uint8_t code : it->keycodes)
+            for (const uint8_t code : it->keycodes) {
                 mDown.erase(code);
+                mReleaseTimes.erase(code);
+            }
             mRegistrations.erase(it);
             return;
         }
@@ -186,6 +189,7 @@ void VELinuxHotKeys::keyboardMappingChanged(void* event)
         ungrab(registration);
     xcb_refresh_keyboard_mapping(symbolsOf(mKeySymbols), mapping);
     mDown.clear();
+    mReleaseTimes.clear();
     // Keys whose new codes another client holds are simply not had any more.
     for (Registration& registration : mRegistrations)
         grab(registration);
@@ -213,10 +217,18 @@ bool VELinuxHotKeys::nativeEventFilter(const QByteArray& eventType, void* messag
             std::find(registration.keycodes.begin(), registration.keycodes.end(), key->detail) == registration.keycodes.end())
             continue;
         if (type == XCB_KEY_RELEASE) {
+            // The server's auto-repeat sends a release and a press with the same
+            // time for every repeat of a held key: the release is only taken for
+            // real when the press that follows has another time.
             mDown.erase(key->detail);
+            mReleaseTimes[key->detail] = key->time;
             return true;
         }
-        if (!mDown.insert(key->detail).second)
+        const auto released = mReleaseTimes.find(key->detail);
+        const bool repeat = released != mReleaseTimes.end() && released->second == key->time;
+        if (released != mReleaseTimes.end())
+            mReleaseTimes.erase(released);
+        if (!mDown.insert(key->detail).second || repeat)
             return true; // a repeat of a key held down
         // Copied: the handler may replace itself or unregister this key.
         const Handler handler = mHandler;

@@ -3,6 +3,7 @@
 #include "platform/VEHotKeyService.h"
 
 #include <QAbstractNativeEventFilter>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -11,7 +12,8 @@
 // that the key works with either lock on); presses arrive through Qt's native
 // event filter on the main thread and go to the installed handler. A key that
 // another client has grabbed cannot be had: the registration fails and grabs
-// nothing. Keyboard mapping changes are followed by grabbing the keys anew.
+// nothing. Keyboard mapping changes are followed by grabbing the keys anew. A
+// key held down counts once, however long the server repeats it.
 class VELinuxHotKeys final : public VEHotKeyService, public QAbstractNativeEventFilter {
 public:
     VELinuxHotKeys();
@@ -45,6 +47,9 @@ private:
     std::vector<Registration> mRegistrations;
     // Key codes held down (a held key repeats; only its first press counts).
     std::set<uint8_t> mDown;
+    // The time of each grabbed key's last release: a press with the same time
+    // is the server repeating a held key.
+    std::map<uint8_t, uint32_t> mReleaseTimes;
     void* mKeySymbols = nullptr; // xcb_key_symbols_t
     void* mSymbolsConnection = nullptr;
 };

@@ -8,8 +8,13 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
+#include <QWindow>
+
+#include <QTimer>
 
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
 
 #include <algorithm>
 #include <array>
@@ -23,9 +28,6 @@ namespace {
 // How long a modifier mapping is trusted before it is asked for again (keyboard
 // layouts change rarely; asking on every call would cost two round trips).
 constexpr qint64 kModifierMappingLifetimeMs = 2000;
-// How long a menu bar height is kept when no change of the root window's
-// properties has been seen (a window's own strut may change without one).
-constexpr qint64 kMenuBarHeightLifetimeMs = 1000;
 
 constexpr xcb_keysym_t kMetaL = 0xffe7;
 constexpr xcb_keysym_t kMetaR = 0xffe8;
@@ -74,7 +76,19 @@ std::optional<std::vector<std::array<uint32_t, 12>>> managedTopStruts(xcb_ewmh_c
     // Ask for every window's struts first, then collect the answers.
     std::vector<xcb_get_property_cookie_t> partial;
     std::vector<xcb_get_property_cookie_t> legacy;
+    // A client's strut change is then reported (Qt's own windows already do:
+    // their event masks are Qt's and are left alone).
+    QSet<xcb_window_t> own;
+    for (const QWindow* window : QGuiApplication::allWindows()) {
+        if (window->handle())
+            own.insert(static_cast<xcb_window_t>(window->winId()));
+    }
+    const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    std::vector<xcb_void_cookie_t> selections;
     for (uint32_t i = 0; i < clients.windows_len; ++i) {
+        if (!own.contains(clients.windows[i]))
+            selections.push_back(xcb_change_window_attributes_checked(ewmh->connection, clients.windows[i],
+                                                                      XCB_CW_EVENT_MASK, &propertyChanges));
         partial.push_back(xcb_ewmh_get_wm_strut_partial(ewmh, clients.windows[i]));
         legacy.push_back(xcb_ewmh_get_wm_strut(ewmh, clients.windows[i]));
     }
@@ -92,6 +106,10 @@ std::optional<std::vector<std::array<uint32_t, 12>>> managedTopStruts(xcb_ewmh_c
             struts.push_back({e.left, e.right, e.top, e.bottom, 0, 0, 0, 0, 0, rootWidth - 1, 0, 0});
         }
     }
+    // Windows gone meanwhile: their errors are taken here (the replies above
+    // have already come, so this waits for nothing more).
+    for (const xcb_void_cookie_t cookie : selections)
+        std::free(xcb_request_check(ewmh->connection, cookie));
     xcb_ewmh_get_windows_reply_wipe(&clients);
     return struts;
 }
@@ -207,26 +225,121 @@ VELinuxInput::~VELinuxInput()
 bool VELinuxInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
 {
     (void)result;
-    if (!mMenuBarHeight || eventType != "xcb_generic_event_t" || !message)
+    if (eventType != "xcb_generic_event_t" || !message)
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_GE_GENERIC) {
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        // The device events, and the pointer crossing or moving over this
+        // program's own windows (which Qt selects): a pointer warped by a
+        // program moves without device events.
+        if (mInputOpcode != 0 && generic->extension == mInputOpcode &&
+            (generic->event_type == XCB_INPUT_RAW_MOTION || generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS ||
+             generic->event_type == XCB_INPUT_RAW_BUTTON_RELEASE || generic->event_type == XCB_INPUT_ENTER ||
+             generic->event_type == XCB_INPUT_LEAVE || generic->event_type == XCB_INPUT_MOTION))
+            _pointerEvent();
+        return false;
+    }
+    if (type == XCB_ENTER_NOTIFY || type == XCB_LEAVE_NOTIFY || type == XCB_MOTION_NOTIFY) {
+        if (mInputOpcode != 0)
+            _pointerEvent();
+        return false;
+    }
+    if (!mMenuBarHeight || type != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
     const xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
-    if (property->window == VEX11::rootWindow() && ewmh &&
-        (property->atom == ewmh->_NET_CLIENT_LIST || property->atom == ewmh->_NET_WORKAREA))
+    if (!ewmh)
+        return false;
+    if (property->window == VEX11::rootWindow()) {
+        if (property->atom == ewmh->_NET_CLIENT_LIST || property->atom == ewmh->_NET_WORKAREA ||
+            property->atom == ewmh->_NET_CURRENT_DESKTOP)
+            mMenuBarHeight.reset();
+    } else if (property->atom == ewmh->_NET_WM_STRUT_PARTIAL || property->atom == ewmh->_NET_WM_STRUT) {
         mMenuBarHeight.reset();
+    }
     return false;
 }
 
 float VELinuxInput::menuBarHeight() const
 {
-    if (!mMenuBarHeight || !mMenuBarHeightAge.isValid() || mMenuBarHeightAge.elapsed() >= kMenuBarHeightLifetimeMs) {
+    if (!mMenuBarHeight)
         mMenuBarHeight = _readMenuBarHeight();
-        mMenuBarHeightAge.start();
-    }
     return *mMenuBarHeight;
+}
+
+int VELinuxInput::addPointerWatcher(std::function<void()> callback)
+{
+    if (!callback)
+        return 0;
+    xcb_connection_t* c = VEX11::connection();
+    if (mInputOpcode == 0 || mRawEventsConnection != c) {
+        mInputOpcode = 0;
+        if (!_selectRawEvents(true))
+            return 0;
+    }
+    const int identifier = mNextWatcher++;
+    mPointerWatchers.emplace(identifier, std::move(callback));
+    return identifier;
+}
+
+void VELinuxInput::removePointerWatcher(int identifier)
+{
+    if (mPointerWatchers.erase(identifier) == 0 || !mPointerWatchers.empty())
+        return;
+    // The last watcher gone: the server sends no more raw events.
+    if (mInputOpcode != 0 && mRawEventsConnection == VEX11::connection())
+        _selectRawEvents(false);
+    mInputOpcode = 0;
+}
+
+bool VELinuxInput::_selectRawEvents(bool select)
+{
+    xcb_connection_t* c = VEX11::connection();
+    const xcb_window_t root = VEX11::rootWindow();
+    if (!c || root == XCB_NONE)
+        return false;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
+    if (!extension || !extension->present)
+        return false;
+    // Qt has agreed on an XInput 2 version for this connection already; the
+    // raw events are selected for the master devices, beside Qt's own
+    // selection for all devices, which stays as it is.
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t mask;
+    } selection{};
+    selection.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    selection.head.mask_len = 1;
+    // Raw events for the devices; motion on the root window itself for a
+    // pointer warped there (raw events come from devices only).
+    selection.mask = select ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+                                  XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_MOTION
+                            : 0;
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &selection.head));
+    const bool done = error == nullptr;
+    std::free(error);
+    if (select && done) {
+        mInputOpcode = extension->major_opcode;
+        mRawEventsConnection = c;
+    }
+    return done;
+}
+
+void VELinuxInput::_pointerEvent()
+{
+    if (mPointerEventPending || mPointerWatchers.empty() || !QCoreApplication::instance())
+        return;
+    // A burst of events already read gives one call.
+    mPointerEventPending = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        mPointerEventPending = false;
+        const auto watchers = mPointerWatchers;
+        for (const auto& [identifier, callback] : watchers)
+            callback();
+    });
 }
 
 float VELinuxInput::_readMenuBarHeight() const

@@ -5,6 +5,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 // Mouse, keyboard and menu-bar state from the X server.
@@ -19,9 +21,19 @@
 // (Qt's first screen): the largest top strut of the managed windows
 // (_NET_WM_STRUT_PARTIAL, or _NET_WM_STRUT) that covers that screen's columns,
 // or, when the window manager publishes no client list, the rows above its
-// _NET_WORKAREA. 0 when nothing reserves a band. The strip asks for it several
-// times a second, so the answer is kept until the client list or the work area
-// of the root window changes, and for one second at the most.
+// _NET_WORKAREA. 0 when nothing reserves a band. The answer is kept until a
+// PropertyNotify says that the root window's client list or work area, or a
+// strut of a client, changed (property changes of the clients are selected
+// when the height is read; this program's own windows are Qt's and already
+// report theirs).
+//
+// Pointer watchers learn of motion and button events from XInput 2 raw events
+// on the root window, selected only while a watcher exists, and of a pointer
+// warped by a program (which moves without device events) from the motion
+// events of the root window and the crossing and motion events of this
+// program's own windows: nothing is grabbed, no
+// window covers the screen, and nothing wakes while the pointer is still.
+// Without XInput 2 no watcher is taken (the caller polls).
 //
 // Without an X connection (offscreen, Wayland) the pointer position is Qt's
 // cursor position and the other answers are "nothing held", 0.
@@ -41,8 +53,12 @@ public:
     // query), given which X modifier bits hold Option and Command keys.
     static uint32_t modifiersForState(uint16_t state, uint16_t optionMask, uint16_t commandMask);
 
+    int addPointerWatcher(std::function<void()> callback) override;
+    void removePointerWatcher(int identifier) override;
+
     // Forgets the kept menu bar height when the root window's client list or
-    // work area changes.
+    // work area, or a client's strut, changes; passes pointer events on to the
+    // watchers.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
@@ -53,9 +69,18 @@ private:
     ModifierMasks modifierMasks() const;
 
     float _readMenuBarHeight() const;
+    // Selects (or, with none, deselects) the raw pointer events on the root
+    // window; false when the server has no XInput 2.
+    bool _selectRawEvents(bool select);
+    void _pointerEvent();
 
     mutable ModifierMasks mMasks;
     mutable QElapsedTimer mMasksAge;
     mutable std::optional<float> mMenuBarHeight;
-    mutable QElapsedTimer mMenuBarHeightAge;
+    std::map<int, std::function<void()>> mPointerWatchers;
+    int mNextWatcher = 1;
+    // The XInput extension's opcode while raw events are selected, else 0.
+    uint8_t mInputOpcode = 0;
+    void* mRawEventsConnection = nullptr;
+    bool mPointerEventPending = false;
 };

@@ -120,6 +120,10 @@ void VELinuxProcesses::setFrontProcess(VEProcessSerialNumber psn)
         return;
     Table& table = Table::shared();
     const Table::Snapshot& snapshot = table.current();
+    // A hidden application comes back whole: every window hiding iconified
+    // is restored, not only the one activated.
+    if (psn != kVECurrentProcess && !isProcessVisible(psn))
+        showHideProcess(psn, true);
     uint32_t target = 0;
     if (psn == kVECurrentProcess) {
         std::vector<Table::Window> own;
@@ -270,4 +274,14 @@ QString VELinuxProcesses::displayNameAtPath(const QString& path)
 VEProcessSerialNumber VELinuxFrontProcess::frontProcess() const
 {
     return VELinuxApplicationTable::shared().frontProcess();
+}
+
+int VELinuxFrontProcess::addChangeObserver(std::function<void()> callback)
+{
+    return VELinuxApplicationTable::shared().addChangeObserver(std::move(callback));
+}
+
+void VELinuxFrontProcess::removeChangeObserver(int identifier)
+{
+    VELinuxApplicationTable::shared().removeChangeObserver(identifier);
 }

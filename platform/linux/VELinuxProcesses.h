@@ -35,9 +35,11 @@ public:
 };
 
 // GetFrontProcess on the same application table: the owner of the active
-// window. Cheap enough for a poll several times a second: one round trip while
-// the client list stays the same.
+// window. With change observers, the table follows the root window's events
+// and answers without a round trip until one of them says something changed.
 class VELinuxFrontProcess final : public VEFrontProcessService {
 public:
     VEProcessSerialNumber frontProcess() const override;
+    int addChangeObserver(std::function<void()> callback) override;
+    void removeChangeObserver(int identifier) override;
 };

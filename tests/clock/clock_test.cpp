@@ -398,6 +398,136 @@ TEST_F(ClockTest, EnablingAndDisablingTheTick)
     EXPECT_EQ(tracking.events, QStringList{QStringLiteral("end")});
 }
 
+TEST_F(ClockTest, ADisabledClockMakesNoSoundFromCreationOn)
+{
+    // Created at an armed alarm's minute and at a full hour with the chime on.
+    for (const QDateTime& now : {at(10, 0, 0), at(10, 30, 0)}) {
+        VEPlistDictionary d;
+        d[QStringLiteral("Enabled")] = false;
+        d[QStringLiteral("ChimeOnHour")] = true;
+        d[QStringLiteral("AlarmHour0")] = 10;
+        d[QStringLiteral("AlarmMinute0")] = now.time().minute();
+        d[QStringLiteral("AlarmEnabled0")] = true;
+        setNow(now);
+        fakePlatform().sounds->mPlayed.clear();
+        VEClockMenuItem item(&d);
+        EXPECT_FALSE(item.isAlarmOn());
+        EXPECT_EQ(item.alarmTimer(), nullptr);
+        EXPECT_TRUE(played().isEmpty()) << played().join(QLatin1Char(' ')).toStdString();
+        // It still knows its text, for the preferences window.
+        EXPECT_EQ(item.timeText().string, now.toString(QStringLiteral("h:mm")));
+    }
+}
+
+namespace {
+
+// A clock that counts how often it is measured and marked for redrawing.
+class CountingClock final : public VEClockMenuItem {
+public:
+    using VEClockMenuItem::VEClockMenuItem;
+    void setTitle(const QString& title) override
+    {
+        ++draws;
+        VEClockMenuItem::setTitle(title);
+    }
+    int draws = 0;
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(ClockTest, TheTickRedrawsOnlyWhenTheTextChanges)
+{
+    setNow(at(12, 0, 30));
+    VECustomWindow window(VERect(0, 0, 200, 22));
+    auto* item = new CountingClock(nullptr);
+    item->setParent(&window);
+    window.show();
+    item->show();
+    settle();
+    item->draws = 0;
+    const float length = item->length();
+    for (int second = 31; second < 60; second += 7) {
+        setNow(at(12, 0, second));
+        item->doClock();
+        settle();
+    }
+    EXPECT_EQ(item->draws, 0);
+    setNow(at(12, 1, 0));
+    item->doClock();
+    settle();
+    EXPECT_EQ(item->timeText().string, QStringLiteral("12:01 PM"));
+    EXPECT_EQ(item->draws, 1);
+    EXPECT_EQ(item->length(), length);
+}
+
+TEST_F(ClockTest, HiddenInTheStripOnlyTheMinuteTimerRuns)
+{
+    VEPlistDictionary d;
+    d[QStringLiteral("Enabled")] = true;
+    d[QStringLiteral("ChimeOnHour")] = true;
+    d[QStringLiteral("ChimeSound")] = QStringLiteral("Chime");
+    d[QStringLiteral("ShowSeconds")] = true;
+    setNow(at(12, 59, 30, QDate(2026, 1, 1)));
+    fakePlatform().time->mNow = fakePlatform().time->mNow.addMSecs(250);
+    VECustomWindow window(VERect(0, 0, 200, 22));
+    auto* item = new VEClockMenuItem(&d);
+    item->setParent(&window);
+    window.show();
+    item->show();
+    settle();
+    ASSERT_NE(item->clockTimer(), nullptr);
+    ASSERT_NE(item->minuteTimer(), nullptr);
+    EXPECT_TRUE(item->minuteTimer()->isActive());
+    EXPECT_TRUE(item->minuteTimer()->isSingleShot());
+    // Right after the next full minute.
+    EXPECT_NEAR(item->minuteTimer()->remainingTime(), 29750 + 20, 200);
+
+    // Collapsed or clipped: no second tick.
+    item->hide();
+    settle();
+    EXPECT_TRUE(item->isHiddenInStrip());
+    EXPECT_EQ(item->clockTimer(), nullptr);
+    EXPECT_TRUE(item->minuteTimer()->isActive());
+    // The minute timer still chimes on the hour.
+    setNow(at(13, 0, 0));
+    fakePlatform().time->mNow = fakePlatform().time->mNow.addMSecs(20);
+    QMetaObject::invokeMethod(item->minuteTimer(), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(played(), QStringList{QStringLiteral("Chime")});
+    EXPECT_TRUE(item->minuteTimer()->isActive());
+    EXPECT_EQ(item->timeText().string, QStringLiteral("1:00:00"));
+
+    // Shown again: the text of now, and the tick again; second 0 of the same
+    // minute does not sound twice.
+    setNow(at(13, 0, 0));
+    item->show();
+    settle();
+    EXPECT_NE(item->clockTimer(), nullptr);
+    QMetaObject::invokeMethod(item->clockTimer(), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(played().size(), 1);
+    // Disabled: no timer at all.
+    item->setEnabled(false);
+    EXPECT_EQ(item->clockTimer(), nullptr);
+    EXPECT_EQ(item->minuteTimer(), nullptr);
+
+    // Shown without seconds or flashing separators, the text changes only
+    // with the minute: the minute timer is all that runs.
+    d[QStringLiteral("ShowSeconds")] = false;
+    auto* plain = new VEClockMenuItem(&d);
+    plain->setParent(&window);
+    plain->show();
+    settle();
+    EXPECT_FALSE(plain->needsSecondTick());
+    EXPECT_EQ(plain->clockTimer(), nullptr);
+    ASSERT_NE(plain->minuteTimer(), nullptr);
+    EXPECT_TRUE(plain->minuteTimer()->isActive());
+}
+
 // ---- Calendar window -----------------------------------------------------------------
 
 namespace {

@@ -107,6 +107,25 @@ TEST_F(FileTree, DotNamesAndNamesInTheHiddenFileAreNeverListed)
                 UnorderedElementsAreArray(paths({QStringLiteral("Shown")})));
 }
 
+TEST_F(FileTree, AFlatListingNeverListsADotNameReachedThroughAnAlias)
+{
+    file(QStringLiteral(".dot"));
+    folder(QStringLiteral(".config"));
+    file(QStringLiteral("plain.txt"));
+    folder(QStringLiteral("Links"));
+    link(QStringLiteral("Links/linkToDot"), at(QStringLiteral(".dot")));
+    link(QStringLiteral("Links/linkToDotFolder"), at(QStringLiteral(".config")));
+    link(QStringLiteral("Links/chainToDot"), at(QStringLiteral("Links/linkToDot")));
+    link(QStringLiteral("Links/linkToPlain"), at(QStringLiteral("plain.txt")));
+
+    const QStringList expected = paths({QStringLiteral("plain.txt")});
+    EXPECT_EQ(absoluteDirectoryContentsAtPath(at(QStringLiteral("Links"))), expected);
+    EXPECT_EQ(absoluteDirectoryContentsAtPathIncludeFoldersSearchSubfoldersSearchSystemFolders(
+                  at(QStringLiteral("Links")), true, false, false),
+              expected);
+    EXPECT_TRUE(directoriesAtPathSearchSubfolders(at(QStringLiteral("Links")), false).isEmpty());
+}
+
 TEST_F(FileTree, SystemFolderNamesKeepFoldersOutAtAnyDepthButNotPlainFiles)
 {
     folder(QStringLiteral("Library/Caches"));

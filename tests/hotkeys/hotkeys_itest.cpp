@@ -118,3 +118,19 @@ TEST_F(HotKeysITest, AKeyHeldByAnotherClientFailsSilently)
     // Unknown key codes are not had either.
     EXPECT_FALSE(VEHotKeyService::shared().registerEventHotKey(500, 0, VEEventHotKeyID{0x4B766C72, 500}));
 }
+
+TEST_F(HotKeysITest, AKeyHeldDownCountsOnce)
+{
+    VEHotKeyManager manager;
+    Counter counter;
+    manager.addObserverForKeyCode(&counter, kF7);
+    // The server repeats a held key: each repeat is a release and a press.
+    ASSERT_EQ(session().run("xdotool keydown F7; sleep 2; xdotool keyup F7"), 0);
+    settle();
+    EXPECT_EQ(counter.mPresses, std::vector<int32_t>{kF7});
+    // Pressed again after the release, it counts again.
+    press("F7");
+    ASSERT_TRUE(waitForPresses(counter, 2));
+    settle();
+    EXPECT_EQ(counter.mPresses.size(), 2u);
+}

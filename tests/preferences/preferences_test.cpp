@@ -33,6 +33,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -201,7 +203,7 @@ TEST_F(PreferencesTest, SelectionShowsTheItemsPaneOrTheNoSettingsText)
     mPrefs->selectRow(prefsRow);
     QWidget* pane = mController->menuItems()[prefsRow]->preferencesView();
     EXPECT_EQ(mPrefs->currentPrefsView(), pane);
-    EXPECT_EQ(pane->parentWidget(), mPrefs->settingsBox());
+    EXPECT_TRUE(mPrefs->settingsBox()->isAncestorOf(pane));
     const int standIn = rowOfClass(QStringLiteral("VEVolumeMenuItem"));
     mPrefs->selectRow(standIn);
     EXPECT_EQ(mPrefs->currentPrefsView(), mPrefs->noSettingsText());
@@ -210,6 +212,63 @@ TEST_F(PreferencesTest, SelectionShowsTheItemsPaneOrTheNoSettingsText)
     const int clock = rowOfClass(QStringLiteral("VEClockMenuItem"));
     mPrefs->selectRow(clock);
     EXPECT_EQ(mPrefs->currentPrefsView(), mController->menuItems()[clock]->preferencesView());
+}
+
+// An item whose settings pane needs more room than the window's design size.
+class VEWidePaneItem final : public VETestItem {
+public:
+    explicit VEWidePaneItem(QSize needs) : VETestItem(20, QStringLiteral("VEWidePaneItem")), mNeeds(needs) {}
+    QWidget* preferencesView() override
+    {
+        if (!mPane) {
+            mPane = std::make_unique<QWidget>();
+            mPane->setMinimumSize(mNeeds);
+        }
+        return mPane.get();
+    }
+
+private:
+    QSize mNeeds;
+    std::unique_ptr<QWidget> mPane;
+};
+
+TEST_F(PreferencesTest, APaneLargerThanTheBoxGrowsTheWindowWithinTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    mPrefs->showPrefs();
+    QMainWindow* window = mPrefs->window();
+    const QSize design = window->size();
+    struct Case {
+        const char* what;
+        QSize needs;
+    };
+    const Case cases[] = {
+        {"a little wider and taller than the box", design + QSize(40, 60)},
+        {"larger than the whole screen", area.size() + QSize(200, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* item = new VEWidePaneItem(c.needs);
+        mController->addMenuItem(item);
+        mPrefs->reloadData();
+        mPrefs->selectRow(rowOfClass(QStringLiteral("VEWidePaneItem")));
+        QCoreApplication::processEvents();
+        QWidget* pane = item->preferencesView();
+        ASSERT_EQ(mPrefs->currentPrefsView(), pane);
+        // The window grew, but stays on the screen's free area.
+        EXPECT_GT(window->width(), design.width());
+        EXPECT_GT(window->height(), design.height());
+        EXPECT_LE(window->width(), area.width());
+        EXPECT_LE(window->height(), area.height());
+        EXPECT_TRUE(area.contains(window->geometry().topLeft()));
+        // The pane keeps its size; what does not fit scrolls.
+        EXPECT_GE(pane->width(), c.needs.width());
+        EXPECT_GE(pane->height(), c.needs.height());
+        mPrefs->selectRow(0);
+        mController->removeMenuItem(item); // and deleted with it
+    }
 }
 
 TEST_F(PreferencesTest, RemovalRules)

@@ -236,6 +236,64 @@ TEST_F(ProcessesITest, ActivationHidingAndShowingUnderFluxbox)
     checkHideShowAndActivation();
 }
 
+TEST_F(ProcessesITest, ActivatingAHiddenApplicationRestoresEveryWindow)
+{
+    start({clientsHelper(), "--windows", "2", "--class", "TwoWindows"}, 1);
+    const auto two = launched().front().psn;
+    auto viewable = [&](const std::string& name) {
+        return session().output("xwininfo -name '" + name + "'").find("IsViewable") != std::string::npos;
+    };
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return viewable("TwoWindows 1") && viewable("TwoWindows 2"); }));
+    processes().showHideProcess(two, false);
+    ASSERT_TRUE(waitVisible(two, false));
+    ASSERT_TRUE(waitOffScreen("'TwoWindows 1'"));
+    ASSERT_TRUE(waitOffScreen("'TwoWindows 2'"));
+    processes().setFrontProcess(two);
+    ASSERT_TRUE(waitFront(two));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return viewable("TwoWindows 1") && viewable("TwoWindows 2"); }))
+        << session().output("xprop -name 'TwoWindows 1' WM_STATE; xprop -name 'TwoWindows 2' WM_STATE");
+}
+
+TEST_F(ProcessesITest, BackToBackRequestsAreSeenAtOnce)
+{
+    VEWorkspace workspace;
+    launch({"xclock"}, kXClock);
+    launch({"xeyes"}, kXEyes);
+    const auto clock = application(kXClock).psn;
+    // Each answer follows the requests already sent, though the window manager
+    // carries them out a moment later.
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        processes().showHideProcess(clock, false);
+        processes().launchedApplications();
+        ASSERT_FALSE(visible(clock));
+        processes().showHideProcess(clock, true);
+        processes().launchedApplications();
+        ASSERT_TRUE(visible(clock));
+    }
+    ASSERT_TRUE(waitVisible(clock, true));
+
+    // Hiding the last two visible applications back to back brings the Finder
+    // forward.
+    launch({"xlogo"}, gDesktop.fileManagerEntry);
+    const auto logo = application(gDesktop.fileManagerEntry).psn;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        workspace.hideApplicationWithPSN(logo);
+        ASSERT_TRUE(waitVisible(logo, false));
+        ASSERT_TRUE(waitOffScreen("xlogo"));
+        workspace.showApplication(kXClock);
+        workspace.showApplication(kXEyes);
+        ASSERT_TRUE(waitVisible(clock, true));
+        ASSERT_TRUE(waitVisible(application(kXEyes).psn, true));
+        workspace.hideApplication(kXClock);
+        workspace.hideApplication(kXEyes);
+        EXPECT_TRUE(waitVisible(logo, true));
+        EXPECT_TRUE(waitFront(logo));
+        EXPECT_TRUE(waitVisible(clock, false));
+    }
+}
+
 TEST_F(ProcessesITest, ThisProgramInFrontIsTheCurrentProcess)
 {
     start({"xlogo"}, 1);

@@ -212,6 +212,9 @@ TEST_F(AppControllerTest, WindowFittingAndLimits)
         {"off every screen", {5000, 5000}, false, {0, 850}},
         {"second screen, near its top", {1500, 790}, false, {1440, 771}},
         {"second screen, flipped", {1500, 100}, true, {-2, 100}},
+        {"absurdly far up and left", {-3e9f, 3e9f}, false, {0, 850}},
+        {"absurdly far down and right", {3e9f, -3e9f}, false, {0, -7}},
+        {"absurd, flipped", {3e9f, 3e9f}, true, {-1, 850}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -228,6 +231,34 @@ TEST_F(AppControllerTest, WindowFittingAndLimits)
         EXPECT_EQ(frame, VERect(x, row.fitted.y, w, 36));
         EXPECT_EQ(controller.menuView()->displaysFlipped(), row.flipped);
     }
+}
+
+TEST_F(AppControllerTest, TheStripKeepsItsClearanceBelowATallerTopPanel)
+{
+    // The menu-bar height (the top panel), and the highest origin it leaves.
+    const std::pair<float, float> rows[] = {{22, 850}, {30, 842}, {60, 812}};
+    for (const auto& [menuBar, top] : rows) {
+        SCOPED_TRACE(menuBar);
+        fakePlatform().input->mMenuBarHeight = menuBar;
+        // First launch: docked at the top right, below the panel.
+        VETestEnvironment::resetPreferences();
+        storeItems({entry(kTest)});
+        {
+            VEAppController controller;
+            controller.startVelmora();
+            const VERect frame = controller.controlStripWindow()->frame();
+            EXPECT_EQ(frame.y(), top);
+            EXPECT_EQ(frame.maxX(), 1440);
+        }
+        // A stored place above it is brought down below the panel.
+        VETestEnvironment::resetPreferences();
+        storeItems({entry(kTest)});
+        store().setObjectForKey(QStringLiteral("{0, 880}"), QStringLiteral("ControlStripOrigin"));
+        VEAppController controller;
+        controller.startVelmora();
+        EXPECT_EQ(controller.controlStripWindow()->frame().origin, (VEPoint{0, top}));
+    }
+    fakePlatform().input->mMenuBarHeight = 0;
 }
 
 TEST_F(AppControllerTest, FittingFollowsTheStripAndKeepsACollapsedWindowNarrow)
@@ -407,6 +438,33 @@ TEST_F(AppControllerTest, FrontProcessPoll)
     }
 }
 
+TEST_F(AppControllerTest, FrontProcessChangesFromEventsNeedNoPoll)
+{
+    struct Observer : QObject {
+        QList<QObject*> posters;
+    } observer;
+    VENotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("VelmoraFrontApplicationDidChange"),
+                                                      nullptr, [&observer](const VENotification& n) {
+                                                          observer.posters.append(n.object);
+                                                      });
+    fakePlatform().frontProcess->mReportsChanges = true;
+    fakePlatform().frontProcess->mFrontProcess = VEProcessSerialNumber{0, 100};
+    mController->awakeFromNib();
+    EXPECT_TRUE(mController->watchesFrontProcessChanges());
+    EXPECT_EQ(mController->frontProcessPollTimer(), nullptr);
+    // The same rule as the poll, from the change event at once: posted by the
+    // controller when another application comes to the front.
+    fakePlatform().frontProcess->setFrontProcess(VEProcessSerialNumber{0, 101});
+    EXPECT_EQ(observer.posters, QList<QObject*>{mController.get()});
+    fakePlatform().frontProcess->setFrontProcess(VEProcessSerialNumber{0, 101});
+    fakePlatform().frontProcess->setFrontProcess(kVECurrentProcess);
+    EXPECT_EQ(observer.posters.size(), 1);
+    EXPECT_EQ(mController->currentProcess(), (VEProcessSerialNumber{0, 101}));
+    // Gone with the controller.
+    mController.reset();
+    EXPECT_TRUE(fakePlatform().frontProcess->mObservers.empty());
+}
+
 TEST_F(AppControllerTest, SeveralChangesGiveOneClippingPass)
 {
     store().setBoolForKey(false, QStringLiteral("ControlStrip"));
@@ -472,6 +530,28 @@ TEST(SingleInstanceTest, FirstCopyRunsAndRequestsAreMadeFromArguments)
     EXPECT_EQ(open.paths, QStringList{QStringLiteral("/a/b.vlplug")});
     VESingleInstance unusable(folder.path() + QStringLiteral("/missing"));
     EXPECT_FALSE(unusable.start(reopen).has_value());
+}
+
+TEST(SingleInstanceTest, OneCopyPerUserAndDisplay)
+{
+    QTemporaryDir folder;
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":1");
+    VESingleInstance first(folder.path());
+    EXPECT_EQ(first.start(VESingleInstance::requestForArguments({})), VESingleInstance::Role::Primary);
+    // Another screen of the same display is the same display.
+    qputenv("DISPLAY", ":1.1");
+    EXPECT_EQ(VESingleInstance(folder.path()).lockPath(), first.lockPath());
+    // Another display runs a copy of its own.
+    for (const char* display : {":2", "otherhost:1", ""}) {
+        SCOPED_TRACE(display);
+        qputenv("DISPLAY", display);
+        VESingleInstance other(folder.path());
+        EXPECT_NE(other.lockPath(), first.lockPath());
+        EXPECT_NE(other.socketPath(), first.socketPath());
+        EXPECT_EQ(other.start(VESingleInstance::requestForArguments({}), 200), VESingleInstance::Role::Primary);
+    }
+    qputenv("DISPLAY", saved);
 }
 
 TEST_F(AppControllerTest, SessionSaveKeepsRunningAndQuitSavesAgain)

@@ -2,6 +2,8 @@
 // dragging the strip, quitting on signals, one copy per session) and the
 // controller's status-item mode with its bar.
 #include "platform/VECoordinates.h"
+#include "platform/VEProcessService.h"
+#include "services/VENotificationCenter.h"
 #include "services/VEUserDefaults.h"
 #include "shell/VEAppController.h"
 #include "shell/VEItemClasses.h"
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -354,6 +358,29 @@ TEST(VelmoraProgram, OneCopyPerSessionHandsRequestsOver)
     VEXSession::stopProcess(first);
 }
 
+TEST(VelmoraProgram, OneCopyPerDisplayOfTheSameUser)
+{
+    ProgramHome home;
+    VEXSession& x = VEXSession::current();
+    const pid_t first = x.startClient({kVelmora});
+    ASSERT_FALSE(waitForWindow().empty());
+    // The same user on a second X display gets a copy of its own there.
+    const std::string display = x.display();
+    VEXSession other;
+    const bool started = other.startServer(800, 600) && other.startWindowManager("openbox");
+    const pid_t second = started ? other.startClient({kVelmora}) : -1;
+    setenv("DISPLAY", display.c_str(), 1);
+    ASSERT_TRUE(started);
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(VEXSession::waitUntil(
+        [&] { return !other.output("xdotool search --onlyvisible --class Velmora 2>/dev/null").empty(); }, 10));
+    EXPECT_EQ(waitpid(second, nullptr, WNOHANG), 0); // still running
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
+    EXPECT_EQ(velmoraWindows().size(), 1u);
+    other.stop();
+    VEXSession::stopProcess(first);
+}
+
 TEST(VelmoraStatusItemMode, TheBarReservesItsBandAndHoldsTheStripAtTheRight)
 {
     VETestEnvironment::resetPreferences();
@@ -396,18 +423,33 @@ TEST(VelmoraStatusItemMode, TheBarReservesItsBandAndHoldsTheStripAtTheRight)
     EXPECT_FALSE(VEUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("ControlStrip")));
 }
 
-TEST(VelmoraStatusItemMode, TheBarGoesBelowAPanelThatHoldsTheTop)
+namespace {
+
+// Another program's panel (an xlogo) reserving the top rows of the 1280-pixel
+// screen with a partial strut; its pid, or -1.
+pid_t startTopPanel(int height)
 {
     VEXSession& x = VEXSession::current();
-    // Another program's panel reserving 30 rows at the top of the screen.
-    ASSERT_GT(x.startClient({"xlogo", "-geometry", "1280x30+0+0"}), 0);
+    // A name of its own: a panel of an earlier case may still be going away.
+    const std::string name = "VEPanel" + std::to_string(height);
+    const pid_t pid = x.startClient({"xlogo", "-name", name, "-geometry", "1280x" + std::to_string(height) + "+0+0"});
     std::string panel;
-    ASSERT_TRUE(VEXSession::waitUntil([&] {
-        panel = trim(x.output("xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1"));
-        return !panel.empty();
-    }));
-    x.run("xprop -id " + panel +
-          " -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL '0, 0, 30, 0, 0, 0, 0, 0, 0, 1279, 0, 0'");
+    if (pid <= 0 || !VEXSession::waitUntil([&] {
+            panel = trim(x.output("xdotool search --onlyvisible --classname " + name + " 2>/dev/null | head -n1"));
+            return !panel.empty();
+        }))
+        return -1;
+    x.run("xprop -id " + panel + " -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL '0, 0, " +
+          std::to_string(height) + ", 0, 0, 0, 0, 0, 0, 1279, 0, 0'");
+    return pid;
+}
+
+} // namespace
+
+TEST(VelmoraStatusItemMode, TheBarGoesBelowAPanelThatHoldsTheTop)
+{
+    // Another program's panel reserving 30 rows at the top of the screen.
+    ASSERT_GT(startTopPanel(30), 0);
     VEStatusBar bar;
     EXPECT_EQ(bar.frame(), VERect(0, 800 - 30 - 22, 1280, 22));
     const std::string id = std::to_string(bar.barWindow()->winId());
@@ -418,6 +460,41 @@ TEST(VelmoraStatusItemMode, TheBarGoesBelowAPanelThatHoldsTheTop)
         g = geometryOf(id);
         return g == Geometry{0, 30, 1280, 22};
     })) << g;
+}
+
+TEST(VelmoraStatusItemMode, TheControlStripClearsATallerTopPanel)
+{
+    VEXSession& x = VEXSession::current();
+    for (const int panelHeight : {30, 60}) {
+        SCOPED_TRACE(panelHeight);
+        const pid_t panelPid = startTopPanel(panelHeight);
+        ASSERT_GT(panelPid, 0);
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            return x.output("xprop -root _NET_WORKAREA").find("= 0, " + std::to_string(panelHeight) + ",") !=
+                   std::string::npos;
+        }));
+        // The program takes in the desktop's events first (the panel that went
+        // and the one that came), as a running program would have.
+        VEXSession::waitUntil([] { return false; }, 0.3);
+        VETestEnvironment::resetPreferences();
+        registerBuiltInItemClasses();
+        {
+            VEAppController controller;
+            controller.startVelmora();
+            QWidget* window = controller.controlStripWindow();
+            ASSERT_NE(window, nullptr);
+            Geometry g;
+            // The same 28-point clearance below the panel as below a 22-point bar.
+            EXPECT_TRUE(VEXSession::waitUntil([&] {
+                g = geometryOf(std::to_string(window->winId()));
+                return window->isVisible() && g.x + g.width == 1280 && g.y + g.height == panelHeight + 28;
+            })) << g;
+            controller.applicationWillTerminate();
+        }
+        VEXSession::stopProcess(panelPid);
+        ASSERT_TRUE(VEXSession::waitUntil(
+            [&] { return x.output("xprop -root _NET_WORKAREA").find("= 0, 0,") != std::string::npos; }));
+    }
 }
 
 TEST(VelmoraStatusItemMode, TwoMonitorsUseTheFirstOnly)
@@ -450,4 +527,80 @@ TEST(VelmoraStatusItemMode, TwoMonitorsUseTheFirstOnly)
         g = geometryOf(id);
         return g == Geometry{0, 0, 1280, 22};
     })) << g;
+}
+
+TEST(VelmoraEvents, AutoCollapseWakesOnPointerEventsOnly)
+{
+    VETestEnvironment::resetPreferences();
+    registerBuiltInItemClasses();
+    VEUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("AutoCollapses"));
+    VEXSession& x = VEXSession::current();
+    x.run("xdotool mousemove 1200 30");
+    VEAppController controller;
+    controller.startVelmora();
+    QWidget* window = controller.controlStripWindow();
+    VEMenuView* view = controller.menuView();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(view->autoCollapses());
+    // No timer of its own: the server's pointer events wake it.
+    EXPECT_TRUE(view->watchesPointerEvents());
+    EXPECT_EQ(view->mouseCheckTimer(), nullptr);
+    const std::string id = std::to_string(window->winId());
+    Geometry expanded;
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        expanded = geometryOf(id);
+        return window->isVisible() && expanded.x + expanded.width == 1280 && expanded.width > 10;
+    })) << expanded;
+    x.run("xdotool mousemove 300 500");
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(id);
+        return g.width == 10 && g.x == 1270;
+    })) << g;
+    // The pointer at rest: nothing left running.
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return !view->pointerCheckTimer()->isActive(); }));
+    // Onto the handle: it opens.
+    x.run("xdotool mousemove 1275 32");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(id) == expanded; })) << geometryOf(id);
+    // Away, then a device's moves to just beside the handle (never onto the
+    // strip's window): those events alone open it again.
+    x.run("xdotool mousemove 300 500");
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return geometryOf(id).width == 10; })) << geometryOf(id);
+    x.run("xdotool mousemove 1264 32 sleep 0.3 mousemove_relative 2 0 mousemove_relative 2 0");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(id) == expanded; })) << geometryOf(id);
+    controller.applicationWillTerminate();
+}
+
+TEST(VelmoraEvents, AFrontApplicationChangeIsPostedAtOnce)
+{
+    VETestEnvironment::resetPreferences();
+    registerBuiltInItemClasses();
+    VEXSession& x = VEXSession::current();
+    x.startClient({"xlogo"});
+    x.startClient({"xterm"});
+    VEProcessService& processes = VEProcessService::shared();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return processes.launchedApplications().size() == 2; }, 10));
+    const auto applications = processes.launchedApplications();
+    VEAppController controller;
+    controller.awakeFromNib();
+    EXPECT_TRUE(controller.watchesFrontProcessChanges());
+    EXPECT_EQ(controller.frontProcessPollTimer(), nullptr);
+    struct Observer : QObject {
+        int posts = 0;
+    } observer;
+    VENotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("VelmoraFrontApplicationDidChange"),
+                                                      &controller, [&observer](const VENotification&) { ++observer.posts; });
+    std::vector<qint64> delays;
+    for (int round = 0; round < 5; ++round) {
+        const auto& application = applications[static_cast<size_t>(round % 2)];
+        const int before = observer.posts;
+        QElapsedTimer clock;
+        clock.start();
+        processes.setFrontProcess(application.psn);
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return observer.posts > before; }, 3)) << round;
+        delays.push_back(clock.elapsed());
+        EXPECT_EQ(controller.currentProcess(), application.psn);
+    }
+    std::sort(delays.begin(), delays.end());
+    EXPECT_LT(delays[delays.size() / 2], 100) << delays.front() << " .. " << delays.back() << " ms";
 }

@@ -180,6 +180,31 @@ TEST_F(DragBarTest, VerticalLimitsOnEachScreen)
     }
 }
 
+TEST_F(DragBarTest, TheTopLimitClearsATallerPanelOnTheMenuBarScreen)
+{
+    fakePlatform().screens->setFrames({VERect(0, 0, 1440, 900), VERect(1440, 100, 1280, 800)});
+    const float w = mWindow->frame().width();
+    // The menu-bar height (the top panel) in points, and the highest origin.
+    const std::pair<float, float> rows[] = {{0, 850}, {22, 850}, {30, 842}, {60, 812}};
+    for (const auto& [menuBar, top] : rows) {
+        SCOPED_TRACE(menuBar);
+        fakePlatform().input->mMenuBarHeight = menuBar;
+        mWindow->setFrameDisplay(VERect(0, 300, w, 36), false);
+        const VEPoint p = barCenter();
+        press(p);
+        drag({100, 2000});
+        release({100, 2000});
+        EXPECT_EQ(mWindow->frame().origin, (VEPoint{0, top}));
+        // Other screens keep their own limit.
+        mWindow->setFrameDisplay(VERect(0, 300, w, 36), false);
+        press(barCenter());
+        drag({1500, 899});
+        release({1500, 899});
+        EXPECT_EQ(mWindow->frame().origin, (VEPoint{1440, 871}));
+    }
+    fakePlatform().input->mMenuBarHeight = 0;
+}
+
 TEST_F(DragBarTest, DragBarAndSeparatorPictures)
 {
     VEDragBarMenuItem bar;

@@ -10,7 +10,13 @@
 #include "tests/strip/strip_test_support.h"
 #include "tests/support/VETestEnvironment.h"
 
+#include "services/VERunLoop.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -277,4 +283,66 @@ TEST_F(MenuViewTest, TrackingKeepsTheStripOpenUntilTheMenuCloses)
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, nullptr);
     strip.view->checkMouseMoved();
     EXPECT_TRUE(strip.view->isCollapsed());
+}
+
+namespace {
+
+// Runs the event loop until the condition holds or two seconds are over.
+bool waitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 2000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(MenuViewTest, WithPointerEventsNothingRunsWhileThePointerIsStill)
+{
+    fakePlatform().input->mWatchesPointer = true;
+    fakePlatform().input->mMouseLocation = VEPoint{500, 400};
+    StripInWindow strip({30, 40});
+    strip.view->setAutoCollapses(true);
+    EXPECT_TRUE(strip.view->watchesPointerEvents());
+    EXPECT_EQ(strip.view->mouseCheckTimer(), nullptr);
+    // Turned on, it looks once where the pointer is: far away, it collapses.
+    EXPECT_TRUE(strip.view->isCollapsed());
+    ASSERT_NE(strip.view->pointerCheckTimer(), nullptr);
+    EXPECT_EQ(strip.view->pointerCheckTimer()->interval(), 200);
+    EXPECT_TRUE(strip.view->pointerCheckTimer()->isSingleShot());
+    // The spacing timer runs out; with the pointer still, nothing runs again.
+    VERunLoop::runForSeconds(0.45);
+    EXPECT_FALSE(strip.view->pointerCheckTimer()->isActive());
+
+    // A move onto the handle opens it at once.
+    fakePlatform().input->movePointer(VEPoint{1435, 860});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(strip.view->isCollapsed());
+    // Moves within 0.2 seconds of a check wait for the next one, which sees
+    // where the pointer came to rest.
+    fakePlatform().input->movePointer(VEPoint{1300, 700});
+    fakePlatform().input->movePointer(VEPoint{500, 400});
+    EXPECT_FALSE(strip.view->isCollapsed());
+    EXPECT_TRUE(waitFor([&] { return strip.view->isCollapsed(); }));
+    // A button released far away, the pointer still: the event is enough.
+    fakePlatform().input->movePointer(VEPoint{1435, 860});
+    EXPECT_TRUE(waitFor([&] { return !strip.view->isCollapsed(); }));
+    VERunLoop::runForSeconds(0.25);
+    fakePlatform().input->mMouseLocation = VEPoint{500, 400};
+    fakePlatform().input->movePointer(VEPoint{500, 400}, true);
+    VERunLoop::runForSeconds(0.25);
+    EXPECT_FALSE(strip.view->isCollapsed()); // held down: stays open
+    fakePlatform().input->movePointer(VEPoint{500, 400}, false);
+    EXPECT_TRUE(waitFor([&] { return strip.view->isCollapsed(); }));
+
+    // Off: no watcher left.
+    strip.view->setAutoCollapses(false);
+    EXPECT_FALSE(strip.view->watchesPointerEvents());
+    EXPECT_TRUE(fakePlatform().input->mWatchers.empty());
 }

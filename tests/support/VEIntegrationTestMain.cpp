@@ -5,9 +5,30 @@
 #include "tests/support/VEXSession.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Between the cases of one program: whatever a case started or changed on the
+// desktop is undone, so that the cases pass alone and all in one process alike.
+class SessionReset final : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        VEXSession& session = VEXSession::current();
+        if (!session.resetForNextTest())
+            std::fprintf(stderr, "could not bring the X session back for the next test\n");
+        // Qt follows the monitor layout and the closed windows.
+        const int monitors = static_cast<int>(session.monitors().size());
+        VEXSession::waitUntil([monitors] { return QGuiApplication::screens().size() == monitors; });
+        VEXSession::waitUntil([] { return false; }, 0.1);
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,6 +47,7 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         installLinuxPlatform();
         VETestEnvironment::setUp();
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SessionReset);
         result = RUN_ALL_TESTS();
         uninstallLinuxPlatform();
     }

@@ -139,8 +139,10 @@ bool VEXSession::startServer(int width, int height, int screens)
     std::smatch m;
     if (std::regex_search(query, m, connected))
         mOutput = m[1];
-    if (!mOutput.empty() && setMonitors(layout))
+    if (!mOutput.empty() && setMonitors(layout)) {
+        mInitialMonitors = layout;
         return true;
+    }
     // Without RandR control: a plain server of the requested size.
     stop();
     if (!startXvfb(width * screens, height))
@@ -166,6 +168,7 @@ bool VEXSession::setMonitors(const std::vector<Monitor>& layout)
     }
     if (left != 0 || top != 0 || right > mMaxArea.width || bottom > mMaxArea.height)
         return false;
+    mCurrentMonitors = layout;
     for (int i = 0; i < mClientMonitors; ++i)
         run("xrandr --delmonitor VE-" + std::to_string(i) + " >/dev/null 2>&1");
     mClientMonitors = 0;
@@ -226,10 +229,14 @@ bool VEXSession::waitUntil(const std::function<bool()>& condition, double second
 bool VEXSession::startWindowManager(const std::string& name)
 {
     stopWindowManager();
+    mWindowManagerName = name;
+    if (mInitialWindowManager.empty())
+        mInitialWindowManager = name;
     if (name.empty())
         return true;
     if (name == "openbox")
-        mWindowManager = spawn({"openbox", "--sm-disable", "--config-file", "/dev/null"});
+        mWindowManager = spawn({"openbox", "--sm-disable", "--config-file",
+                                VELMORA_SOURCE_DIR "/tests/support/openbox-rc.xml"});
     else
         mWindowManager = spawn({name});
     if (mWindowManager < 0)
@@ -283,6 +290,22 @@ void VEXSession::stopProcess(pid_t pid)
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+}
+
+bool VEXSession::resetForNextTest()
+{
+    for (pid_t pid : mClients)
+        stopProcess(pid);
+    mClients.clear();
+    bool usable = true;
+    if (!mInitialMonitors.empty() && mCurrentMonitors != mInitialMonitors)
+        usable = setMonitors(mInitialMonitors);
+    const bool managerGone = mWindowManager <= 0 || exited(mWindowManager);
+    if (managerGone)
+        mWindowManager = -1;
+    if (!mInitialWindowManager.empty() && (managerGone || mWindowManagerName != mInitialWindowManager))
+        usable = startWindowManager(mInitialWindowManager) && usable;
+    return usable;
 }
 
 void VEXSession::stop()

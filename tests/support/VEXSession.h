@@ -26,6 +26,7 @@ public:
         int y = 0;
         int width = 0;
         int height = 0;
+        bool operator==(const Monitor&) const = default;
     };
 
     VEXSession() = default;
@@ -60,6 +61,11 @@ public:
     // Stops a client started here (SIGTERM, then SIGKILL after a second).
     static void stopProcess(pid_t pid);
     void stop();
+    // Brings the session back to how startServer() and startWindowManager()
+    // left it, for the next test case of the same program: stops the clients
+    // started since, lays out the first monitors again and restarts openbox when
+    // a test replaced or stopped it. True when the session is usable.
+    bool resetForNextTest();
 
     const std::string& display() const { return mDisplay; }
     // Runs a shell command with this session's DISPLAY; returns its exit status.
@@ -86,4 +92,8 @@ private:
     std::string mOutput; // the name of Xvfb's one RandR output
     Monitor mMaxArea;
     int mClientMonitors = 0; // VE-0 ... VE-(n-1) set with xrandr --setmonitor
+    std::vector<Monitor> mInitialMonitors;
+    std::vector<Monitor> mCurrentMonitors;
+    std::string mWindowManagerName;
+    std::string mInitialWindowManager;
 };
