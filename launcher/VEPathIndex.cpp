@@ -3,12 +3,72 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 namespace {
 
 size_t hashOf(std::string_view path)
 {
     return std::hash<std::string_view>{}(path);
+}
+
+// The case folding of each UTF-16 unit, learnt from Qt's string folding the
+// first time the unit is met: kUnknown until then, kSpecial for a unit that
+// does not fold to one unit on its own (surrogates, foldings into several
+// characters). Writes of the same value may race harmlessly.
+constexpr char16_t kUnknown = 0xFFFF;
+constexpr char16_t kSpecial = 0xFFFE;
+std::atomic<char16_t> gFoldings[0x10000];
+std::once_flag gFoldingsReady;
+
+char16_t foldedUnit(char16_t unit)
+{
+    std::call_once(gFoldingsReady, [] {
+        for (auto& folding : gFoldings)
+            folding.store(kUnknown, std::memory_order_relaxed);
+    });
+    char16_t folded = gFoldings[unit].load(std::memory_order_relaxed);
+    if (folded != kUnknown)
+        return folded;
+    if (QChar::isSurrogate(unit)) {
+        folded = kSpecial;
+    } else {
+        const QString alone = QString(QChar(unit)).toCaseFolded();
+        folded = alone.size() == 1 && !alone[0].isSurrogate() && alone[0].unicode() < kSpecial ? alone[0].unicode()
+                                                                                              : kSpecial;
+    }
+    gFoldings[unit].store(folded, std::memory_order_relaxed);
+    return folded;
+}
+
+// Writes the folded UTF-8 form of the name at out (3 bytes per unit at most)
+// and returns its end; nullptr when the name holds NUL or a unit that needs
+// Qt's folding of the whole string.
+char* appendFolded(QStringView name, char* out)
+{
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u == 0)
+                return nullptr;
+            *out++ = static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+            continue;
+        }
+        u = foldedUnit(u);
+        if (u == kSpecial)
+            return nullptr;
+        if (u < 0x80) {
+            *out++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (u >> 6));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xE0 | (u >> 12));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -69,10 +129,10 @@ uint32_t VEPathIndex::find(std::string_view path, size_t hash) const
     }
 }
 
-void VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
+uint32_t VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
 {
     if ((mTableUsed + 1) * 2 > mTable.size())
-        growTable();
+        growTable(mTableUsed + 1);
     const auto fragment = static_cast<uint32_t>(hash);
     const uint64_t entry = (static_cast<uint64_t>(fragment) << 32) | index;
     const std::string_view path = pathOf(index);
@@ -82,20 +142,46 @@ void VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
         if (cell == kEmpty) {
             cell = entry;
             ++mTableUsed;
-            return;
+            return kNone;
         }
-        if (static_cast<uint32_t>(cell >> 32) == fragment && pathOf(static_cast<uint32_t>(cell)) == path) {
+        const auto older = static_cast<uint32_t>(cell);
+        if (static_cast<uint32_t>(cell >> 32) == fragment && pathOf(older) == path) {
             cell = entry; // the newest entry of a path stands for it; older ones chain behind
-            return;
+            return older;
         }
     }
 }
 
-void VEPathIndex::growTable()
+void VEPathIndex::reserve(size_t moreEntries)
 {
+    const size_t entries = mTableUsed + (mTotal - mIndexed) + moreEntries;
+    if (entries * 2 > mTable.size())
+        growTable(entries);
+}
+
+// Enters the entries written since the table was last brought up to date, in
+// order, so that each learns the older entry of its path as if it had been
+// entered when it was written. Records only gain that link; readers never
+// look at it.
+void VEPathIndex::catchUpTable()
+{
+    for (; mIndexed < mTotal; ++mIndexed) {
+        const auto index = static_cast<uint32_t>(mIndexed);
+        const std::string_view path = pathOf(index);
+        if (path.empty())
+            continue; // padding that closes a chunk
+        record(index).previousSamePath = insertIntoTable(index, hashOf(path));
+    }
+}
+
+void VEPathIndex::growTable(size_t entries)
+{
+    size_t size = std::max<size_t>(1024, mTable.size() * 2);
+    while (entries * 2 > size)
+        size *= 2;
     std::vector<uint64_t> old;
     old.swap(mTable);
-    mTable.assign(std::max<size_t>(1024, old.size() * 2), kEmpty);
+    mTable.assign(size, kEmpty);
     mTableUsed = 0;
     const size_t mask = mTable.size() - 1;
     for (const uint64_t cell : old) {
@@ -133,6 +219,7 @@ VEPathIndex::Chunk& VEPathIndex::writableChunk(size_t pathBytes, size_t nameByte
 
 void VEPathIndex::killOlder(std::string_view path, size_t hash)
 {
+    catchUpTable();
     uint32_t index = find(path, hash);
     while (index != kNone) {
         Record& r = record(index);
@@ -146,19 +233,24 @@ void VEPathIndex::killOlder(std::string_view path, size_t hash)
 
 // Records the entry whose path and name (NUL included) were just written at the
 // end of the chunk's byte areas.
-void VEPathIndex::addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, size_t hash)
+void VEPathIndex::addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, bool enter)
 {
-    const std::string_view path(chunk.paths.get() + chunk.pathsSize, pathBytes);
+    if (enter)
+        catchUpTable();
     const auto index = static_cast<uint32_t>(mTotal);
-    chunk.records[chunk.recordsSize] = Record{static_cast<uint32_t>(chunk.pathsSize),
-                                              static_cast<uint32_t>(chunk.namesSize), find(path, hash),
-                                              static_cast<uint16_t>(pathBytes), 0};
-    chunk.pathsSize += pathBytes;
-    chunk.namesSize += nameBytes;
+    Record& r = chunk.records[chunk.recordsSize];
+    r = Record{static_cast<uint32_t>(chunk.pathsSize), static_cast<uint32_t>(chunk.namesSize), kNone,
+               static_cast<uint16_t>(pathBytes), 0};
     ++chunk.recordsSize;
     ++mTotal;
+    // The table finds the path through the record, which must be in place.
+    if (enter) {
+        r.previousSamePath = insertIntoTable(index, hashOf({chunk.paths.get() + r.pathOffset, pathBytes}));
+        ++mIndexed;
+    }
+    chunk.pathsSize += pathBytes;
+    chunk.namesSize += nameBytes;
     ++mLiving;
-    insertIntoTable(index, hash);
 }
 
 void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
@@ -176,7 +268,7 @@ void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
         std::memcpy(chunk.paths.get() + chunk.pathsSize, path.data(), path.size());
         std::memcpy(chunk.names.get() + chunk.namesSize, name.data(), name.size());
         chunk.names[chunk.namesSize + name.size()] = '\0';
-        addRecord(chunk, path.size(), name.size() + 1, hashOf(path));
+        addRecord(chunk, path.size(), name.size() + 1, replacing);
     }
 }
 
@@ -191,17 +283,8 @@ void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool rep
     char* pathStart = chunk.paths.get() + chunk.pathsSize;
     const auto pathBytes = static_cast<size_t>(mEncoder.appendToBuffer(pathStart, path) - pathStart);
     char* nameStart = chunk.names.get() + chunk.namesSize;
-    char* nameEnd = nameStart;
-    bool ascii = true;
-    for (const QChar c : displayName) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 || u == 0) {
-            ascii = false;
-            break;
-        }
-        *nameEnd++ = static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-    }
-    if (!ascii) {
+    char* nameEnd = appendFolded(displayName, nameStart);
+    if (!nameEnd) {
         const QString folded = displayName.toString().toCaseFolded();
         if (folded.contains(QChar(0)))
             return;
@@ -210,11 +293,11 @@ void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool rep
     *nameEnd++ = '\0';
     if (pathBytes == 0 || pathBytes > UINT16_MAX)
         return;
-    const std::string_view written(pathStart, pathBytes);
-    const size_t hash = hashOf(written);
-    if (replacing)
-        killOlder(written, hash);
-    addRecord(chunk, pathBytes, static_cast<size_t>(nameEnd - nameStart), hash);
+    if (replacing) {
+        const std::string_view written(pathStart, pathBytes);
+        killOlder(written, hashOf(written));
+    }
+    addRecord(chunk, pathBytes, static_cast<size_t>(nameEnd - nameStart), replacing);
 }
 
 void VEPathIndex::publish()
@@ -242,6 +325,7 @@ void VEPathIndex::compact()
     mPendingChunks.clear();
     mTable.clear();
     mTableUsed = 0;
+    mIndexed = 0;
     mTotal = 0;
     mLiving = 0;
     std::vector<Entry> batch;
@@ -263,6 +347,7 @@ bool VEPathIndex::contains(const QString& path) const
 {
     const QByteArray bytes = path.toUtf8();
     const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const_cast<VEPathIndex*>(this)->catchUpTable(); // the writer's own work, or no writer's
     uint32_t index = find(view, hashOf(view));
     while (index != kNone) {
         const Record& r = record(index);
@@ -291,6 +376,7 @@ void VEPathIndex::clear()
     mPendingChunks.clear();
     mTable.clear();
     mTableUsed = 0;
+    mIndexed = 0;
     mTotal = 0;
     mLiving = 0;
 }

@@ -52,6 +52,9 @@ public:
     // Writer: the same for one entry given as UTF-16 (a path and its display
     // name, folded here), written straight into the storage without copies.
     void appendPath(QStringView path, QStringView displayName, bool replacing);
+    // Writer: makes room in the path table for this many more paths (to be
+    // appended replacing) without regrowing it on the way.
+    void reserve(size_t moreEntries);
     // Writer, under the owner's lock: makes everything appended visible, and
     // compacts when dead entries outnumber the living.
     void publish();
@@ -104,13 +107,17 @@ private:
     Record& record(uint32_t index);
     std::string_view pathOf(uint32_t index) const;
     uint32_t find(std::string_view path, size_t hash) const; // newest entry with the path, or kNone
-    void insertIntoTable(uint32_t index, size_t hash);
-    void growTable();
+    // Enters the entry as the newest of its path; returns the entry it replaces
+    // there, or kNone.
+    uint32_t insertIntoTable(uint32_t index, size_t hash);
+    void growTable(size_t entries);
     void compact();
     void publishWritten();
     Chunk& writableChunk(size_t pathBytes, size_t nameBytes);
     void killOlder(std::string_view path, size_t hash);
-    void addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, size_t hash);
+    // enter: enters the entry in the table at once (else on the table's next use).
+    void addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, bool enter);
+    void catchUpTable();
     static bool visitChunk(const Chunk& chunk, std::string_view needle, const void* context,
                            bool (*call)(const void*, const Chunk&, uint32_t));
 
@@ -123,6 +130,9 @@ private:
     static constexpr uint64_t kEmpty = UINT64_MAX;
     std::vector<uint64_t> mTable;
     size_t mTableUsed = 0;
+    // Entries the table has seen: it is brought up to date only when a path is
+    // looked up, so that listing a folder for the first time costs no table.
+    size_t mIndexed = 0;
     size_t mTotal = 0;  // entries written, dead ones included
     size_t mLiving = 0; // living entries written
     QStringEncoder mEncoder{QStringEncoder::Utf8};

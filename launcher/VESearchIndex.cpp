@@ -39,6 +39,15 @@ bool listsAnyOf(GKeyFile* file, const char* key, const QStringList& desktops, bo
     return found;
 }
 
+// Whether the path ends in ".desktop" (compared unit by unit).
+bool namesDesktopEntry(QStringView path)
+{
+    static constexpr char16_t kSuffix[] = u".desktop";
+    constexpr qsizetype length = std::size(kSuffix) - 1;
+    return path.size() >= length &&
+           std::equal(kSuffix, kSuffix + length, path.utf16() + (path.size() - length));
+}
+
 bool isExistingFolder(const QString& path)
 {
     bool folder = false;
@@ -331,12 +340,14 @@ void VESearchIndex::scanFolders(const VESearchFolderList& folders, bool applicat
                          : absoluteDirectoryContentsAtPathIncludeFoldersSearchSubfoldersSearchSystemFolders(
                                folder.path, false, folder.subfolders, false);
         VEPathIndex& index = applications ? mApplicationPaths : mFilePaths;
+        if (hadTimestamp)
+            index.reserve(static_cast<size_t>(listing.size()));
         // Written where filtering does not look, published under the lock
         // every kMergeBatch entries, so that results grow during a large
         // listing and a keystroke never waits for the listing's work.
         size_t unpublished = 0;
         for (const QString& path : listing) {
-            if (!path.endsWith(QLatin1String(".desktop"))) {
+            if (!namesDesktopEntry(path)) {
                 index.appendPath(path, VESearchNames::plainNameView(path), hadTimestamp);
             } else {
                 bool shown = true;

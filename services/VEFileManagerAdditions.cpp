@@ -664,6 +664,19 @@ QString displayNameAtPath(const QString& path)
 
 // --- Names ---
 
+namespace {
+// The index of the last unit c in text, or -1 (a plain loop: Qt's lastIndexOf
+// of one character goes through its substring search).
+qsizetype lastIndexOfUnit(QStringView text, char16_t c)
+{
+    const char16_t* data = text.utf16();
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        if (data[i] == c)
+            return i;
+    return -1;
+}
+} // namespace
+
 QStringView lastPathComponentView(QStringView path)
 {
     qsizetype end = path.size();
@@ -671,14 +684,14 @@ QStringView lastPathComponentView(QStringView path)
         --end;
     if (end == 1 && path.at(0) == QLatin1Char('/'))
         return path.first(1);
-    const qsizetype slash = path.first(end).lastIndexOf(QLatin1Char('/'));
+    const qsizetype slash = lastIndexOfUnit(path.first(end), u'/');
     return path.sliced(slash + 1, end - slash - 1);
 }
 
 QStringView pathExtensionView(QStringView path)
 {
     const QStringView name = lastPathComponentView(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = lastIndexOfUnit(name, u'.');
     if (dot <= 0)
         return {};
     return name.sliced(dot + 1);

@@ -155,6 +155,62 @@ TEST(PathIndexTest, ReplacingRemovesEveryOlderEntryOfAPathAndCompactionKeepsOrde
                                   "/m/2996", "/m/2997", "/m/2998", "/m/2999"}));
 }
 
+TEST(PathIndexTest, PathsListedWithoutReplacingAreStillReplacedLater)
+{
+    // Long paths close a chunk early by its byte limit (padding follows);
+    // replacing afterwards still finds every older entry, across chunks and
+    // repeated paths.
+    VEPathIndex index;
+    const std::string prefix = "/long/" + std::string(240, 'x') + "/";
+    std::vector<VEPathIndex::Entry> many;
+    const int count = static_cast<int>(VEPathIndex::kChunkPathBytes / 240) + 100;
+    for (int i = 0; i < count; ++i)
+        many.push_back({prefix + std::to_string(i), "e" + std::to_string(i) + "x"});
+    many.push_back({prefix + "0", "e0x"}); // listed twice
+    appendAndPublish(index, many, false);
+    ASSERT_EQ(index.count(), static_cast<size_t>(count) + 1);
+    appendAndPublish(index, {{prefix + "0", "e0x"}, {prefix + std::to_string(count - 1), "lastx"}}, true);
+    EXPECT_EQ(index.count(), static_cast<size_t>(count));
+    EXPECT_TRUE(index.contains(QString::fromStdString(prefix + std::to_string(count - 1))));
+    QStringList found;
+    index.forEachMatch("e0x", [&](const QString& path) {
+        found << path;
+        return true;
+    });
+    EXPECT_EQ(found, QStringList({QString::fromStdString(prefix + "0")}));
+    index.appendPath(QString::fromStdString(prefix + "1"), u"E1X", true);
+    index.publish();
+    EXPECT_EQ(index.count(), static_cast<size_t>(count));
+    EXPECT_EQ(index.paths().last(), QString::fromStdString(prefix + "1"));
+}
+
+TEST(PathIndexTest, NamesGivenAsUtf16FoldLikeWholeStrings)
+{
+    // Each name is found by its whole-string folding, whichever way it folds:
+    // ASCII, Latin and Greek letters, a letter folding into two (ß), a
+    // character outside the BMP, and mixtures.
+    const QStringList names{QStringLiteral("Report"), QStringLiteral("ÉTÉ été"), QStringLiteral("ΣΊΣΥΦΟΣ"),
+                            QStringLiteral("Straße"), QStringLiteral("\U0001D49C note \U00010400"),
+                            QStringLiteral("Ǆ ǅ ǆ İ ﬁ"), QStringLiteral("Ⅻ ⒶＡ")};
+    VEPathIndex index;
+    for (int i = 0; i < names.size(); ++i)
+        index.appendPath(QStringLiteral("/f/%1").arg(i), names[i], false);
+    // A path given again while replacing stands once, at the end.
+    index.appendPath(QStringLiteral("/f/0"), names[0], true);
+    index.publish();
+    EXPECT_EQ(index.count(), static_cast<size_t>(names.size()));
+    EXPECT_EQ(index.paths().last(), QStringLiteral("/f/0"));
+    for (int i = 0; i < names.size(); ++i) {
+        const std::string folded = names[i].toCaseFolded().toStdString();
+        QStringList found;
+        index.forEachMatch(folded, [&](const QString& path) {
+            found << path;
+            return true;
+        });
+        EXPECT_EQ(found, QStringList({QStringLiteral("/f/%1").arg(i)})) << folded;
+    }
+}
+
 TEST(PathIndexTest, ChunksKeepEntryIndicesAcrossTheirLimit)
 {
     VEPathIndex index;
