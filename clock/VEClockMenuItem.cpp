@@ -10,6 +10,7 @@
 #include "platform/VEProcessService.h"
 #include "platform/VETimeSource.h"
 #include "services/VEBundle.h"
+#include "services/VEDictionaryValues.h"
 #include "services/VENotificationCenter.h"
 #include "services/VERunLoop.h"
 #include "services/VEWorkspaceAdditions.h"
@@ -52,16 +53,6 @@ QString alarmKey(const char* format, int index)
     return QString::fromLatin1(format).arg(index);
 }
 
-bool boolValue(const VEPlistDictionary& dictionary, const QString& key, bool missing)
-{
-    const auto it = dictionary.find(key);
-    if (it == dictionary.end())
-        return missing;
-    const VEPlistValue& value = it->second;
-    if (value.isBoolean() || value.isNumber())
-        return value.isBoolean() ? value.toBool(missing) : value.toInteger() != 0;
-    return missing;
-}
 
 qint64 integerValue(const VEPlistDictionary& dictionary, const QString& key, qint64 missing)
 {
@@ -179,14 +170,14 @@ void VEClockMenuItem::readDictionary(const VEPlistDictionary* dictionary)
         return;
     }
     const VEPlistDictionary& d = *dictionary;
-    m24HourFormat = boolValue(d, QStringLiteral("24HourFormat"), false);
-    mShowSeconds = boolValue(d, QStringLiteral("ShowSeconds"), false);
-    mShowAMPM = boolValue(d, QStringLiteral("ShowAMPM"), false);
-    mFlashSeparators = boolValue(d, QStringLiteral("FlashSeparators"), false);
-    mChimeOnHour = boolValue(d, QStringLiteral("ChimeOnHour"), false);
-    mUseCustomColor = boolValue(d, QStringLiteral("UseCustomColor"), false);
-    mDrawBold = boolValue(d, QStringLiteral("BoldText"), false);
-    mBoldTimeOnly = boolValue(d, QStringLiteral("BoldTimeOnly"), false);
+    m24HourFormat = VEDictionaryBoolForKey(d, QStringLiteral("24HourFormat"), false);
+    mShowSeconds = VEDictionaryBoolForKey(d, QStringLiteral("ShowSeconds"), false);
+    mShowAMPM = VEDictionaryBoolForKey(d, QStringLiteral("ShowAMPM"), false);
+    mFlashSeparators = VEDictionaryBoolForKey(d, QStringLiteral("FlashSeparators"), false);
+    mChimeOnHour = VEDictionaryBoolForKey(d, QStringLiteral("ChimeOnHour"), false);
+    mUseCustomColor = VEDictionaryBoolForKey(d, QStringLiteral("UseCustomColor"), false);
+    mDrawBold = VEDictionaryBoolForKey(d, QStringLiteral("BoldText"), false);
+    mBoldTimeOnly = VEDictionaryBoolForKey(d, QStringLiteral("BoldTimeOnly"), false);
     // 0 (and anything not a size) is the platform's default size.
     mFontSize = clampInt(integerValue(d, QStringLiteral("FontSize"), 0), 0, 288);
     mChimeSound = stringValue(d, QStringLiteral("ChimeSound"), QStringLiteral("Glass"));
@@ -198,7 +189,7 @@ void VEClockMenuItem::readDictionary(const VEPlistDictionary* dictionary)
         mAlarmHour[k] = clampInt(integerValue(d, alarmKey("AlarmHour%1", i), 0), 0, 23);
         mAlarmMinute[k] = clampInt(integerValue(d, alarmKey("AlarmMinute%1", i), 0), 0, 59);
         mAlarmBuzzer[k] = stringValue(d, alarmKey("AlarmBuzzer%1", i), QStringLiteral("Sosumi"));
-        mAlarmEnabled[k] = boolValue(d, alarmKey("AlarmEnabled%1", i), false);
+        mAlarmEnabled[k] = VEDictionaryBoolForKey(d, alarmKey("AlarmEnabled%1", i), false);
     }
     mCustomColor.reset();
     const auto color = d.find(QStringLiteral("CustomColor"));

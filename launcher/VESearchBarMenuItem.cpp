@@ -7,6 +7,7 @@
 #include "platform/VEProcessService.h"
 #include "platform/VESoundPlayer.h"
 #include "platform/VEWindowSystem.h"
+#include "services/VEDictionaryValues.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
 #include "services/VENotificationCenter.h"
@@ -65,17 +66,6 @@ constexpr float kFieldWidth = 60;
 constexpr float kFieldHeight = 15;
 constexpr float kFieldMargin = 2;
 
-bool boolValue(const VEPlistDictionary& dictionary, const QString& key, bool missing)
-{
-    const auto it = dictionary.find(key);
-    if (it == dictionary.end())
-        return missing;
-    if (it->second.isBoolean())
-        return it->second.toBool(missing);
-    if (it->second.isNumber())
-        return it->second.toInteger() != 0;
-    return missing;
-}
 
 QStringList stringArray(const VEPlistDictionary& dictionary, const QString& key)
 {
@@ -237,7 +227,7 @@ void VESearchBarMenuItem::readDictionary(const VEPlistDictionary* dictionary)
 {
     mUseRecentItems = true;
     if (dictionary)
-        mUseRecentItems = boolValue(*dictionary, QStringLiteral("UseRecentItems"), true);
+        mUseRecentItems = VEDictionaryBoolForKey(*dictionary, QStringLiteral("UseRecentItems"), true);
     const auto apps = dictionary ? dictionary->find(QStringLiteral("ApplicationSearchPaths")) : VEPlistDictionary::const_iterator();
     const auto files = dictionary ? dictionary->find(QStringLiteral("FileSearchPaths")) : VEPlistDictionary::const_iterator();
     if (dictionary && apps != dictionary->end() && files != dictionary->end() && apps->second.isArray() &&

@@ -3,6 +3,7 @@
 #include "clock/VEClockMenuItem.h"
 #include "platform/VEFrontProcessService.h"
 #include "platform/VEInputService.h"
+#include "services/VEDictionaryValues.h"
 #include "services/VEIconManager.h"
 #include "services/VENotificationCenter.h"
 #include "strip/VEMenuItemRegistry.h"
@@ -35,17 +36,6 @@ const QString kShowAutoHideOptionKey = QStringLiteral("ShowAutoHideOption");
 const QString kShowHideOptionsKey = QStringLiteral("ShowHideOptions");
 const QString kHideDesktopColorKey = QStringLiteral("HideDesktopColor");
 
-bool boolValue(const VEPlistDictionary& dictionary, const QString& key, bool missing)
-{
-    const auto it = dictionary.find(key);
-    if (it == dictionary.end())
-        return missing;
-    if (it->second.isBoolean())
-        return it->second.toBool(missing);
-    if (it->second.isNumber())
-        return it->second.toInteger() != 0;
-    return missing;
-}
 
 void appendPaths(QStringList& list, const VEPlistDictionary& dictionary, const QString& key)
 {
@@ -170,16 +160,16 @@ void VEApplicationSwitcherMenuItem::readDictionary(const VEPlistDictionary* dict
     const VEPlistDictionary& d = *dictionary;
     appendPaths(mNoAutoHideList, d, kNoAutoHideListKey);
     appendPaths(mNoAutoHideOthersList, d, kNoAutoHideOthersListKey);
-    mAutoHide = boolValue(d, kAutoHideKey, false);
-    mHideDesktop = boolValue(d, kHideDesktopKey, true);
-    mFinderShouldHideOthers = boolValue(d, kFinderShouldHideOthersKey, true);
-    mShowIcon = boolValue(d, kShowIconKey, false);
-    mShowText = boolValue(d, kShowTextKey, false);
-    mUseLargeIcons = boolValue(d, kLargeIconsKey, false);
-    mSortAlphabetically = boolValue(d, kSortAlphabeticallyKey, false);
-    mDimHiddenApps = boolValue(d, kDimHiddenAppsKey, false);
-    mShowAutoHideOption = boolValue(d, kShowAutoHideOptionKey, false);
-    mShowHideOptions = boolValue(d, kShowHideOptionsKey, false);
+    mAutoHide = VEDictionaryBoolForKey(d, kAutoHideKey, false);
+    mHideDesktop = VEDictionaryBoolForKey(d, kHideDesktopKey, true);
+    mFinderShouldHideOthers = VEDictionaryBoolForKey(d, kFinderShouldHideOthersKey, true);
+    mShowIcon = VEDictionaryBoolForKey(d, kShowIconKey, false);
+    mShowText = VEDictionaryBoolForKey(d, kShowTextKey, false);
+    mUseLargeIcons = VEDictionaryBoolForKey(d, kLargeIconsKey, false);
+    mSortAlphabetically = VEDictionaryBoolForKey(d, kSortAlphabeticallyKey, false);
+    mDimHiddenApps = VEDictionaryBoolForKey(d, kDimHiddenAppsKey, false);
+    mShowAutoHideOption = VEDictionaryBoolForKey(d, kShowAutoHideOptionKey, false);
+    mShowHideOptions = VEDictionaryBoolForKey(d, kShowHideOptionsKey, false);
     mHideDesktopColor.reset();
     if (const auto it = d.find(kHideDesktopColorKey); it != d.end() && it->second.isData())
         mHideDesktopColor = VEClockMenuItem::unarchiveColor(it->second.toData());

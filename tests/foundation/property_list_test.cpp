@@ -1,3 +1,4 @@
+#include "services/VEDictionaryValues.h"
 #include "services/VEPropertyList.h"
 #include "tests/foundation/plist_test_support.h"
 
@@ -522,4 +523,26 @@ TEST_F(VEPropertyListTest, RealsAndIntegersAtTheEdgesRoundTripThroughXml)
     EXPECT_EQ(spelled->arrayValue()->at(0).toReal(), std::numeric_limits<double>::infinity());
     EXPECT_EQ(spelled->arrayValue()->at(1).toReal(), -std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(spelled->arrayValue()->at(2).toReal()));
+}
+
+TEST(DictionaryValues, FlagsReadBooleansAndNumbersElseTheDefault)
+{
+    const VEPlistDictionary dictionary{{QStringLiteral("yes"), VEPlistValue(true)},
+                                       {QStringLiteral("no"), VEPlistValue(false)},
+                                       {QStringLiteral("one"), VEPlistValue(1)},
+                                       {QStringLiteral("zero"), VEPlistValue(0)},
+                                       {QStringLiteral("half"), VEPlistValue(0.5)},
+                                       {QStringLiteral("text"), VEPlistValue("YES")}};
+    struct Case {
+        const char* key;
+        bool missing;
+        bool expected;
+    };
+    const Case cases[] = {{"yes", false, true},  {"no", true, false},   {"one", false, true},
+                          {"zero", true, false}, {"half", true, false}, {"text", false, false},
+                          {"text", true, true},  {"absent", true, true}, {"absent", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(VEDictionaryBoolForKey(dictionary, QString::fromLatin1(c.key), c.missing), c.expected);
+    }
 }
