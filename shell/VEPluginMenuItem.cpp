@@ -14,10 +14,13 @@
 namespace {
 
 // Loaders by library path: a library is loaded once and never unloaded.
+// A loaded bundle stays loaded until the program ends, and so do its loaders:
+// the table is never destroyed, not even at exit, when plugin objects may still
+// be in use.
 QHash<QString, QPluginLoader*>& loaders()
 {
-    static QHash<QString, QPluginLoader*> map;
-    return map;
+    static auto* map = new QHash<QString, QPluginLoader*>;
+    return *map;
 }
 
 // Root objects serving an item now.

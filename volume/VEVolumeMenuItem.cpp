@@ -207,7 +207,9 @@ bool VEVolumeMenuItem::eventFilter(QObject* watched, QEvent* event)
 {
     // The end of a press on the slider (a drag, or a click on its track) is its
     // final action.
-    if (watched == mVolumeSlider.data() && event->type() == QEvent::MouseButtonRelease && mVolumeSlider->isEnabled()) {
+    // The event's type first: a slider being destroyed sends events too, and is
+    // no slider any more then.
+    if (event->type() == QEvent::MouseButtonRelease && watched == mVolumeSlider.data() && mVolumeSlider->isEnabled()) {
         QPointer<VEVolumeMenuItem> self(this);
         const bool handled = VEMenuItem::eventFilter(watched, event);
         if (self)

@@ -9,6 +9,7 @@
 #include "services/VEUserDefaults.h"
 #include "shell/VEAppController.h"
 #include "shell/VEItemClasses.h"
+#include "shell/VESingleInstance.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEMenuView.h"
 #include "tests/support/VETestEnvironment.h"
@@ -70,7 +71,7 @@ struct Home {
     // The process holding the one-copy lock.
     pid_t runningCopy() const
     {
-        QFile lock(dir.path() + QStringLiteral("/runtime/velmora-%1.lock").arg(::getuid()));
+        QFile lock(VESingleInstance(dir.path() + QStringLiteral("/runtime")).lockPath());
         if (!lock.open(QIODevice::ReadOnly))
             return 0;
         return static_cast<pid_t>(lock.readLine().trimmed().toLongLong());
