@@ -590,16 +590,21 @@ TEST(VelmoraEvents, AFrontApplicationChangeIsPostedAtOnce)
     } observer;
     VENotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("VelmoraFrontApplicationDidChange"),
                                                       &controller, [&observer](const VENotification&) { ++observer.posts; });
+    // What the window manager still reports of the clients' start arrives first,
+    // so that each round below waits for its own change.
+    VEXSession::waitUntil([] { return false; }, 0.5);
+    const size_t first = controller.currentProcess() == applications[0].psn ? 1 : 0;
     std::vector<qint64> delays;
-    for (int round = 0; round < 5; ++round) {
-        const auto& application = applications[static_cast<size_t>(round % 2)];
+    for (size_t round = 0; round < 5; ++round) {
+        const auto& application = applications[(first + round) % 2];
         const int before = observer.posts;
         QElapsedTimer clock;
         clock.start();
         processes.setFrontProcess(application.psn);
-        ASSERT_TRUE(VEXSession::waitUntil([&] { return observer.posts > before; }, 3)) << round;
+        ASSERT_TRUE(VEXSession::waitUntil(
+            [&] { return observer.posts > before && controller.currentProcess() == application.psn; }, 3))
+            << round;
         delays.push_back(clock.elapsed());
-        EXPECT_EQ(controller.currentProcess(), application.psn);
     }
     std::sort(delays.begin(), delays.end());
     EXPECT_LT(delays[delays.size() / 2], 100) << delays.front() << " .. " << delays.back() << " ms";
