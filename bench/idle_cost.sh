@@ -45,7 +45,7 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 export DISPLAY=":$(head -n1 "$work/displayfd" | tr -d '[:space:]')"
-openbox --sm-disable --config-file /dev/null >/dev/null 2>&1 &
+openbox --sm-disable --config-file "$here/tests/support/openbox-rc.xml" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
@@ -55,6 +55,18 @@ export XDG_CONFIG_HOME=$work/config
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME/Velmora" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+
+# A desktop has a sound server, and without one the volume item looks for it
+# once a second: a private PulseAudio server with a null sink stands in for it.
+HOME=$work pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
+  "--load=module-null-sink sink_name=idle" \
+  "--load=module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse-native auth-anonymous=1" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  [ -S "$XDG_RUNTIME_DIR/pulse-native" ] && break
+  sleep 0.1
+done
+export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse-native
 
 # The run time in nanoseconds and the voluntary context switches of all the
 # threads of a process.
