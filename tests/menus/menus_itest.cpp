@@ -7,6 +7,7 @@
 #include "platform/linux/VELinuxApplicationTable.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "strip/VECustomWindow.h"
+#include "tests/support/VETestDesktop.h"
 #include "tests/support/VEXSession.h"
 
 #include <QAction>
@@ -29,34 +30,19 @@ namespace {
 // files open with a recorder entry that writes the path it was given to a
 // file; "Logo" starts xlogo.
 struct PrivateDesktop {
-    QTemporaryDir home;
-    QString recordFile;
-    QString logoEntry;
+    VETestDesktop home;
+    QString recordFile = home.path() + QStringLiteral("/opened.txt");
+    QString logoEntry = home.writeApplicationEntry(
+        QStringLiteral("org.example.Logo.desktop"), "[Desktop Entry]\nType=Application\nName=Logo\nExec=xlogo\nStartupWMClass=XLogo\n");
     PrivateDesktop()
     {
-        const QString data = home.path() + QStringLiteral("/data");
-        const QString config = home.path() + QStringLiteral("/config");
-        QDir().mkpath(data + QStringLiteral("/applications"));
-        QDir().mkpath(config);
-        recordFile = home.path() + QStringLiteral("/opened.txt");
         const QString recorder = home.path() + QStringLiteral("/recorder");
-        write(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + recordFile.toUtf8() + "\n");
+        VETestDesktop::writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + recordFile.toUtf8() + "\n");
         QFile::setPermissions(recorder, QFile::permissions(recorder) | QFile::ExeOwner);
-        write(data + QStringLiteral("/applications/org.example.Recorder.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.toUtf8() +
-                  " %f\nMimeType=text/plain;\n");
-        logoEntry = data + QStringLiteral("/applications/org.example.Logo.desktop");
-        write(logoEntry, "[Desktop Entry]\nType=Application\nName=Logo\nExec=xlogo\nStartupWMClass=XLogo\n");
-        write(config + QStringLiteral("/mimeapps.list"),
-              "[Default Applications]\ntext/plain=org.example.Recorder.desktop\n");
-        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-    }
-    static void write(const QString& path, const QByteArray& text)
-    {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text);
+        home.writeApplicationEntry(QStringLiteral("org.example.Recorder.desktop"),
+                                   "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.toUtf8() +
+                                       " %f\nMimeType=text/plain;\n");
+        home.setDefaultApplications("text/plain=org.example.Recorder.desktop\n");
     }
 };
 
@@ -142,10 +128,10 @@ TEST(MenusIntegration, FolderSubmenuRefreshesAndEntriesOpenWithTheDefaultApplica
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/Projects");
     QDir().mkpath(folder);
-    PrivateDesktop::write(folder + QStringLiteral("/plan.txt"), "plan");
+    VETestDesktop::writeFile(folder + QStringLiteral("/plan.txt"), "plan");
     // A path a shell would misread: it must reach the application as it stands.
     const QString notes = dir.path() + QStringLiteral("/my 'notes' $(touch pwned).txt");
-    PrivateDesktop::write(notes, "notes");
+    VETestDesktop::writeFile(notes, "notes");
 
     auto* item = new VEListMenuItem(nullptr);
     item->setTitle(QStringLiteral("Work"));
@@ -168,7 +154,7 @@ TEST(MenusIntegration, FolderSubmenuRefreshesAndEntriesOpenWithTheDefaultApplica
     EXPECT_EQ(firstListing, QStringList{QStringLiteral("plan.txt")});
 
     // A file added to the folder shows at the next opening.
-    PrivateDesktop::write(folder + QStringLiteral("/todo.txt"), "todo");
+    VETestDesktop::writeFile(folder + QStringLiteral("/todo.txt"), "todo");
     struct utimbuf later {1000000000, 1000000000};
     ::utime(QFile::encodeName(folder).constData(), &later);
     QStringList secondListing;
@@ -246,12 +232,12 @@ TEST(MenusIntegration, ScriptsWithHostilePathsRunAsTheyStand)
     // An executable script with a "#!" line, a plain ".sh" file run by /bin/sh,
     // and names with quotes, backticks, a leading dash and a newline.
     const QString executable = folder + QStringLiteral("/run me \"$(touch pwned)\" `touch pwned`.sh");
-    PrivateDesktop::write(executable, "#!/bin/sh\ntouch ran-executable\n");
+    VETestDesktop::writeFile(executable, "#!/bin/sh\ntouch ran-executable\n");
     QFile::setPermissions(executable, QFile::permissions(executable) | QFile::ExeOwner);
     const QString plain = folder + QStringLiteral("/-n plain\n$(touch pwned).sh");
-    PrivateDesktop::write(plain, "touch ran-plain\n");
+    VETestDesktop::writeFile(plain, "touch ran-plain\n");
     const QString listed = folder + QStringLiteral("/listed; touch pwned.sh");
-    PrivateDesktop::write(listed, "touch ran-listed\n");
+    VETestDesktop::writeFile(listed, "touch ran-listed\n");
 
     VEActionMenuItem button(nullptr);
     button.setActionTypeAtIndex(kVERunScriptAction, 0);

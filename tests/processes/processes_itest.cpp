@@ -3,6 +3,7 @@
 #include "platform/linux/VELinuxApplicationTable.h"
 #include "platform/linux/VELinuxProcesses.h"
 #include "services/VEWorkspaceAdditions.h"
+#include "tests/support/VETestDesktop.h"
 #include "tests/support/VEXSession.h"
 
 #include <QDir>
@@ -21,27 +22,12 @@ namespace {
 // The desktop of these tests: a private data and configuration home, set before
 // anything reads them, with a default file manager whose entry starts xlogo.
 struct PrivateDesktop {
-    QTemporaryDir home;
-    QString fileManagerEntry;
-    PrivateDesktop()
-    {
-        const QString data = home.path() + QStringLiteral("/data");
-        const QString config = home.path() + QStringLiteral("/config");
-        QDir().mkpath(data + QStringLiteral("/applications"));
-        QDir().mkpath(config);
-        fileManagerEntry = data + QStringLiteral("/applications/org.example.Files.desktop");
-        write(fileManagerEntry, "[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\nExec=sh -c xlogo files %U\n"
-                                "StartupWMClass=XLogo\nMimeType=inode/directory;\n");
-        write(config + QStringLiteral("/mimeapps.list"), "[Default Applications]\ninode/directory=org.example.Files.desktop\n");
-        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-    }
-    static void write(const QString& path, const char* text)
-    {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text);
-    }
+    VETestDesktop home;
+    QString fileManagerEntry = home.writeApplicationEntry(
+        QStringLiteral("org.example.Files.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\nExec=sh -c xlogo files %U\n"
+        "StartupWMClass=XLogo\nMimeType=inode/directory;\n");
+    PrivateDesktop() { home.setDefaultApplications("inode/directory=org.example.Files.desktop\n"); }
 };
 
 PrivateDesktop& desktop()
@@ -225,7 +211,7 @@ TEST_F(ProcessesITest, ActivationHidingAndShowingUnderFluxbox)
     // fails under Xvfb, and fluxbox then shows a message window of its own).
     QTemporaryDir home;
     QDir().mkpath(home.path() + QStringLiteral("/.fluxbox"));
-    PrivateDesktop::write(home.path() + QStringLiteral("/.fluxbox/overlay"), "background: none\n");
+    VETestDesktop::writeFile(home.path() + QStringLiteral("/.fluxbox/overlay"), "background: none\n");
     qputenv("HOME", home.path().toLocal8Bit());
     ASSERT_TRUE(session().startWindowManager("fluxbox"));
     ASSERT_TRUE(VEXSession::waitUntil([&] {
@@ -408,7 +394,7 @@ TEST_F(ProcessesITest, WorkspaceOperationsOnTheDesktop)
     EXPECT_TRUE(VEXSession::waitUntil([&] { return paths().contains(gDesktop.fileManagerEntry); }, 10));
     // An entry that asks for startup notification announces the launch to the desktop.
     const QString notifying = gDesktop.home.path() + QStringLiteral("/eyes.desktop");
-    PrivateDesktop::write(notifying, "[Desktop Entry]\nType=Application\nName=Eyes\nExec=xeyes\nStartupNotify=true\n");
+    VETestDesktop::writeFile(notifying, "[Desktop Entry]\nType=Application\nName=Eyes\nExec=xeyes\nStartupNotify=true\n");
     xcb_connection_t* watcher = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(watcher)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;

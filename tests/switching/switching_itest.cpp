@@ -11,6 +11,7 @@
 #include "switching/VEDesktopView.h"
 #include "switching/VEHideToggleMenuItem.h"
 #include "clock/VEClockMenuItem.h"
+#include "tests/support/VETestDesktop.h"
 #include "tests/support/VEXSession.h"
 
 #undef signals
@@ -34,30 +35,17 @@ namespace {
 // A private data and configuration home with a default file manager (its entry
 // starts an xterm of its own class, which takes the focus as file managers do) and GSettings in a private keyfile, set before anything reads them.
 struct PrivateDesktop {
-    QTemporaryDir home;
-    QString fileManagerEntry;
-    QString logoEntry;
+    VETestDesktop home;
+    QString fileManagerEntry = home.writeApplicationEntry(
+        QStringLiteral("org.example.Files.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Files\nExec=xterm -class VEFiles\n"
+        "StartupWMClass=VEFiles\nMimeType=inode/directory;\n");
+    QString logoEntry = home.writeApplicationEntry(
+        QStringLiteral("xlogo.desktop"), "[Desktop Entry]\nType=Application\nName=X Logo\nExec=xlogo\nStartupWMClass=XLogo\n");
     PrivateDesktop()
     {
-        const QString data = home.path() + QStringLiteral("/data");
-        const QString config = home.path() + QStringLiteral("/config");
-        QDir().mkpath(data + QStringLiteral("/applications"));
-        QDir().mkpath(config);
-        fileManagerEntry = data + QStringLiteral("/applications/org.example.Files.desktop");
-        write(fileManagerEntry, "[Desktop Entry]\nType=Application\nName=Files\nExec=xterm -class VEFiles\n"
-                                "StartupWMClass=VEFiles\nMimeType=inode/directory;\n");
-        logoEntry = data + QStringLiteral("/applications/xlogo.desktop");
-        write(logoEntry, "[Desktop Entry]\nType=Application\nName=X Logo\nExec=xlogo\nStartupWMClass=XLogo\n");
-        write(config + QStringLiteral("/mimeapps.list"), "[Default Applications]\ninode/directory=org.example.Files.desktop\n");
-        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        home.setDefaultApplications("inode/directory=org.example.Files.desktop\n");
         qputenv("GSETTINGS_BACKEND", "keyfile");
-    }
-    static void write(const QString& path, const char* text)
-    {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text);
     }
 };
 
