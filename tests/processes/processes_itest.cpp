@@ -133,10 +133,13 @@ protected:
         processes().showHideProcess(term, false);
         ASSERT_TRUE(waitVisible(term, false));
         EXPECT_TRUE(visible(logo));
-        EXPECT_TRUE(session().output("xprop -name xterm WM_STATE").find("Iconic") != std::string::npos);
+        // The answer follows the request at once; the window manager follows.
+        EXPECT_TRUE(VEXSession::waitUntil(
+            [this] { return session().output("xprop -name xterm WM_STATE").find("Iconic") != std::string::npos; }));
         processes().showHideProcess(term, true);
         ASSERT_TRUE(waitVisible(term, true));
-        EXPECT_TRUE(session().output("xprop -name xterm WM_STATE").find("Normal") != std::string::npos);
+        EXPECT_TRUE(VEXSession::waitUntil(
+            [this] { return session().output("xprop -name xterm WM_STATE").find("Normal") != std::string::npos; }));
 
         processes().setFrontProcess(logo);
         ASSERT_TRUE(waitFront(logo));
