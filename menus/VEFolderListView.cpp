@@ -29,6 +29,8 @@ QString menuText(const QString& title)
 
 int iconSideOf(const QMenu* menu)
 {
+    // Its style sheet (large icons) counts once the menu is polished.
+    menu->ensurePolished();
     return menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu);
 }
 

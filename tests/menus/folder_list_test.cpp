@@ -176,24 +176,34 @@ TEST_F(FolderListTest, LargeFoldersGetTheListAndItsRowsFollowTheListing)
 TEST_F(FolderListTest, OnlyRowsInViewArePaintedWithIcons)
 {
     fillBig(400);
-    VEListMenuItem item(nullptr);
-    VENSMenu* submenu = openBig(item);
-    ASSERT_NE(submenu, nullptr);
-    VEFolderListView* list = VEFolderListView::inMenu(submenu);
-    ASSERT_NE(list, nullptr);
-    // As high as the screen allows: the menu stays on the screen.
-    EXPECT_LE(submenu->height(), submenu->screen()->availableGeometry().height());
-    EXPECT_GE(list->viewport()->height(), VEFolderListView::rowsThatFit(submenu) * list->rowHeight());
-    QPixmap picture(submenu->size());
-    submenu->render(&picture);
-    const int inView = list->viewport()->height() / list->rowHeight() + 1;
-    EXPECT_GT(list->iconsLoaded(), 0);
-    EXPECT_LE(list->iconsLoaded(), inView);
-    // Scrolling to the end paints (and fetches icons for) the rows there.
-    list->scrollToRow(list->rowCount() - 1);
-    submenu->render(&picture);
-    EXPECT_LE(list->iconsLoaded(), 2 * inView);
-    EXPECT_GE(list->verticalScrollBar()->value(), (list->rowCount() - inView) * list->rowHeight());
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large icons" : "small icons");
+        VEListMenuItem item(nullptr);
+        item.setUsesLargeIcons(large);
+        // Rows as high as the same item's ordinary menu entries.
+        item.setItemList({mBig + QStringLiteral("/doc 0001.txt")});
+        item.updateListMenu();
+        const int entryHeight = item.menu()->actionGeometry(item.menu()->actions().at(1)).height();
+        VENSMenu* submenu = openBig(item);
+        ASSERT_NE(submenu, nullptr);
+        VEFolderListView* list = VEFolderListView::inMenu(submenu);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->rowHeight(), entryHeight);
+        // As high as the screen allows: the menu stays on the screen.
+        EXPECT_LE(submenu->height(), submenu->screen()->availableGeometry().height());
+        EXPECT_GE(list->viewport()->height(), VEFolderListView::rowsThatFit(submenu) * list->rowHeight());
+        QPixmap picture(submenu->size());
+        submenu->render(&picture);
+        const int inView = list->viewport()->height() / list->rowHeight() + 1;
+        EXPECT_GT(list->iconsLoaded(), 0);
+        EXPECT_LE(list->iconsLoaded(), inView);
+        // Scrolling to the end paints (and fetches icons for) the rows there.
+        list->scrollToRow(list->rowCount() - 1);
+        submenu->render(&picture);
+        EXPECT_LE(list->iconsLoaded(), 2 * inView);
+        EXPECT_GE(list->verticalScrollBar()->value(), (list->rowCount() - inView) * list->rowHeight());
+        submenu->hide();
+    }
 }
 
 TEST_F(FolderListTest, ChoosingARowClosesTheMenusAndOpensOrRunsIt)
