@@ -240,6 +240,29 @@ TEST(MenusIntegration, LargeFolderListsInOneScrollingSubmenuAndOpensTheEntryUnde
     ASSERT_FALSE(chosen.isEmpty());
     EXPECT_TRUE(VEXSession::waitUntil([&] { return linesOf(gDesktop.recordFile).contains(chosen); }, 10))
         << linesOf(gDesktop.recordFile).join(QLatin1Char(' ')).toStdString();
+
+    // The keyboard: Right enters the list at its first row, Down moves, Return
+    // opens the highlighted file.
+    QString keyed;
+    clickAndWhileOpen(item, [&](QMenu* menu) {
+        key("Down");
+        key("Right");
+        QMenu* submenu = menu->actions().at(1)->menu();
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return submenu->isVisible(); }));
+        VEFolderListView* list = VEFolderListView::inMenu(submenu);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return list->currentRow() == 0; }));
+        int target = 1;
+        while (target < list->rowCount() && list->rowAt(target).folder)
+            ++target;
+        for (int i = 0; i < target; ++i)
+            key("Down");
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return list->currentRow() == target; }));
+        keyed = list->rowAt(target).path;
+        key("Return");
+    });
+    ASSERT_FALSE(keyed.isEmpty());
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return linesOf(gDesktop.recordFile).contains(keyed); }, 10));
 }
 
 TEST(MenusIntegration, ActionButtonLaunchesThenHidesAllVisibleApplications)
