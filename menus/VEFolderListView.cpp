@@ -469,9 +469,9 @@ bool VEFolderListView::_keyPressed(int key)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (mCurrentRow < 0)
-            return false;
-        activateRow(mCurrentRow);
+        // With nothing highlighted, nothing is chosen and the menu stays.
+        if (mCurrentRow >= 0)
+            activateRow(mCurrentRow);
         return true;
     case Qt::Key_Right:
         if (mCurrentRow < 0 || !mRows.at(mCurrentRow).folder)
@@ -500,6 +500,12 @@ bool VEFolderListView::viewportEvent(QEvent* event)
     case QEvent::MouseButtonRelease:
         _pointerReleasedAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         return true;
+    case QEvent::Wheel: {
+        // The rows move under a pointer that stays: the highlight follows.
+        const bool handled = QAbstractScrollArea::viewportEvent(event);
+        _pointerMovedTo(QCursor::pos());
+        return handled;
+    }
     case QEvent::Leave:
         if (!openSubmenu()) {
             setCurrentRow(-1);
@@ -560,6 +566,18 @@ bool VEFolderListView::eventFilter(QObject* watched, QEvent* event)
     if (!menu || !isVisible())
         return false;
     const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    // A press away from every open menu closes them all, as it does in a
+    // chain of menus the toolkit opened itself.
+    if (type == QEvent::MouseButtonPress && menu != mHost && menu == QApplication::activePopupWidget()) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool overAMenu = std::any_of(windows.begin(), windows.end(), [&global](const QWidget* window) {
+            return qobject_cast<const QMenu*>(window) && window->isVisible() && window->frameGeometry().contains(global);
+        });
+        if (!overAMenu) {
+            _closeAllMenus();
+            return true;
+        }
+    }
     const bool overList = QRect(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size()).contains(global);
     if (!overList || (menu != mHost && menu->geometry().contains(global)))
         return false;

@@ -329,7 +329,19 @@ TEST_F(FolderListTest, KeyboardMovesChoosesAndEntersFolders)
     key(submenu, Qt::Key_Right);
     EXPECT_EQ(list->openSubmenu(), nullptr);
 
+    // Entered from its parent by the keyboard, the menu makes the list its
+    // active entry: the first row is highlighted. Return with nothing
+    // highlighted then chooses nothing and keeps the menu.
+    list->setCurrentRow(-1);
+    submenu->setActiveAction(submenu->actions().constFirst());
+    EXPECT_EQ(list->currentRow(), 0);
+    list->setCurrentRow(-1);
+    key(submenu, Qt::Key_Return);
+    EXPECT_TRUE(submenu->isVisible());
+    EXPECT_TRUE(mFakes->processes->mOpened.isEmpty());
+
     // Return chooses the highlighted file and closes the menu.
+    list->setCurrentRow(rowOf(list, QStringLiteral("doc 0003.txt")));
     key(submenu, Qt::Key_Return);
     EXPECT_FALSE(submenu->isVisible());
     EXPECT_EQ(mFakes->processes->mOpened, QStringList{mBig + QStringLiteral("/doc 0003.txt")});
@@ -373,6 +385,21 @@ TEST_F(FolderListTest, PointerHighlightsOpensFoldersAndChooses)
     EXPECT_EQ(list->currentRow(), file);
     EXPECT_TRUE(VEXSession::waitUntil([&] { return list->openSubmenu() == nullptr; }, 3));
     EXPECT_FALSE(inner->isVisible());
+
+    // A press away from every menu while the row's submenu is on top closes
+    // all of them, choosing nothing.
+    mouse(viewport, QEvent::MouseButtonPress, centreOfRow(list, sub));
+    ASSERT_EQ(QApplication::activePopupWidget(), inner);
+    const QRect around = submenu->frameGeometry().united(inner->frameGeometry());
+    mouse(inner, QEvent::MouseButtonPress, QPoint(around.right() + 50, around.center().y()));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(submenu->isVisible());
+    EXPECT_TRUE(mFakes->processes->mOpened.isEmpty());
+    // Opened again: at the top, nothing highlighted.
+    submenu->popup(QPoint(40, 40));
+    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    list->scrollToRow(sub);
 
     // A click on a folder row opens it at once; a click on a file row while
     // the submenu is on top closes every menu and chooses the file.
