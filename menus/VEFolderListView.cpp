@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -16,6 +17,10 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -59,6 +64,41 @@ int menuChromeHeight(const QMenu* menu)
     const QMargins margins = menu->contentsMargins();
     return 2 * frame + margins.top() + margins.bottom();
 }
+
+// How many titles are measured whole when the widest is looked for.
+constexpr std::ptrdiff_t kWholeTitleMeasures = 32;
+
+// The widths of many titles. Shaping every whole title would cost most of an
+// opening; a title of Latin characters (space to the last Latin block, before
+// the combining marks) is instead taken as the sum of its characters'
+// advances, each measured once. Kerning and ligatures change such text by a
+// few pixels, mostly narrowing it. Any other title is measured whole.
+class TitleWidths {
+public:
+    explicit TitleWidths(const QFont& font) : mMetrics(font) { mAdvances.fill(-1); }
+
+    qreal width(const QString& title)
+    {
+        qreal sum = 0;
+        for (const QChar c : title) {
+            const char16_t code = c.unicode();
+            if (code < kFirst || code >= kEnd)
+                return mMetrics.horizontalAdvance(title);
+            qreal& advance = mAdvances[code - kFirst];
+            if (advance < 0)
+                advance = mMetrics.horizontalAdvance(c);
+            sum += advance;
+        }
+        return sum;
+    }
+    qreal exactWidth(const QString& title) const { return mMetrics.horizontalAdvance(title); }
+
+private:
+    static constexpr char16_t kFirst = 0x20;
+    static constexpr char16_t kEnd = 0x300;
+    QFontMetricsF mMetrics;
+    std::array<qreal, kEnd - kFirst> mAdvances;
+};
 
 QRect availableGeometryOf(const QWidget* widget)
 {
@@ -133,16 +173,25 @@ VEFolderListView::~VEFolderListView()
 
 void VEFolderListView::_measure()
 {
-    const QFontMetrics metrics(mHost->font());
     mIconSide = iconSideOf(mHost);
     mMaxIconWidth = mIconSide + 4;
-    // The one text measure over every row: the widest title sets the width.
-    int widest = 0;
+    // The widest title sets the width: the titles that measure widest by
+    // their characters are measured whole, and the widest of those counts.
+    TitleWidths widths(mHost->font());
+    std::vector<std::pair<qreal, int>> estimates;
+    estimates.reserve(static_cast<size_t>(rowCount()));
     bool anyFolder = false;
-    for (const Row& row : std::as_const(mRows)) {
-        widest = std::max(widest, metrics.horizontalAdvance(row.title));
-        anyFolder = anyFolder || row.folder;
+    for (int row = 0; row < rowCount(); ++row) {
+        estimates.emplace_back(widths.width(mRows.at(row).title), row);
+        anyFolder = anyFolder || mRows.at(row).folder;
     }
+    const auto candidates = std::min<std::ptrdiff_t>(kWholeTitleMeasures, std::ssize(estimates));
+    std::nth_element(estimates.begin(), estimates.begin() + std::max<std::ptrdiff_t>(0, candidates - 1), estimates.end(),
+                     std::greater<>());
+    qreal widestWidth = 0;
+    for (std::ptrdiff_t i = 0; i < candidates; ++i)
+        widestWidth = std::max(widestWidth, widths.exactWidth(mRows.at(estimates[static_cast<size_t>(i)].second).title));
+    const int widest = static_cast<int>(std::ceil(widestWidth));
     const QSize normal = entrySize(mHost, widest, false);
     const QSize submenu = anyFolder ? entrySize(mHost, widest, true) : normal;
     mRowHeight = std::max({1, normal.height(), submenu.height()});

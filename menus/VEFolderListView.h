@@ -65,6 +65,8 @@ public:
     int rowCount() const { return static_cast<int>(mRows.size()); }
     const Row& rowAt(int row) const { return mRows.at(row); }
     int rowHeight() const { return mRowHeight; }
+    // The width of a row: the widest title as a menu entry.
+    int rowWidth() const { return mRowWidth; }
     // The highlighted row; -1 when none.
     int currentRow() const { return mCurrentRow; }
     void setCurrentRow(int row);

@@ -206,6 +206,44 @@ TEST_F(FolderListTest, OnlyRowsInViewArePaintedWithIcons)
     }
 }
 
+TEST_F(FolderListTest, RowsAreAsWideAsTheWidestTitleInAMenu)
+{
+    VEListMenuItem probe(nullptr);
+    probe.setItemList({mBig});
+    probe.updateListMenu();
+    const int filler = VEFolderListView::rowsThatFit(qobject_cast<QMenu*>(probe.menu()->actions().at(1)->menu())) + 5;
+    for (int i = 0; i < filler; ++i)
+        touch(mBig + QStringLiteral("/f%1").arg(i));
+    // Kerned pairs, wide and narrow letters, ligatures, accents, other
+    // scripts, a name with "&": each the widest name of the folder in turn.
+    const QString names[] = {
+        QStringLiteral("AVAVAVAVAVAVAVAVAVAV To Ty.txt"),
+        QStringLiteral("WWWWWWWWWWWWWWWWWW.txt"),
+        QStringLiteral("office affine fflux ffi fl.txt"),
+        QStringLiteral("Ünïcödé naïve café façade.txt"),
+        QString::fromUtf8("日本語のファイル名前です.txt"),
+        QString::fromUtf8("تقرير السنة المالية النهائي.txt"),
+        QStringLiteral("Research & Development && Co.txt"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = mBig + QLatin1Char('/') + name;
+        touch(path);
+        VEListMenuItem item(nullptr);
+        // The same name as an entry of an ordinary menu.
+        item.setItemList({path});
+        item.updateListMenu();
+        const int entryWidth = item.menu()->actionGeometry(item.menu()->actions().at(1)).width();
+        VENSMenu* submenu = openBig(item);
+        const VEFolderListView* list = VEFolderListView::inMenu(submenu);
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->rowWidth(), entryWidth);
+        EXPECT_LE(list->rowWidth(), entryWidth + 4);
+        submenu->hide();
+        QFile::remove(path);
+    }
+}
+
 TEST_F(FolderListTest, ChoosingARowClosesTheMenusAndOpensOrRunsIt)
 {
     fillBig(200);
