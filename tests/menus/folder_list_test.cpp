@@ -5,6 +5,7 @@
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
 #include "services/VEFileManagerAdditions.h"
+#include "tests/menus/list_menu_support.h"
 #include "tests/support/VEXSession.h"
 
 #include <QAction>
@@ -25,29 +26,10 @@
 #include <utime.h>
 
 namespace {
+using listmenutest::entries;
+using listmenutest::setMTime;
+using listmenutest::touch;
 
-void touch(const QString& path, const QByteArray& contents = {})
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-void setMTime(const QString& path, time_t when)
-{
-    struct utimbuf times {when, when};
-    ::utime(QFile::encodeName(path).constData(), &times);
-}
-
-// The visible entries of an ordinary menu: titles, "-" for separators.
-QStringList entries(const QMenu* menu)
-{
-    QStringList titles;
-    for (const QAction* action : menu->actions())
-        if (action->isVisible())
-            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return titles;
-}
 
 void key(QWidget* receiver, int code)
 {
@@ -102,15 +84,23 @@ protected:
         touch(mBig + QStringLiteral("/R&D.txt"));
     }
 
-    // An item listing the big folder, its folder submenu opened.
-    VENSMenu* openBig(VEListMenuItem& item)
+    // An item listing the big folder, its folder submenu opened, and the
+    // submenu's list (none when it holds ordinary entries).
+    struct Opened {
+        VENSMenu* submenu = nullptr;
+        VEFolderListView* list = nullptr;
+    };
+    Opened openBig(VEListMenuItem& item)
     {
         item.setItemList({mBig});
         item.updateListMenu();
-        auto* submenu = qobject_cast<VENSMenu*>(item.menu()->actions().at(1)->menu());
-        if (submenu)
-            submenu->popup(QPoint(40, 40));
-        return submenu;
+        Opened opened;
+        opened.submenu = qobject_cast<VENSMenu*>(item.menu()->actions().at(1)->menu());
+        if (opened.submenu) {
+            opened.submenu->popup(QPoint(40, 40));
+            opened.list = VEFolderListView::inMenu(opened.submenu);
+        }
+        return opened;
     }
 
     int rowOf(const VEFolderListView* list, const QString& name) const
@@ -184,9 +174,7 @@ TEST_F(FolderListTest, OnlyRowsInViewArePaintedWithIcons)
         item.setItemList({mBig + QStringLiteral("/doc 0001.txt")});
         item.updateListMenu();
         const int entryHeight = item.menu()->actionGeometry(item.menu()->actions().at(1)).height();
-        VENSMenu* submenu = openBig(item);
-        ASSERT_NE(submenu, nullptr);
-        VEFolderListView* list = VEFolderListView::inMenu(submenu);
+        const auto [submenu, list] = openBig(item);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->rowHeight(), entryHeight);
         // As high as the screen allows: the menu stays on the screen.
@@ -234,8 +222,7 @@ TEST_F(FolderListTest, RowsAreAsWideAsTheWidestTitleInAMenu)
         item.setItemList({path});
         item.updateListMenu();
         const int entryWidth = item.menu()->actionGeometry(item.menu()->actions().at(1)).width();
-        VENSMenu* submenu = openBig(item);
-        const VEFolderListView* list = VEFolderListView::inMenu(submenu);
+        const auto [submenu, list] = openBig(item);
         ASSERT_NE(list, nullptr);
         EXPECT_GE(list->rowWidth(), entryWidth);
         EXPECT_LE(list->rowWidth(), entryWidth + 4);
@@ -266,8 +253,7 @@ TEST_F(FolderListTest, ChoosingARowClosesTheMenusAndOpensOrRunsIt)
         mFakes->processes->mOpened.clear();
         VEListMenuItem item(nullptr);
         item.setRunsScripts(c.runScripts);
-        VENSMenu* submenu = openBig(item);
-        VEFolderListView* list = VEFolderListView::inMenu(submenu);
+        const auto [submenu, list] = openBig(item);
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(submenu->isVisible());
         list->activateRow(rowOf(list, QFileInfo(c.path).fileName()));
@@ -282,8 +268,7 @@ TEST_F(FolderListTest, FolderRowsOpenSubmenusRefilledWhenTheFolderChanged)
 {
     fillBig(200);
     VEListMenuItem item(nullptr);
-    VENSMenu* submenu = openBig(item);
-    VEFolderListView* list = VEFolderListView::inMenu(submenu);
+    const auto [submenu, list] = openBig(item);
     ASSERT_NE(list, nullptr);
     const int sub = rowOf(list, QStringLiteral("Sub"));
     ASSERT_GE(sub, 0);
@@ -326,8 +311,7 @@ TEST_F(FolderListTest, KeyboardMovesChoosesAndEntersFolders)
 {
     fillBig(200);
     VEListMenuItem item(nullptr);
-    VENSMenu* submenu = openBig(item);
-    VEFolderListView* list = VEFolderListView::inMenu(submenu);
+    const auto [submenu, list] = openBig(item);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(QApplication::activePopupWidget(), submenu);
     EXPECT_EQ(list->currentRow(), -1);
@@ -397,8 +381,7 @@ TEST_F(FolderListTest, PointerHighlightsOpensFoldersAndChooses)
 {
     fillBig(200);
     VEListMenuItem item(nullptr);
-    VENSMenu* submenu = openBig(item);
-    VEFolderListView* list = VEFolderListView::inMenu(submenu);
+    const auto [submenu, list] = openBig(item);
     ASSERT_NE(list, nullptr);
     QWidget* viewport = list->viewport();
 
