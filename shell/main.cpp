@@ -29,7 +29,17 @@ QStringList fileArguments(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // The strip repaints a little at a time, the clock once a minute. Drawn
+    // through X shared memory, each repaint would first wait for the server to
+    // finish reading the previous one (a round trip at every minute); plain
+    // image requests wait for nothing. Only this program's own X connection is
+    // meant: the setting is gone again before anything is launched.
+    const bool drawingChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!drawingChosen)
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    if (!drawingChosen)
+        qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationDomain(QStringLiteral("corvane.com"));
     QApplication::setQuitOnLastWindowClosed(false);
