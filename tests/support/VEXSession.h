@@ -56,6 +56,8 @@ public:
     // none) and waits until it has taken over the screen.
     bool startWindowManager(const std::string& name = "openbox");
     void stopWindowManager();
+    // The window manager started here, or -1.
+    pid_t windowManagerPid() const { return mWindowManager; }
     // Starts an X client; returns its pid, or -1.
     pid_t startClient(const std::vector<std::string>& argv);
     // Stops a client started here (SIGTERM, then SIGKILL after a second).
