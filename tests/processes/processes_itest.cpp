@@ -494,8 +494,12 @@ TEST_F(ProcessesITest, AWindowIdGivenAgainNamesTheNewWindowsApplication)
         ASSERT_TRUE(waitVisible(before.psn, false));
         processes().showHideProcess(before.psn, true);
         const std::string windowsBefore = clientWindows();
-        // The next client starts while nothing asks the table.
+        // The next client starts while nothing asks the table, once the server
+        // has let the old one go.
+        std::string window = windowsBefore.substr(windowsBefore.rfind(' ') + 1);
+        window.erase(window.find_last_not_of(" \n") + 1);
         VEXSession::stopProcess(current);
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return session().run("xwininfo -id " + window + " >/dev/null 2>&1") != 0; }));
         current = session().startClient({clientsHelper(), "--class", "Again"});
         const std::string pid = "_NET_WM_PID(CARDINAL) = " + std::to_string(current) + "\n";
         ASSERT_TRUE(VEXSession::waitUntil([&] { return listedPid() == pid; }));
