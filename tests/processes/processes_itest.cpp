@@ -2,6 +2,7 @@
 // fluxbox, and no window manager at all).
 #include "platform/linux/VELinuxApplicationTable.h"
 #include "platform/linux/VELinuxProcesses.h"
+#include "platform/linux/VEX11.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "tests/support/VETestDesktop.h"
 #include "tests/support/VEXSession.h"
@@ -486,7 +487,7 @@ TEST_F(ProcessesITest, AWindowIdGivenAgainNamesTheNewWindowsApplication)
     bool reused = false;
     // The new client gets the lowest free client number, so its window the
     // old one's id, once the old client had the lowest free number itself.
-    for (int attempt = 0; attempt < 4 && !reused; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !reused; ++attempt) {
         before = launched().front();
         ASSERT_EQ(before.processIdentifier, current);
         // Hidden, then shown: a request the manager has yet to settle.
@@ -495,11 +496,18 @@ TEST_F(ProcessesITest, AWindowIdGivenAgainNamesTheNewWindowsApplication)
         processes().showHideProcess(before.psn, true);
         const std::string windowsBefore = clientWindows();
         // The next client starts while nothing asks the table, once the server
-        // has let the old one go.
-        std::string window = windowsBefore.substr(windowsBefore.rfind(' ') + 1);
-        window.erase(window.find_last_not_of(" \n") + 1);
+        // has let the old one go (asked on this program's own connection: any
+        // other client meanwhile could take the old one's number).
+        const auto window = static_cast<xcb_window_t>(std::stoul(windowsBefore.substr(windowsBefore.rfind(' ') + 1), nullptr, 16));
         VEXSession::stopProcess(current);
-        ASSERT_TRUE(VEXSession::waitUntil([&] { return session().run("xwininfo -id " + window + " >/dev/null 2>&1") != 0; }));
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            xcb_connection_t* c = VEX11::connection();
+            xcb_generic_error_t* error = nullptr;
+            std::free(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error));
+            const bool gone = error != nullptr;
+            std::free(error);
+            return gone;
+        }));
         current = session().startClient({clientsHelper(), "--class", "Again"});
         const std::string pid = "_NET_WM_PID(CARDINAL) = " + std::to_string(current) + "\n";
         ASSERT_TRUE(VEXSession::waitUntil([&] { return listedPid() == pid; }));
