@@ -165,6 +165,7 @@ void BM_FeedFetchAgainstCurl(benchmark::State& state)
 {
     LoopbackServer server(false);
     const QUrl url(QString::fromStdString(server.url()));
+    VEUpdateCheck::setFetcherPath(QStringLiteral(VELMORA_BUNDLE_DIR "/velmora-fetch"));
     std::vector<double> fetch;
     std::vector<double> curl;
     bool parsed = false;

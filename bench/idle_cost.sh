@@ -89,13 +89,17 @@ PY
   echo $!
 }
 
-# Measures one running process for the measuring time; prints
+# Measures one running process (pid, name) for the measuring time; prints
 # "cpu_ns wakeups round_trips seconds rss_kb".
 measure() {
   local pid=$1
   xdotool mousemove 400 500 2>/dev/null || true
   sleep "$settle"
-  kill -0 "$pid" 2>/dev/null || { echo "idle_cost: a measured program did not keep running" >&2; exit 1; }
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "idle_cost: $2 did not keep running" >&2
+    [ "$2" = velmora ] && tail -n 20 "$work/velmora.log" >&2
+    exit 1
+  fi
   local c0 w0 r0 t0 c1 w1 r1 t1 rss
   c0=$(cpu_ns "$pid"); w0=$(wakeups "$pid"); r0=$(round_trips); t0=$(now)
   sleep "$seconds"
@@ -125,13 +129,13 @@ for mode in collapsing_strip control_strip status_bar; do
   for round in $(seq 1 "$rounds"); do
     pid=$(start_velmora "$control" "$collapses")
     pids+=("$pid")
-    read -r vc vw vr vs rss < <(measure "$pid")
+    read -r vc vw vr vs rss < <(measure "$pid" velmora)
     stop "$pid"
     tint2 -c "$here/bench/tint2-idle.tint2rc" >/dev/null 2>&1 &
     peer=$!
     pids+=("$peer")
     : > "$work/xcb-count"
-    read -r pc pw _ ps _ < <(measure "$peer")
+    read -r pc pw _ ps _ < <(measure "$peer" tint2)
     stop "$peer"
     vel=$(awk -v c="$vc" -v s="$vs" 'BEGIN { printf "%.4f", c / 1e9 / s * 100 }')
     tin=$(awk -v c="$pc" -v s="$ps" 'BEGIN { printf "%.4f", c / 1e9 / s * 100 }')

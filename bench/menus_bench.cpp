@@ -1,8 +1,10 @@
 // A list menu's folder submenu of 10,000 entries (documents of a few types and
 // some folders), icons warm: the first opening lists the folder and makes the
-// entries; opening it again unchanged keeps them. Measured with the menu's
-// layout (its size), against `find DIR -maxdepth 1` over the same folder and a
-// plain Qt menu of 10,000 text entries made in the same run.
+// entries; opening it again unchanged keeps them. Each opening is timed from
+// the popup to the painted menu, against `find DIR -maxdepth 1` over the same
+// folder and a plain Qt menu of 10,000 text entries made, opened and painted in
+// the same run.
+#include "menus/VEFolderListView.h"
 #include "menus/VEListMenuItem.h"
 #include "services/VEIconManager.h"
 
@@ -10,11 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -58,45 +62,62 @@ double findTime(const QString& folder)
     return seconds(start);
 }
 
+// Opens the menu at the top-left of the screen and paints it (its own entries
+// and any widget in it): what the user waits for before the menu shows.
+void openAndPaint(QMenu* menu)
+{
+    menu->popup(QPoint(0, 0));
+    QPixmap picture(menu->size());
+    menu->render(&picture);
+}
+
 void BM_FolderSubmenuOf10000(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/Big");
     makeFolder(folder);
+    const auto makeItem = [&folder] {
+        auto item = std::make_unique<VEListMenuItem>(nullptr);
+        item->setItemList({folder});
+        item->updateListMenu();
+        return item;
+    };
+    const auto submenuOf = [](VEListMenuItem& item) {
+        return qobject_cast<VENSMenu*>(item.menu()->actions().at(1)->menu());
+    };
     // Icons warm: one opening fills the icon cache.
     {
-        VEListMenuItem warm(nullptr);
-        warm.addContentsOfFolderToMenuWithSubmenus(folder, new QMenu(&warm), true);
+        auto warm = makeItem();
+        openAndPaint(submenuOf(*warm));
+        submenuOf(*warm)->hide();
     }
     double bestFirst = 1e9;
     double bestAgain = 1e9;
     double bestPlain = 1e9;
     double bestFind = 1e9;
-    double bestFill = 1e9;
     for (auto _ : state) {
-        VEListMenuItem item(nullptr);
-        item.setItemList({folder});
-        item.updateListMenu();
-        auto* submenu = qobject_cast<VENSMenu*>(item.menu()->actions().at(1)->menu());
+        auto item = makeItem();
+        VENSMenu* submenu = submenuOf(*item);
+        // The submenu's opening lists the folder (its aboutToShow).
         auto start = std::chrono::steady_clock::now();
-        submenu->menuWillOpen();
-        const double fill = seconds(start);
-        benchmark::DoNotOptimize(submenu->sizeHint());
+        openAndPaint(submenu);
         const double first = seconds(start);
-        bestFill = std::min(bestFill, fill);
-        if (submenu->actions().size() != kEntries)
+        const VEFolderListView* list = VEFolderListView::inMenu(submenu);
+        if (!list || list->rowCount() != kEntries)
             state.SkipWithError("the submenu does not list the folder");
+        submenu->hide();
         start = std::chrono::steady_clock::now();
-        submenu->menuWillOpen();
-        benchmark::DoNotOptimize(submenu->sizeHint());
+        openAndPaint(submenu);
         const double again = seconds(start);
+        submenu->hide();
 
         QMenu plain;
         start = std::chrono::steady_clock::now();
         for (int i = 0; i < kEntries; ++i)
             plain.addAction(QStringLiteral("Document %1.txt").arg(i));
-        benchmark::DoNotOptimize(plain.sizeHint());
+        openAndPaint(&plain);
         const double plainTime = seconds(start);
+        plain.hide();
 
         bestFirst = std::min(bestFirst, first);
         bestAgain = std::min(bestAgain, again);
@@ -107,10 +128,12 @@ void BM_FolderSubmenuOf10000(benchmark::State& state)
     std::printf("list_menu_folder_10000_find_peer: %.2f ms (target reference)\n", bestFind * 1000);
     std::printf("list_menu_folder_10000_plain_qmenu_peer: %.1f ms (target reference)\n", bestPlain * 1000);
     std::printf("list_menu_folder_10000_first_open: %.1f ms (target <= 100 ms)\n", bestFirst * 1000);
-    std::printf("list_menu_folder_10000_first_open_entries_only: %.1f ms (target reference)\n", bestFill * 1000);
     std::printf("list_menu_folder_10000_first_open_vs_plain_qmenu: %.2f ratio (target reference)\n",
                 bestFirst / bestPlain);
+    std::printf("list_menu_folder_10000_first_open_vs_find: %.1f ratio (target reference)\n", bestFirst / bestFind);
     std::printf("list_menu_folder_10000_reopen_unchanged: %.3f ms (target <= 5 ms)\n", bestAgain * 1000);
+    std::printf("list_menu_folder_10000_reopen_vs_plain_qmenu: %.3f ratio (target reference)\n",
+                bestAgain / bestPlain);
     std::fflush(stdout);
 }
 BENCHMARK(BM_FolderSubmenuOf10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,7 @@
 # dpkg-shlibdeps finds the libraries the program needs. The release archive is
 # put together by scripts/package from the built tree.
 set(VELMORA_INSTALL_BUNDLE opt/velmora/Velmora.app)
-install(TARGETS Velmora RUNTIME DESTINATION ${VELMORA_INSTALL_BUNDLE})
+install(TARGETS Velmora velmora-fetch RUNTIME DESTINATION ${VELMORA_INSTALL_BUNDLE})
 install(DIRECTORY ${VELMORA_BUNDLE_RESOURCES}/ DESTINATION ${VELMORA_INSTALL_BUNDLE}/Resources
         PATTERN ".keep" EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/velmora.desktop DESTINATION usr/share/applications)

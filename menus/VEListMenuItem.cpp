@@ -1,5 +1,6 @@
 #include "menus/VEListMenuItem.h"
 
+#include "menus/VEFolderListView.h"
 #include "menus/VEMenusSupport.h"
 #include "menus/VEScripts.h"
 #include "services/VEFileManagerAdditions.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QSet>
+#include <QWidgetAction>
 
 const QString VEListMenuItem::kSeparatorMarker = QStringLiteral("<SeparatorItem>");
 
@@ -148,9 +150,7 @@ QAction* VEListMenuItem::_addEntryForPath(QMenu* menu, const QString& path, bool
     if (withSubmenu) {
         // The submenu's own action is the folder's entry; it opens the submenu.
         auto* submenu = new VENSMenu(menu);
-        submenu->setWillOpenCallbackTarget(this);
-        if (mUseLargeIcons)
-            submenu->setStyleSheet(QStringLiteral("QMenu { icon-size: %1px; }").arg(VEIconManager::kLargeSide));
+        _prepareFolderSubmenu(submenu);
         action = submenu->menuAction();
     } else {
         action = new QAction(menu);
@@ -162,16 +162,30 @@ QAction* VEListMenuItem::_addEntryForPath(QMenu* menu, const QString& path, bool
     action->setText(text);
     action->setData(path);
     action->setIconVisibleInMenu(true);
-    const QPixmap icon = VEIconManager::sharedIconManager().iconForFileSmall(path, !mUseLargeIcons);
-    if (!icon.isNull()) {
-        // Entries of one type share their picture: one icon per picture.
-        auto cached = mMenuIcons.constFind(icon.cacheKey());
-        if (cached == mMenuIcons.constEnd())
-            cached = mMenuIcons.insert(icon.cacheKey(), QIcon(icon));
-        action->setIcon(*cached);
-    }
+    const QIcon icon = _iconForPath(path);
+    if (!icon.isNull())
+        action->setIcon(icon);
     menu->addAction(action);
     return action;
+}
+
+QIcon VEListMenuItem::_iconForPath(const QString& path)
+{
+    const QPixmap icon = VEIconManager::sharedIconManager().iconForFileSmall(path, !mUseLargeIcons);
+    if (icon.isNull())
+        return {};
+    // Entries of one type share their picture: one icon per picture.
+    auto cached = mMenuIcons.constFind(icon.cacheKey());
+    if (cached == mMenuIcons.constEnd())
+        cached = mMenuIcons.insert(icon.cacheKey(), QIcon(icon));
+    return *cached;
+}
+
+void VEListMenuItem::_prepareFolderSubmenu(VENSMenu* submenu)
+{
+    submenu->setWillOpenCallbackTarget(this);
+    if (mUseLargeIcons)
+        submenu->setStyleSheet(QStringLiteral("QMenu { icon-size: %1px; }").arg(VEIconManager::kLargeSide));
 }
 
 void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, QMenu* menu, bool withSubmenus)
@@ -185,6 +199,29 @@ void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, 
     if (withSubmenus) {
         const QStringList found = VEFileManagerAdditions::directoriesAtPath(path);
         folders = QSet<QString>(found.begin(), found.end());
+    }
+    // A folder submenu holding more entries than its screen shows at once
+    // lists them in one scrolling list, which makes and draws only the rows in
+    // view: a menu entry per file would cost far more, and would scroll anyway.
+    if (withSubmenus && menu != mMenu.data() && menu->actions().isEmpty() &&
+        contents.size() > VEFolderListView::rowsThatFit(menu)) {
+        QVector<VEFolderListView::Row> rows;
+        rows.reserve(contents.size());
+        for (const QString& itemPath : contents)
+            rows.push_back({itemPath, _titleForPath(itemPath), folders.contains(itemPath)});
+        const QPointer<VEListMenuItem> self(this);
+        VEFolderListView::Callbacks callbacks;
+        callbacks.iconForPath = [self](const QString& itemPath) { return self ? self->_iconForPath(itemPath) : QIcon(); };
+        callbacks.choosePath = [self](const QString& itemPath) {
+            if (self)
+                self->_selectedPath(itemPath);
+        };
+        callbacks.prepareSubmenu = [self](VENSMenu* submenu) {
+            if (self)
+                self->_prepareFolderSubmenu(submenu);
+        };
+        VEFolderListView::addToMenu(menu, std::move(rows), std::move(callbacks));
+        return;
     }
     for (const QString& itemPath : contents)
         _addEntryForPath(menu, itemPath, folders.contains(itemPath));
@@ -281,7 +318,11 @@ void VEListMenuItem::mouseDown(QMouseEvent* event)
 
 void VEListMenuItem::selectedItem(QAction* sender)
 {
-    const QString path = representedPath(sender);
+    _selectedPath(representedPath(sender));
+}
+
+void VEListMenuItem::_selectedPath(const QString& path)
+{
     if (path.isEmpty())
         return;
     // A script that cannot be started is opened like any other file.

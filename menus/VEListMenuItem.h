@@ -24,7 +24,9 @@ class VEListMenuFilesModel;
 // it when the item runs scripts and the entry is a script. A folder becomes an
 // entry whose submenu lists its contents when it opens (and again whenever the
 // folder's timestamp changed since), or, with "show folder contents", its
-// contents are spliced into the main menu.
+// contents are spliced into the main menu. A folder submenu with more entries
+// than its screen shows at once holds them in one scrolling list
+// (VEFolderListView) instead of one menu entry each.
 //
 // The menu is built at the first click and kept until something drops it: a new
 // entry list, a change of the display options, an edit of the entries in the
@@ -78,11 +80,14 @@ public:
     bool _topLevelFoldersHaveChanged();
     // The action of every menu entry: runs or opens the entry's path.
     void selectedItem(QAction* sender);
+    // The same for a path chosen in a large folder's list.
+    void _selectedPath(const QString& path);
     // Releases the menu; the next click builds it again.
     void _dropMenu();
 
     // The title of a path's menu entry and the icon (small unless large icons).
     QString _titleForPath(const QString& path) const;
+    QIcon _iconForPath(const QString& path);
 
     // The settings pane ("ListItemPrefs"), built on the first request and kept.
     QWidget* preferencesView() override;
@@ -124,6 +129,8 @@ private:
     // The menu entry for a path; with a submenu, an empty folder submenu whose
     // opening fills it.
     QAction* _addEntryForPath(QMenu* menu, const QString& path, bool withSubmenu);
+    // A new folder submenu: this item fills it when it opens.
+    void _prepareFolderSubmenu(VENSMenu* submenu);
     void _buildPreferencesView();
     void _refreshPreferencesView();
     void _reloadFilesTable();

@@ -10,12 +10,24 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
-#include <curl/curl.h>
+#include <QCoreApplication>
+#include <QFile>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,31 +35,6 @@ const QString kEntryKey = QStringLiteral("Velmora");
 const QString kVersionKey = QStringLiteral("Version");
 const QString kLinkKey = QStringLiteral("Link");
 const QString kDownloadKey = QStringLiteral("Download");
-
-void initialiseCurl()
-{
-    // Once per process, never cleaned up: a check abandoned at quit may still be
-    // inside libcurl while the process ends.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct Body {
-    QByteArray data;
-    bool tooLarge = false;
-};
-
-size_t appendToBody(char* bytes, size_t size, size_t count, void* user)
-{
-    auto* body = static_cast<Body*>(user);
-    const size_t length = size * count;
-    if (body->data.size() + static_cast<qint64>(length) > VEUpdateCheck::kMaxFeedBytes) {
-        body->tooLarge = true;
-        return 0; // ends the transfer with a write error
-    }
-    body->data.append(bytes, static_cast<qsizetype>(length));
-    return length;
-}
 
 bool isWebURL(const QUrl& url)
 {
@@ -61,35 +48,34 @@ bool isWebURL(const QUrl& url)
 
 class VEUpdateCheck::Cancellation {
 public:
+    Cancellation()
+    {
+        if (::pipe2(mWake, O_CLOEXEC | O_NONBLOCK) != 0)
+            mWake[0] = mWake[1] = -1;
+    }
+    ~Cancellation()
+    {
+        for (int fd : mWake)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    Cancellation(const Cancellation&) = delete;
+    Cancellation& operator=(const Cancellation&) = delete;
+
     void cancel()
     {
-        std::lock_guard lock(mMutex);
-        mCancelled = true;
-        if (mMulti)
-            curl_multi_wakeup(mMulti);
+        if (mCancelled.exchange(true) || mWake[1] < 0)
+            return;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(mWake[1], &byte, 1);
     }
-    bool isCancelled() const
-    {
-        std::lock_guard lock(mMutex);
-        return mCancelled;
-    }
-    // The transfer to wake on cancel(); false when already cancelled.
-    bool attach(CURLM* multi)
-    {
-        std::lock_guard lock(mMutex);
-        mMulti = mCancelled ? nullptr : multi;
-        return !mCancelled;
-    }
-    void detach()
-    {
-        std::lock_guard lock(mMutex);
-        mMulti = nullptr;
-    }
+    bool isCancelled() const { return mCancelled.load(); }
+    // Becomes readable once cancel() has been called; -1 when none could be made.
+    int wakeDescriptor() const { return mWake[0]; }
 
 private:
-    mutable std::mutex mMutex;
-    bool mCancelled = false;
-    CURLM* mMulti = nullptr;
+    std::atomic<bool> mCancelled = false;
+    int mWake[2] = {-1, -1};
 };
 
 // ---------------------------------------------------------------- decisions
@@ -136,6 +122,37 @@ QList<QUrl> VEUpdateCheck::urlsToOpen(const VEPlistDictionary& entry)
 
 // ---------------------------------------------------------------- fetching
 
+QString& VEUpdateCheck::fetcherPathStorage()
+{
+    static QString path;
+    return path;
+}
+
+QString VEUpdateCheck::fetcherPath()
+{
+    const QString& chosen = fetcherPathStorage();
+    if (!chosen.isEmpty())
+        return chosen;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/velmora-fetch");
+}
+
+void VEUpdateCheck::setFetcherPath(const QString& path)
+{
+    fetcherPathStorage() = path;
+}
+
+namespace {
+
+// Ends the fetching program at once and collects it.
+void stopFetcher(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
 std::optional<QByteArray> VEUpdateCheck::fetch(const QUrl& url, const std::shared_ptr<Cancellation>& cancellation)
 {
     const QString scheme = url.scheme().toLower();
@@ -143,70 +160,76 @@ std::optional<QByteArray> VEUpdateCheck::fetch(const QUrl& url, const std::share
     if (!url.isValid() || url.host().isEmpty() ||
         !(scheme == QLatin1String("https") || (scheme == QLatin1String("http") && loopback)))
         return std::nullopt;
-    initialiseCurl();
-
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
-    if (!easy || !multi) {
-        curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
+    if (cancellation && cancellation->isCancelled())
         return std::nullopt;
-    }
-    Body body;
+
+    // The transfer runs in a program of its own (velmora-fetch), so that this
+    // one never maps the network libraries; the body comes through a pipe.
+    const QByteArray program = QFile::encodeName(fetcherPath());
     const QByteArray address = url.toEncoded();
-    // A loopback server (tests) may be plain http and is never reached through
-    // a proxy; everything else is https only, redirects included.
-    const char* protocols = loopback ? "http,https" : "https";
-    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    std::vector<char*> arguments = {const_cast<char*>(program.constData())};
     if (loopback)
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxFeedBytes));
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Velmora/" VELMORA_VERSION_STRING);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendToBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-#if LIBCURL_VERSION_NUM >= 0x075700
-    // Cleaning up does not wait for a name lookup still running.
-    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-#endif
-    curl_multi_add_handle(multi, easy);
+        arguments.push_back(const_cast<char*>("--loopback"));
+    arguments.push_back(const_cast<char*>(address.constData()));
+    arguments.push_back(nullptr);
 
-    bool succeeded = false;
-    if (!cancellation || cancellation->attach(multi)) {
-        for (;;) {
-            int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK)
-                break;
-            if (running == 0) {
-                int queued = 0;
-                while (CURLMsg* message = curl_multi_info_read(multi, &queued))
-                    if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
-                        succeeded = message->data.result == CURLE_OK;
-                break;
-            }
-            if (cancellation && cancellation->isCancelled())
-                break;
-            if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
-                break;
-        }
-        if (cancellation)
-            cancellation->detach();
-    }
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
-    curl_multi_cleanup(multi);
-    if (!succeeded || body.tooLarge)
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0)
         return std::nullopt;
-    return body.data;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    if (spawned != 0) {
+        ::close(output[0]);
+        return std::nullopt;
+    }
+
+    // Reads until the program closes its output, giving way at once to a
+    // cancellation; a program that outlives its own limits is ended.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTotalTimeoutMs + kConnectTimeoutMs);
+    QByteArray body;
+    bool complete = false;
+    for (;;) {
+        pollfd watched[2] = {{output[0], POLLIN, 0}, {cancellation ? cancellation->wakeDescriptor() : -1, POLLIN, 0}};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || (cancellation && cancellation->isCancelled()))
+            break;
+        const int ready = ::poll(watched, 2, static_cast<int>(std::min<long long>(left, 1000)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0 || !(watched[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char chunk[16384];
+        const ssize_t n = ::read(output[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            complete = n == 0;
+            break;
+        }
+        if (body.size() + n > kMaxFeedBytes)
+            break;
+        body.append(chunk, n);
+    }
+    ::close(output[0]);
+    if (!complete) {
+        stopFetcher(pid);
+        return std::nullopt;
+    }
+    int status = 0;
+    pid_t ended;
+    while ((ended = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (ended != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return body;
 }
 
 // ---------------------------------------------------------------- the thread

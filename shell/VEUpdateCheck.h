@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/VEPropertyList.h"
+#include "shell/VEFeedLimits.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,9 +19,11 @@ class QObject;
 //
 // The feed is a property list at the maker's server ("/versions.xml", see
 // VEUpdateServer) whose "Velmora" dictionary names the newest "Version", a web
-// page "Link" and an optional "Download". The check fetches it with libcurl on
-// a thread of its own (https only, or http from a loopback server; certificates
-// checked; at most 1 MiB, 10 s to connect, 30 s in all, five redirects), parses
+// page "Link" and an optional "Download". The check fetches it from a thread of
+// its own through the program velmora-fetch, which links libcurl so that this
+// program never maps the network libraries (https only, or http from a loopback
+// server; certificates checked; at most 1 MiB, 10 s to connect, 30 s in all,
+// five redirects), parses
 // it with the project's property-list reader and, when the version is neither
 // current nor the skipped one, hands the entry to the main thread, holding the
 // dialog lock until the question has been answered.
@@ -32,10 +35,10 @@ class QObject;
 class VEUpdateCheck final {
 public:
     // What the check may transfer and how long it may take.
-    static constexpr qint64 kMaxFeedBytes = 1024 * 1024;
-    static constexpr long kConnectTimeoutMs = 10'000;
-    static constexpr long kTotalTimeoutMs = 30'000;
-    static constexpr long kMaxRedirects = 5;
+    static constexpr qint64 kMaxFeedBytes = VEFeedLimits::kMaxBytes;
+    static constexpr long kConnectTimeoutMs = VEFeedLimits::kConnectTimeoutMs;
+    static constexpr long kTotalTimeoutMs = VEFeedLimits::kTotalTimeoutMs;
+    static constexpr long kMaxRedirects = VEFeedLimits::kMaxRedirects;
     static inline const QString kFeedPath = QStringLiteral("/versions.xml");
     static inline const QString kSkipVersionKey = QStringLiteral("SkipVersion");
 
@@ -57,12 +60,18 @@ public:
 
     // Fetches a URL under the limits above; blocking. None on any failure (no
     // connection, an HTTP error, a body over the limit, a redirect loop, a
-    // scheme other than https or loopback http, a cancellation).
+    // scheme other than https or loopback http, a cancellation, no fetching
+    // program). A cancellation ends the fetching program at once.
     static std::optional<QByteArray> fetch(const QUrl& url, const std::shared_ptr<Cancellation>& cancellation = {});
 
     // Starts the check of the feed at url on a new thread. ask runs on the
     // thread of context (the main thread) with the entry to offer, and the check
     // waits for it to return; it never runs once the check is destroyed.
+    // The fetching program: velmora-fetch beside the running program, unless
+    // another was set (tests, whose programs live elsewhere).
+    static QString fetcherPath();
+    static void setFetcherPath(const QString& path);
+
     VEUpdateCheck(const QUrl& url, QObject* context, std::function<void(const VEPlistDictionary&)> ask);
     ~VEUpdateCheck();
     VEUpdateCheck(const VEUpdateCheck&) = delete;
@@ -74,6 +83,7 @@ public:
     bool waitForFinished(int milliseconds) const;
 
 private:
+    static QString& fetcherPathStorage();
     struct State;
     std::shared_ptr<State> mState;
     std::thread mThread;

@@ -1,4 +1,5 @@
 #include "menus/VEListMenuItem.h"
+#include "tests/menus/list_menu_support.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
 #include "services/VEFileManagerAdditions.h"
@@ -19,32 +20,10 @@
 #include <utime.h>
 
 namespace {
+using listmenutest::entries;
+using listmenutest::setMTime;
+using listmenutest::touch;
 
-void touch(const QString& path, const QByteArray& contents = {})
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-// Moves a folder's modification time, so that a change within one second counts.
-void setMTime(const QString& path, time_t when)
-{
-    struct utimbuf times {when, when};
-    ::utime(QFile::encodeName(path).constData(), &times);
-}
-
-// The visible entries of a menu: titles, "-" for separators.
-QStringList entries(const QMenu* menu)
-{
-    QStringList titles;
-    for (const QAction* action : menu->actions()) {
-        if (!action->isVisible())
-            continue;
-        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    }
-    return titles;
-}
 
 // The same in name order: folders list in the platform's order.
 QStringList sortedEntries(const QMenu* menu)

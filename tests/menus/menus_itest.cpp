@@ -2,6 +2,7 @@
 // submenus, opening with the default application, launching and hiding real
 // clients, and scripts whose paths a shell would misread.
 #include "menus/VEActionMenuItem.h"
+#include "menus/VEFolderListView.h"
 #include "menus/VEListMenuItem.h"
 #include "platform/VEProcessService.h"
 #include "platform/linux/VELinuxApplicationTable.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -180,6 +182,87 @@ TEST(MenusIntegration, FolderSubmenuRefreshesAndEntriesOpenWithTheDefaultApplica
     EXPECT_EQ(linesOf(gDesktop.recordFile), QStringList{notes});
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/pwned")));
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/pwned")));
+}
+
+TEST(MenusIntegration, LargeFolderListsInOneScrollingSubmenuAndOpensTheEntryUnderThePointer)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/Archive");
+    QDir().mkpath(folder + QStringLiteral("/Sub"));
+    VETestDesktop::writeFile(folder + QStringLiteral("/Sub/inside.txt"), "inside");
+    for (int i = 0; i < 2000; ++i)
+        VETestDesktop::writeFile(folder + QStringLiteral("/note %1.txt").arg(i), "note");
+
+    auto* item = new VEListMenuItem(nullptr);
+    item->setTitle(QStringLiteral("Archive"));
+    item->setItemList({folder});
+    StripWindow strip(item);
+    const auto pointTo = [](const QPoint& at) {
+        session().run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()));
+    };
+
+    int rows = 0;
+    QStringList inside;
+    QString chosen;
+    clickAndWhileOpen(item, [&](QMenu* menu) {
+        // The pointer on the folder's entry opens its submenu: one list.
+        QAction* entry = menu->actions().at(1);
+        pointTo(menu->mapToGlobal(menu->actionGeometry(entry).center()));
+        QMenu* submenu = entry->menu();
+        ASSERT_NE(submenu, nullptr);
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return submenu->isVisible() && VEFolderListView::inMenu(submenu); }));
+        VEFolderListView* list = VEFolderListView::inMenu(submenu);
+        rows = list->rowCount();
+        EXPECT_LE(submenu->frameGeometry().bottom(), submenu->screen()->geometry().bottom());
+        const auto centre = [list](int row) { return list->viewport()->mapToGlobal(list->visualRowRect(row).center()); };
+
+        // Resting on the folder's row opens its own submenu beside the list.
+        int sub = 0;
+        while (sub < rows && !list->rowAt(sub).folder)
+            ++sub;
+        ASSERT_LT(sub, rows);
+        list->scrollToRow(sub);
+        pointTo(centre(sub));
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return list->openSubmenu() && list->openSubmenu()->isVisible(); }));
+        if (QMenu* open = list->openSubmenu())
+            inside = titles(open);
+
+        // The pointer on a file row highlights it; a click opens that file.
+        const int file = sub > 0 ? sub - 1 : sub + 1;
+        pointTo(centre(file));
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return list->currentRow() == file; }));
+        chosen = list->rowAt(file).path;
+        session().run("xdotool click 1");
+        EXPECT_TRUE(VEXSession::waitUntil([] { return !QApplication::activePopupWidget(); }));
+    });
+    EXPECT_EQ(rows, 2001);
+    EXPECT_EQ(inside, QStringList{QStringLiteral("inside.txt")});
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return linesOf(gDesktop.recordFile).contains(chosen); }, 10))
+        << linesOf(gDesktop.recordFile).join(QLatin1Char(' ')).toStdString();
+
+    // The keyboard: Right enters the list at its first row, Down moves, Return
+    // opens the highlighted file.
+    QString keyed;
+    clickAndWhileOpen(item, [&](QMenu* menu) {
+        key("Down");
+        key("Right");
+        QMenu* submenu = menu->actions().at(1)->menu();
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return submenu->isVisible(); }));
+        VEFolderListView* list = VEFolderListView::inMenu(submenu);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return list->currentRow() == 0; }));
+        int target = 1;
+        while (target < list->rowCount() && list->rowAt(target).folder)
+            ++target;
+        for (int i = 0; i < target; ++i)
+            key("Down");
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return list->currentRow() == target; }));
+        keyed = list->rowAt(target).path;
+        key("Return");
+    });
+    ASSERT_FALSE(keyed.isEmpty());
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return linesOf(gDesktop.recordFile).contains(keyed); }, 10));
 }
 
 TEST(MenusIntegration, ActionButtonLaunchesThenHidesAllVisibleApplications)

@@ -146,7 +146,8 @@ TEST(Package, ArchiveAndDebianPackageHoldTheProgram)
     EXPECT_EQ(QFileInfo(files.deb).fileName(), QStringLiteral("velmora_3.0.5_%1.deb").arg(debArch));
 
     const QStringList listing = QString::fromStdString(run("tar -tzf " + quoted(files.archive))).split(QLatin1Char('\n'));
-    for (const char* entry : {"Velmora 3.0.5/", "Velmora 3.0.5/Velmora.app/Velmora", "Velmora 3.0.5/VelmoraUpdater",
+    for (const char* entry : {"Velmora 3.0.5/", "Velmora 3.0.5/Velmora.app/Velmora",
+                              "Velmora 3.0.5/Velmora.app/velmora-fetch", "Velmora 3.0.5/VelmoraUpdater",
                               "Velmora 3.0.5/Velmora.app/Resources/Velmora.png"})
         EXPECT_TRUE(listing.contains(QLatin1String(entry))) << entry;
     for (const QString& entry : listing)
@@ -166,9 +167,12 @@ TEST(Package, ArchiveAndDebianPackageHoldTheProgram)
                              " ./usr/share/applications/velmora.desktop\n",
                              " ./usr/share/icons/hicolor/256x256/apps/velmora.png\n"})
         EXPECT_TRUE(contents.contains(QLatin1String(path))) << path;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("-rwxr-xr-x root/root .* \\./opt/velmora/Velmora.app/Velmora\n"))
-                    .match(contents)
-                    .hasMatch());
+    for (const char* program : {"Velmora", "velmora-fetch"})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("-rwxr-xr-x root/root .* \\./opt/velmora/Velmora.app/%1\n")
+                                           .arg(QLatin1String(program)))
+                        .match(contents)
+                        .hasMatch())
+            << program;
     // The desktop entry starts the packaged program.
     const std::string entry = run("dpkg-deb --fsys-tarfile " + quoted(files.deb) +
                                   " | tar -xO ./usr/share/applications/velmora.desktop");

@@ -1,10 +1,11 @@
-// The update check for real: libcurl against a loopback HTTP server (feeds,
+// The update check for real: the fetching program against a loopback HTTP server (feeds,
 // huge, silent and looping servers), and the Velmora program asking, skipping,
 // opening URLs through the desktop's handler and quitting during a check.
 #include "shell/VEUpdateCheck.h"
 #include "tests/updater/dist_test_support.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <csignal>
 #include <thread>
 
@@ -13,11 +14,51 @@ using namespace dist_test;
 namespace {
 
 const std::string kVelmora = VELMORA_BUNDLE_DIR "/Velmora";
+
+// This test program lives outside the bundle: it fetches through the bundle's
+// fetching program, as Velmora does.
+[[maybe_unused]] const bool kFetcherChosen = [] {
+    VEUpdateCheck::setFetcherPath(QStringLiteral(VELMORA_BUNDLE_DIR "/velmora-fetch"));
+    return true;
+}();
 const std::string kAlert = "^Velmora Update$";
 
 bool eventually(const std::function<bool()>& condition, double seconds = 10)
 {
     return VEXSession::waitUntil(condition, seconds);
+}
+
+// The fetching programs running as children of a process.
+int fetchersOf(pid_t parent)
+{
+    int count = 0;
+    for (const QFileInfo& entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(entry.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ..."; the name may hold spaces, the last ")" ends it.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (close > 0 && rest.size() > 1 && line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1) == "velmora-fetch" &&
+            rest[1].toInt() == parent)
+            ++count;
+    }
+    return count;
+}
+
+// The network libraries a process has mapped.
+QStringList networkLibrariesOf(pid_t pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no maps)")};
+    QStringList found;
+    const QString text = QString::fromLatin1(maps.readAll());
+    for (const char* name : {"libcurl", "libssl", "libcrypto", "libgnutls", "libnghttp2", "libssh2"})
+        if (text.contains(QLatin1String(name)))
+            found.append(QLatin1String(name));
+    return found;
 }
 
 TEST(UpdateFetch, ServesFeedsAndRefusesWhatItMustNot)
@@ -68,10 +109,29 @@ TEST(UpdateFetch, CancellingEndsASilentOrSlowTransferAtOnce)
                                                       [](const VEPlistDictionary&) { ADD_FAILURE() << "asked"; });
         ASSERT_TRUE(eventually([&] { return server.requests().contains(path); }, 5));
         EXPECT_FALSE(check->isFinished());
+        EXPECT_EQ(fetchersOf(::getpid()), 1);
         timer.start();
         check.reset();
         EXPECT_LT(timer.elapsed(), 200);
+        // The fetching program was ended, not left behind.
+        EXPECT_EQ(fetchersOf(::getpid()), 0);
     }
+}
+
+TEST(UpdateFetch, WithoutItsFetchingProgramFetchesNothing)
+{
+    FeedServer server;
+    ASSERT_GT(server.port, 0);
+    server.serveVersion(QStringLiteral("3.1"));
+    const QString fetcher = VEUpdateCheck::fetcherPath();
+    QTemporaryDir empty;
+    for (const QString& path : {empty.filePath(QStringLiteral("velmora-fetch")), empty.path(), QStringLiteral("/bin/false")}) {
+        SCOPED_TRACE(path.toStdString());
+        VEUpdateCheck::setFetcherPath(path);
+        EXPECT_FALSE(VEUpdateCheck::fetch(QUrl(server.url(QStringLiteral("/versions.xml")))));
+    }
+    VEUpdateCheck::setFetcherPath(fetcher);
+    EXPECT_TRUE(VEUpdateCheck::fetch(QUrl(server.url(QStringLiteral("/versions.xml")))));
 }
 
 // Starts Velmora with the given settings against the server, as a later
@@ -146,7 +206,7 @@ TEST(UpdateCheckProgram, UpdateNowOpensLinkThenDownloadWithTheDesktopsHandler)
     EXPECT_FALSE(home.settings().contains(QStringLiteral("SkipVersion")));
 }
 
-TEST(UpdateCheckProgram, CurrentVersionAsksNothing)
+TEST(UpdateCheckProgram, CurrentVersionAsksNothingAndLeavesNoNetworkLibraryMapped)
 {
     PrivateHome home;
     FeedServer server;
@@ -156,6 +216,10 @@ TEST(UpdateCheckProgram, CurrentVersionAsksNothing)
     ASSERT_TRUE(eventually([&] { return !server.requests().isEmpty(); }));
     VEXSession::waitUntil([] { return false; }, 1.0);
     EXPECT_TRUE(windowsNamed(kAlert).empty());
+    // The program that keeps running checked through its fetching program,
+    // which is gone, and maps none of the network libraries itself.
+    EXPECT_TRUE(eventually([&] { return fetchersOf(pid) == 0; }, 5));
+    EXPECT_EQ(networkLibrariesOf(pid).join(QStringLiteral(", ")).toStdString(), "");
     ::kill(pid, SIGTERM);
     int status = 0;
     ASSERT_TRUE(waitForExit(pid, &status));
@@ -183,6 +247,8 @@ TEST(UpdateCheckProgram, SilentServerDelaysNothingAndQuitEndsWithinOneSecond)
     ASSERT_TRUE(waitForExit(pid, &status, 5));
     EXPECT_LT(quitting.elapsed(), 1000);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Quitting ended the fetching program still waiting for the server.
+    EXPECT_TRUE(eventually([&] { return fetchersOf(pid) == 0 && fetchersOf(1) == 0 && fetchersOf(::getpid()) == 0; }, 2));
     EXPECT_TRUE(home.settings().contains(QStringLiteral("MenuItems")));
 }
 

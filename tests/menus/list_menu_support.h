@@ -1,0 +1,39 @@
+#pragma once
+
+// Helpers of the list menu tests: files, folder times and menu entries.
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <utime.h>
+
+namespace listmenutest {
+
+inline void touch(const QString& path, const QByteArray& contents = {})
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+// Moves a folder's modification time, so that a change within one second counts.
+inline void setMTime(const QString& path, time_t when)
+{
+    struct utimbuf times {when, when};
+    ::utime(QFile::encodeName(path).constData(), &times);
+}
+
+// The visible entries of a menu: titles, "-" for separators.
+inline QStringList entries(const QMenu* menu)
+{
+    QStringList titles;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return titles;
+}
+
+} // namespace listmenutest
