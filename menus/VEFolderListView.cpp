@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -49,9 +51,14 @@ QSize entrySize(const QMenu* menu, int textWidth, bool submenu)
     option.fontMetrics = QFontMetrics(option.font);
     option.menuItemType = submenu ? QStyleOptionMenuItem::SubMenu : QStyleOptionMenuItem::Normal;
     option.checkType = QStyleOptionMenuItem::NotCheckable;
-    option.maxIconWidth = iconSideOf(menu) + 4;
+    const int side = iconSideOf(menu);
+    option.maxIconWidth = side + 4;
     option.text = QStringLiteral("X");
-    const int height = std::max(option.fontMetrics.height(), iconSideOf(menu));
+    // The style makes room for an entry's icon only when there is one.
+    QPixmap icon(side, side);
+    icon.fill(Qt::transparent);
+    option.icon = QIcon(icon);
+    const int height = std::max(option.fontMetrics.height(), side);
     return menu->style()->sizeFromContents(QStyle::CT_MenuItem, &option, QSize(textWidth, height), menu);
 }
 

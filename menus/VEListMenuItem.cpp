@@ -185,7 +185,7 @@ void VEListMenuItem::_prepareFolderSubmenu(VENSMenu* submenu)
 {
     submenu->setWillOpenCallbackTarget(this);
     if (mUseLargeIcons)
-        submenu->setStyleSheet(QStringLiteral("QMenu { icon-size: %1px; }").arg(VEIconManager::kLargeSide));
+        VEMenusSupport::setUsesLargeIcons(submenu);
 }
 
 void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, QMenu* menu, bool withSubmenus)
@@ -232,7 +232,7 @@ void VEListMenuItem::updateListMenu()
     _dropMenu();
     auto* menu = new VENSMenu(QString());
     if (mUseLargeIcons)
-        menu->setStyleSheet(QStringLiteral("QMenu { icon-size: %1px; }").arg(VEIconManager::kLargeSide));
+        VEMenusSupport::setUsesLargeIcons(menu);
     // The pull-down's title entry: never shown.
     auto* placeholder = new QAction(QString(), menu);
     placeholder->setVisible(false);

@@ -5,9 +5,13 @@
 #include "services/VEWorkspaceAdditions.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 #include <QImageReader>
+#include <QMenu>
+#include <QPointer>
+#include <QProxyStyle>
 
 namespace VEMenusSupport {
 
@@ -95,6 +99,34 @@ void openPathWithFeedback(const QString& path)
     else
         workspace.openFile(path);
     VEIconManager::sharedIconManager().fadeOutIconForFile(path);
+}
+
+namespace {
+
+// The application's style with the large icon size for menu entries.
+class VELargeIconMenuStyle final : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SmallIconSize)
+            return VEIconManager::kLargeSide;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
+
+void setUsesLargeIcons(QMenu* menu)
+{
+    if (!menu)
+        return;
+    // One style for every such menu, kept until the application goes.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new VELargeIconMenuStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    menu->setStyle(style);
 }
 
 } // namespace VEMenusSupport

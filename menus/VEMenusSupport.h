@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QMenu;
+
 // Small helpers shared by the list menu and the action button.
 namespace VEMenusSupport {
 
@@ -34,5 +36,10 @@ QPixmap pictureFromFile(const QString& path);
 // Opens the path: an application's desktop entry is launched, any other file or
 // folder opens with its default application. Then the launch feedback shows.
 void openPathWithFeedback(const QString& path);
+
+// Gives a menu large icons: its entries draw their icons at the large icon
+// size and are made high enough to hold them (a style sheet's icon size would
+// draw them larger but leave the entries at their small height).
+void setUsesLargeIcons(QMenu* menu);
 
 } // namespace VEMenusSupport

@@ -21,33 +21,44 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
+// The body, in a buffer that never holds more than the limit. (Plain C
+// memory: the program needs nothing of the C++ library, which it then does
+// not load, and it starts as fast as curl's own program.)
 struct Body {
-    std::string data;
+    char* data = nullptr;
+    size_t size = 0;
     bool tooLarge = false;
+    ~Body() { std::free(data); }
 };
 
 size_t appendToBody(char* bytes, size_t size, size_t count, void* user)
 {
     auto* body = static_cast<Body*>(user);
     const size_t length = size * count;
-    if (body->data.size() + length > static_cast<size_t>(VEFeedLimits::kMaxBytes)) {
+    if (body->size + length > static_cast<size_t>(VEFeedLimits::kMaxBytes)) {
         body->tooLarge = true;
         return 0; // ends the transfer with a write error
     }
-    body->data.append(bytes, length);
+    char* grown = static_cast<char*>(std::realloc(body->data, body->size + length));
+    if (!grown && body->size + length > 0)
+        return 0;
+    body->data = grown;
+    if (length > 0)
+        std::memcpy(body->data + body->size, bytes, length);
+    body->size += length;
     return length;
 }
 
-bool writeAll(int fd, const std::string& data)
+bool writeAll(int fd, const Body& body)
 {
     size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    while (written < body.size) {
+        const ssize_t n = ::write(fd, body.data + written, body.size - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -114,5 +125,5 @@ int main(int argc, char** argv)
     Body body;
     const bool fetched = fetch(url, loopback, body);
     curl_global_cleanup();
-    return fetched && writeAll(STDOUT_FILENO, body.data) ? 0 : 1;
+    return fetched && writeAll(STDOUT_FILENO, body) ? 0 : 1;
 }

@@ -3,12 +3,14 @@
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
 #include "services/VEFileManagerAdditions.h"
+#include "services/VEIconManager.h"
 #include "strip/VEMenuItemRegistry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
@@ -188,6 +190,41 @@ TEST_F(ListMenuTest, MenuOfApplicationSeparatorAndFolder)
     submenu->menuWillOpen();
     EXPECT_EQ(sortedEntries(submenu),
               (QStringList{QStringLiteral("Sub"), QStringLiteral("added.txt"), QStringLiteral("report.txt")}));
+}
+
+TEST_F(ListMenuTest, EntriesAreAsHighAsTheirIcons)
+{
+    // Small and large icons, in the main menu and in a folder's submenu: each
+    // entry holds its whole icon, and large icons make higher entries.
+    int smallHeight = 0;
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large icons" : "small icons");
+        const int side = large ? VEIconManager::kLargeSide : VEIconManager::kSmallSide;
+        VEListMenuItem item(nullptr);
+        item.setUsesLargeIcons(large);
+        item.setItemList({path(QStringLiteral("notes.txt")), path(QStringLiteral("F"))});
+        item.updateListMenu();
+        QMenu* menu = item.menu();
+        ASSERT_NE(menu, nullptr);
+        auto* submenu = qobject_cast<VENSMenu*>(entryTitled(menu, QStringLiteral("F"))->menu());
+        ASSERT_NE(submenu, nullptr);
+        submenu->menuWillOpen();
+        for (QMenu* shown : {menu, static_cast<QMenu*>(submenu)}) {
+            shown->ensurePolished();
+            shown->adjustSize();
+            for (QAction* action : shown->actions()) {
+                if (!action->isVisible() || action->icon().isNull())
+                    continue;
+                SCOPED_TRACE(action->text().toStdString());
+                EXPECT_GE(shown->actionGeometry(action).height(), side);
+                EXPECT_EQ(shown->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, shown), side);
+                if (large)
+                    EXPECT_GT(shown->actionGeometry(action).height(), smallHeight);
+                else
+                    smallHeight = std::max(smallHeight, shown->actionGeometry(action).height());
+            }
+        }
+    }
 }
 
 TEST_F(ListMenuTest, EmptyListShowsNoFilesFound)
