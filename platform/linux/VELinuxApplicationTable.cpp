@@ -83,6 +83,9 @@ struct ClientInfo {
     Identity identity;
     int wmState = -1;
     std::vector<uint32_t> netStates;
+    // Known from an earlier refresh, but now another process's window: the
+    // server gave the id of a window that is gone to a new one.
+    bool reused = false;
     // Without a window manager only.
     bool viewable = false;
     bool overrideRedirect = false;
@@ -107,10 +110,12 @@ std::vector<PendingClient> sendClientRequests(xcb_connection_t* c, const VELinux
         PendingClient p{};
         p.window = w;
         const auto known = identities.constFind(w);
+        // The pid is asked every time: a window id comes back for a new window
+        // once its window is gone, usually for the next client's window.
+        p.pid = ask(c, w, a.wmPid, 1);
         if (known != identities.constEnd()) {
             p.known = &known.value();
         } else {
-            p.pid = ask(c, w, a.wmPid, 1);
             p.machine = ask(c, w, XCB_ATOM_WM_CLIENT_MACHINE, 64);
             p.wmClass = ask(c, w, XCB_ATOM_WM_CLASS, 128);
             p.type = ask(c, w, a.wmWindowType, 32);
@@ -132,10 +137,11 @@ std::vector<ClientInfo> collectClients(xcb_connection_t* c, const std::vector<Pe
         ClientInfo info;
         info.window = p.window;
         info.exists = true;
+        const PropertyReply pid = take(c, p.pid);
         if (p.known) {
             info.identity = *p.known;
+            info.reused = firstLong(pid) != p.known->pid;
         } else {
-            const PropertyReply pid = take(c, p.pid);
             const PropertyReply machine = take(c, p.machine);
             const PropertyReply wmClass = take(c, p.wmClass);
             const PropertyReply type = take(c, p.type);
@@ -269,8 +275,13 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::current()
 
 namespace {
 
-// How long a requested state stands in for the server's before it is given up.
+// How long a requested state stands in for the server's, and is watched when
+// the window does not change.
 constexpr qint64 kRequestedStateLifetimeMs = 2000;
+// How long a window's state must stay the same before it counts as settled.
+constexpr qint64 kSettleMs = 400;
+// How often a request the window manager did not carry out is sent again.
+constexpr int kMaxResends = 2;
 
 qint64 monotonicMs()
 {
@@ -281,13 +292,156 @@ qint64 monotonicMs()
 
 void VELinuxApplicationTable::noteIconic(uint32_t window, bool iconic)
 {
-    mRequested.insert(window, Requested{iconic, monotonicMs() + kRequestedStateLifetimeMs});
+    Requested requested;
+    requested.iconic = iconic;
+    requested.until = monotonicMs() + kRequestedStateLifetimeMs;
+    // Only other clients' windows are watched (this program's own event masks
+    // are Qt's), and only under a window manager.
+    const VEProcessSerialNumber owner = ownerOf(window);
+    requested.watched = mSnapshot.managed && owner != kVENoProcess && owner != kVECurrentProcess &&
+                        QCoreApplication::instance() && VEX11::connection();
+    mRequested.insert(window, requested);
     for (Application& application : mSnapshot.applications) {
         for (Window& w : application.windows) {
             if (w.id == window)
                 w.iconic = iconic;
         }
     }
+    if (requested.watched) {
+        _watchRequest(window);
+        _scheduleRequestCheck();
+    }
+}
+
+xcb_void_cookie_t VELinuxApplicationTable::requestManagedState(xcb_connection_t* c, uint32_t window, bool iconic)
+{
+    const Atoms* a = atoms();
+    if (!iconic || !a) {
+        // Mapping an iconified window asks its manager to restore it.
+        return xcb_map_window_checked(c, window);
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = a->wmChangeState;
+    event.data.data32[0] = 3; // IconicState
+    return xcb_send_event_checked(c, 0, VEX11::rootWindow(),
+                                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                                  reinterpret_cast<const char*>(&event));
+}
+
+void VELinuxApplicationTable::_watchRequest(uint32_t window)
+{
+    _installFilter();
+    if (mPropertyWatched.contains(window))
+        return;
+    xcb_connection_t* c = VEX11::connection();
+    // The same selection the input service makes on client windows for their
+    // struts; a window gone meanwhile gives an error, taken here.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask));
+    if (!error)
+        mPropertyWatched.insert(window);
+    std::free(error);
+}
+
+void VELinuxApplicationTable::_scheduleRequestCheck()
+{
+    qint64 next = -1;
+    for (const Requested& requested : std::as_const(mRequested)) {
+        if (!requested.watched)
+            continue;
+        const qint64 due = requested.changedAt != 0 ? std::min(requested.changedAt + kSettleMs, requested.until)
+                                                    : requested.until;
+        next = next < 0 ? due : std::min(next, due);
+    }
+    if (next < 0) {
+        if (mRequestTimer)
+            mRequestTimer->stop();
+        return;
+    }
+    if (!mRequestTimer) {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        mRequestTimer = new QTimer(application);
+        mRequestTimer->setSingleShot(true);
+        QObject::connect(mRequestTimer, &QTimer::timeout, application, [this] { _checkRequests(); });
+    }
+    mRequestTimer->start(static_cast<int>(std::clamp<qint64>(next - monotonicMs(), 0, kRequestedStateLifetimeMs)));
+}
+
+void VELinuxApplicationTable::_checkRequests()
+{
+    xcb_connection_t* c = VEX11::connection();
+    const Atoms* a = atoms();
+    const qint64 now = monotonicMs();
+    struct Asked {
+        uint32_t window;
+        xcb_get_property_cookie_t wmState;
+    };
+    std::vector<Asked> asked;
+    for (auto it = mRequested.begin(); it != mRequested.end();) {
+        const Requested& requested = *it;
+        if (!requested.watched || !c || !a) {
+            // A connection gone: nothing can be asked any more.
+            if (requested.watched)
+                it = mRequested.erase(it);
+            else
+                ++it;
+            continue;
+        }
+        if ((requested.changedAt != 0 && now - requested.changedAt >= kSettleMs) || now >= requested.until)
+            asked.push_back({it.key(), ask(c, it.key(), a->wmState, 2)});
+        ++it;
+    }
+    bool changed = false;
+    {
+        std::vector<xcb_void_cookie_t> resent;
+        for (const Asked& question : asked) {
+            xcb_generic_error_t* error = nullptr;
+            PropertyReply wmState(xcb_get_property_reply(c, question.wmState, &error));
+            const bool gone = error != nullptr;
+            std::free(error);
+            auto requested = mRequested.find(question.window);
+            if (requested == mRequested.end())
+                continue;
+            const bool hasState = wmState && wmState->type != XCB_NONE && wmState->format == 32 &&
+                                  xcb_get_property_value_length(wmState.get()) >= 4;
+            const uint32_t state = hasState ? firstLong(wmState) : 0;
+            // Destroyed, or withdrawn by its client: never mapped again from here.
+            if (gone || state == 0) {
+                mRequested.erase(requested);
+                changed = true;
+                continue;
+            }
+            const bool iconic = state == 3;
+            if (iconic == requested->iconic) {
+                // Settled as asked: from here on the server answers, and a
+                // later change (another client's) is left alone.
+                mRequested.erase(requested);
+                changed = true;
+            } else if (requested->resends < kMaxResends) {
+                resent.push_back(requestManagedState(c, question.window, requested->iconic));
+                ++requested->resends;
+                requested->changedAt = 0;
+                requested->until = now + kRequestedStateLifetimeMs;
+            } else {
+                // The manager keeps the other state: its answer stands.
+                mRequested.erase(requested);
+                changed = true;
+            }
+        }
+        for (const xcb_void_cookie_t cookie : resent)
+            std::free(xcb_request_check(c, cookie));
+        if (!resent.empty())
+            xcb_flush(c);
+    }
+    if (changed)
+        invalidate();
+    _scheduleRequestCheck();
 }
 
 VEProcessSerialNumber VELinuxApplicationTable::ownerOf(uint32_t window) const
@@ -328,6 +482,28 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
     std::vector<PendingClient> pending = sendClientRequests(c, *a, clientList, false, mIdentities);
     const bool managed = check != 0 && firstLong(take(c, checkOfCheck)) == check;
     std::vector<ClientInfo> clients = collectClients(c, pending, false);
+    // Windows whose ids came back for new windows are asked again whole; what
+    // was asked of their predecessors is forgotten.
+    std::vector<uint32_t> reused;
+    for (const ClientInfo& info : clients) {
+        if (info.reused)
+            reused.push_back(info.window);
+    }
+    if (!reused.empty()) {
+        std::vector<ClientInfo> fresh = collectClients(c, sendClientRequests(c, *a, reused, false, {}), false);
+        for (ClientInfo& info : clients) {
+            if (!info.reused)
+                continue;
+            for (ClientInfo& again : fresh) {
+                if (again.window == info.window)
+                    info = std::move(again);
+            }
+        }
+        for (const uint32_t window : reused) {
+            mRequested.remove(window);
+            mPropertyWatched.remove(window);
+        }
+    }
 
     if (!managed) {
         // No window manager: the root window's mapped top-level windows. The
@@ -402,9 +578,13 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
             window.iconic = info.wmState == 3 || (info.wmState < 0 && contains(info.netStates, a->stateHidden));
         else
             window.iconic = !info.viewable;
-        // A state asked for stands until the server shows it.
+        // A state asked for stands until the server shows it; a watched one
+        // for as long as it is watched (the server may pass through it while
+        // older requests are carried out).
         if (const auto requested = mRequested.find(info.window); requested != mRequested.end()) {
-            if (requested->iconic == window.iconic || requested->until <= monotonicMs())
+            if (requested->watched)
+                window.iconic = requested->iconic;
+            else if (requested->iconic == window.iconic || requested->until <= monotonicMs())
                 mRequested.erase(requested);
             else
                 window.iconic = requested->iconic;
@@ -461,6 +641,14 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::refresh()
             if (info.identity.pid != 0)
                 mIdentities.insert(info.window, info.identity);
         }
+    }
+    // A window id the server gives out again names a window whose events
+    // were never selected.
+    for (auto it = mPropertyWatched.begin(); it != mPropertyWatched.end();) {
+        if (owners.contains(*it))
+            ++it;
+        else
+            it = mPropertyWatched.erase(it);
     }
     for (auto it = mRequested.begin(); it != mRequested.end();) {
         if (owners.contains(it.key()))
@@ -550,10 +738,8 @@ int VELinuxApplicationTable::addChangeObserver(std::function<void()> callback)
     xcb_connection_t* c = VEX11::connection();
     if (!c || !callback || !atoms())
         return 0;
-    if (!mFilter)
-        mFilter = std::make_unique<TableEventFilter>(this);
+    _installFilter();
     if (!mFollowing || mFollowedConnection != c) {
-        QCoreApplication::instance()->installNativeEventFilter(mFilter.get());
         // Qt's own selection on the root window includes property changes;
         // from here on they are followed.
         mFollowing = true;
@@ -564,6 +750,17 @@ int VELinuxApplicationTable::addChangeObserver(std::function<void()> callback)
     const int identifier = mNextObserver++;
     mChangeObservers.emplace(identifier, std::move(callback));
     return identifier;
+}
+
+void VELinuxApplicationTable::_installFilter()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || mFilterApplication == application)
+        return;
+    if (!mFilter)
+        mFilter = std::make_unique<TableEventFilter>(this);
+    application->installNativeEventFilter(mFilter.get());
+    mFilterApplication = application;
 }
 
 void VELinuxApplicationTable::removeChangeObserver(int identifier)
@@ -588,12 +785,25 @@ void VELinuxApplicationTable::_watchCheckWindow(uint32_t check)
 
 void VELinuxApplicationTable::handleEvent(const void* message)
 {
-    if (!mFollowing)
-        return;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const uint8_t type = event->response_type & 0x7f;
     const Atoms* a = atoms();
     if (!a)
+        return;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        // A watched request's window changed its state: it is looked at once
+        // the state has settled.
+        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (property->atom == a->wmState) {
+            if (const auto requested = mRequested.find(property->window);
+                requested != mRequested.end() && requested->watched) {
+                requested->changedAt = monotonicMs();
+                _scheduleRequestCheck();
+            }
+            return;
+        }
+    }
+    if (!mFollowing)
         return;
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);

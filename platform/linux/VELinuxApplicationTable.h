@@ -3,6 +3,7 @@
 #include "platform/VEProcessService.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <cstdint>
@@ -10,6 +11,10 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include <xcb/xcb.h>
+
+class QCoreApplication;
+class QTimer;
 
 // The running applications of the X desktop, shared by the process and
 // front-process backends so that both name an application by the same process
@@ -26,8 +31,9 @@
 // for the client list, in stacking order.
 //
 // Every query sends all its X requests before it reads the first reply (two
-// round trips for a full refresh, one for the front process when the client
-// list has not changed). Windows that vanish between requests are skipped.
+// round trips for a full refresh, a third when a window id came back for a new
+// window; one for the front process when the client list has not changed).
+// Windows that vanish between requests are skipped.
 // Main thread only.
 class VELinuxApplicationTable {
 public:
@@ -75,10 +81,25 @@ public:
     const Snapshot& current();
     void invalidate() { mTurnSnapshotValid = false; }
     // Records the state a request just asked for. The window manager carries it
-    // out a moment later: until the server's state agrees (or, should the
-    // manager never do it, for two seconds) every answer, fresh ones included,
-    // gives the state asked for.
+    // out a moment later: meanwhile every answer, fresh ones included, gives
+    // the state asked for.
+    //
+    // Under a window manager the request is then watched through the window's
+    // WM_STATE changes until the window settles (its state unchanged for a
+    // moment; two seconds when it does not change at all). Requests can cross:
+    // a show sent while the manager has yet to carry out an earlier hide finds
+    // the window still mapped and does nothing, and the hide lands last; or
+    // another client asks for the other state meanwhile. Settled as asked, the
+    // server answers from then on; settled on the other state, the request is
+    // sent again, twice at most, and then the server's state is the answer.
+    // A window that was withdrawn or destroyed is never asked again. Without a
+    // window manager the requests go to the windows directly and cannot cross:
+    // the state asked for stands until the server shows it, or for two seconds.
     void noteIconic(uint32_t window, bool iconic);
+    // Asks the window manager to iconify (WM_CHANGE_STATE) or restore (map)
+    // a managed client window. The request is checked: the caller takes its
+    // error, for a window may be gone.
+    static xcb_void_cookie_t requestManagedState(xcb_connection_t* c, uint32_t window, bool iconic);
 
     // The owner of the active window: an application's serial number,
     // kVECurrentProcess for this program's windows, kVENoProcess for none.
@@ -129,15 +150,31 @@ private:
     uint32_t mLastCheckWindow = 0;
     QHash<uint32_t, VEProcessSerialNumber> mWindowOwners;
     // The identities of the clients of the last refresh: a window still in the
-    // client list is asked only for its state.
+    // client list is asked only for its state and pid (a new pid: the id was
+    // given to another process's new window).
     QHash<uint32_t, Identity> mIdentities;
-    // States asked for and not yet confirmed by the server: window -> (iconic,
-    // the monotonic time in milliseconds after which it is given up).
+    // States asked for and not yet confirmed by the server (times are
+    // monotonic milliseconds).
     struct Requested {
         bool iconic = false;
+        // The end of the watch (or of the hold, when not watched).
         qint64 until = 0;
+        // Watched through the window's state changes (under a window manager).
+        bool watched = false;
+        // The last state change of the window since the request, or 0.
+        qint64 changedAt = 0;
+        // How often the request was sent again.
+        int resends = 0;
     };
     QHash<uint32_t, Requested> mRequested;
+    // Client windows whose property changes this connection selected.
+    QSet<uint32_t> mPropertyWatched;
+    QPointer<QTimer> mRequestTimer;
+    void _watchRequest(uint32_t window);
+    void _scheduleRequestCheck();
+    void _checkRequests();
+    void _installFilter();
+    QPointer<QCoreApplication> mFilterApplication;
 
     // What the events say (valid while mFollowing): the front process can be
     // answered from mActiveWindow without asking the server.

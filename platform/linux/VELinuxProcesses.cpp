@@ -12,8 +12,6 @@ namespace {
 
 using Table = VELinuxApplicationTable;
 
-constexpr uint32_t kIconicState = 3;
-
 // The EWMH connection and the number of the screen whose root is ours, or -1.
 int ewmhScreen(xcb_ewmh_connection_t* ewmh)
 {
@@ -43,21 +41,6 @@ void requestClose(xcb_window_t window)
     const int screen = ewmhScreen(ewmh);
     if (screen >= 0)
         xcb_ewmh_request_close_window(ewmh, screen, window, XCB_CURRENT_TIME, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-}
-
-void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
-                std::initializer_list<uint32_t> data)
-{
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = type;
-    size_t i = 0;
-    for (const uint32_t value : data)
-        event.data.data32[i++] = value;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&event));
 }
 
 // Requests on other clients' windows may fail when a window has just gone:
@@ -163,12 +146,10 @@ void VELinuxProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
             if (window.iconic != visible)
                 continue; // already as asked
             table.noteIconic(window.id, !visible);
-            if (visible) {
+            if (visible)
                 table.mUnmappedByUs.remove(window.id);
-                // Mapping an iconified window asks its manager to restore it.
-                requests.add(xcb_map_window_checked(c, window.id));
-            } else if (snapshot.managed) {
-                sendToRoot(c, VEX11::rootWindow(), window.id, a->wmChangeState, {kIconicState});
+            if (snapshot.managed || visible) {
+                requests.add(Table::requestManagedState(c, window.id, !visible));
             } else {
                 table.mUnmappedByUs.insert(window.id);
                 requests.add(xcb_unmap_window_checked(c, window.id));

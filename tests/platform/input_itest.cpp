@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -147,4 +148,28 @@ TEST(VELinuxInput, MenuBarHeightIsTheBandADockReservesAtTheTop)
     legacy.hide();
     EXPECT_TRUE(VEXSession::waitUntil([] { return input().menuBarHeight() == 0.0f; }))
         << "read " << input().menuBarHeight();
+}
+
+// Keys and buttons a test leaves held down (a key's release can go astray when
+// its window closes on the press) would repeat into the following tests: the
+// session releases them between tests.
+TEST(VELinuxInput, KeysAndButtonsLeftHeldAreReleasedBetweenTests)
+{
+    auto keysDown = [] {
+        int down = 0;
+        xcb_connection_t* c = VEX11::connection();
+        if (xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr)) {
+            for (const uint8_t byte : keymap->keys)
+                down += __builtin_popcount(byte);
+            std::free(keymap);
+        }
+        return down;
+    };
+    ASSERT_TRUE(xdotool("mousemove 640 400 keydown shift keydown Return mousedown 1"));
+    ASSERT_TRUE(VEXSession::waitUntil(
+        [&] { return input().button() && input().currentKeyModifiers() == VEShiftKeyBit && keysDown() == 2; }));
+    ASSERT_TRUE(VEXSession::current().resetForNextTest());
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return keysDown() == 0; })) << keysDown() << " keys down";
+    EXPECT_TRUE(VEXSession::waitUntil([] { return !input().button(); }));
+    EXPECT_EQ(input().currentKeyModifiers(), 0u);
 }

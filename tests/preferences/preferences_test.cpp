@@ -861,7 +861,10 @@ TEST_F(PreferencesTest, EarlierCopiesOnThisDisplayAreAskedToQuit)
     // Two processes named "Velmora" (copies of sleep): one on this display,
     // one on another display of the same user.
     const QString program = mData.path() + QStringLiteral("/Velmora");
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    // Copied by another process: while this process has the copy open for
+    // writing, a child that another of its threads forks meanwhile inherits
+    // the descriptor, and starting the copy fails ("Text file busy").
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("/bin/sleep"), program}), 0);
     qputenv("DISPLAY", ":4711");
     auto start = [&](const char* display) {
         auto* process = new QProcess;

@@ -2,6 +2,7 @@
 // fluxbox, and no window manager at all).
 #include "platform/linux/VELinuxApplicationTable.h"
 #include "platform/linux/VELinuxProcesses.h"
+#include "platform/linux/VEX11.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "tests/support/VETestDesktop.h"
 #include "tests/support/VEXSession.h"
@@ -12,7 +13,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <xcb/xcb.h>
 #include <sys/wait.h>
@@ -62,12 +65,24 @@ protected:
         return result;
     }
 
-    // Starts a client and waits until the list has grown to `count` applications.
+    // Starts a client and waits until the list has grown to `count` applications
+    // and, for a client that sets its pid (xlogo and xeyes set none), until its
+    // pid is known: a client may set it a moment after its window appeared, and
+    // its windows group by class until then.
     pid_t start(const std::vector<std::string>& argv, size_t count)
     {
         const pid_t pid = session().startClient(argv);
         EXPECT_GT(pid, 0);
-        EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().size() == count; }, 10))
+        const bool setsPid = argv[0] != "xlogo" && argv[0] != "xeyes" && std::find(argv.begin(), argv.end(), "--no-pid") == argv.end() &&
+                             std::find(argv.begin(), argv.end(), "--dock") == argv.end();
+        EXPECT_TRUE(VEXSession::waitUntil(
+            [&] {
+                const auto applications = launched();
+                return applications.size() == count &&
+                       (!setsPid || std::any_of(applications.begin(), applications.end(),
+                                                [&](const auto& a) { return a.processIdentifier == pid; }));
+            },
+            10))
             << argv[0] << ": " << paths().join(QLatin1Char(' ')).toStdString();
         return pid;
     }
@@ -233,6 +248,9 @@ TEST_F(ProcessesITest, ActivatingAHiddenApplicationRestoresEveryWindow)
         return session().output("xwininfo -name '" + name + "'").find("IsViewable") != std::string::npos;
     };
     ASSERT_TRUE(VEXSession::waitUntil([&] { return viewable("TwoWindows 1") && viewable("TwoWindows 2"); }));
+    // Both windows are in the window manager's list: hiding hides both.
+    ASSERT_TRUE(VEXSession::waitUntil(
+        [&] { return VELinuxApplicationTable::shared().refresh().applications.front().windows.size() == 2; }));
     processes().showHideProcess(two, false);
     ASSERT_TRUE(waitVisible(two, false));
     ASSERT_TRUE(waitOffScreen("'TwoWindows 1'"));
@@ -261,6 +279,11 @@ TEST_F(ProcessesITest, BackToBackRequestsAreSeenAtOnce)
         ASSERT_TRUE(visible(clock));
     }
     ASSERT_TRUE(waitVisible(clock, true));
+    // The window manager ends on the last request, however the requests
+    // crossed on their way (it may pass through the other state first).
+    EXPECT_TRUE(VEXSession::waitUntil(
+        [&] { return session().output("xprop -name xclock WM_STATE").find("Normal") != std::string::npos; }, 10));
+    EXPECT_TRUE(waitVisible(clock, true));
 
     // Hiding the last two visible applications back to back brings the Finder
     // forward.
@@ -280,6 +303,71 @@ TEST_F(ProcessesITest, BackToBackRequestsAreSeenAtOnce)
         EXPECT_TRUE(waitVisible(logo, true));
         EXPECT_TRUE(waitFront(logo));
         EXPECT_TRUE(waitVisible(clock, false));
+    }
+}
+
+// Requests that cross on their way to the window manager: a show that reaches
+// the server while the manager has yet to carry out a hide finds the window
+// still mapped and does nothing, and the hide lands last; or another client
+// iconifies the window right after the show. The manager is held meanwhile
+// (stopped), so that the requests queue up exactly so. Whatever the order, the
+// window ends as the program last asked, and the program's answer agrees.
+TEST_F(ProcessesITest, AShowCrossedByAHideStillEndsShown)
+{
+    launch({"xclock"}, kXClock);
+    const auto clock = application(kXClock).psn;
+    ASSERT_TRUE(waitVisible(clock, true));
+    const pid_t manager = session().windowManagerPid();
+    ASSERT_GT(manager, 0);
+    auto wmState = [&](const char* state) {
+        return session().output("xprop -name xclock WM_STATE").find(state) != std::string::npos;
+    };
+    // Holds the manager until it has really stopped, runs the requests and
+    // lets the manager go on.
+    auto whileManagerHeld = [&](const std::function<void()>& requests) {
+        ::kill(manager, SIGSTOP);
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(manager));
+            return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") T ");
+        }));
+        requests();
+        ::kill(manager, SIGCONT);
+    };
+    struct Crossing {
+        const char* name;
+        bool hiddenBefore;
+        std::function<void()> requests;
+    };
+    const Crossing crossings[] = {
+        {"an earlier hide of the program's own", false,
+         [&] {
+             processes().showHideProcess(clock, false);
+             processes().showHideProcess(clock, true);
+         }},
+        {"another client's iconify right after the show", true,
+         [&] {
+             processes().showHideProcess(clock, true);
+             session().run("xdotool search --name '^xclock$' windowminimize");
+         }},
+    };
+    for (const Crossing& crossing : crossings) {
+        SCOPED_TRACE(crossing.name);
+        if (crossing.hiddenBefore) {
+            processes().showHideProcess(clock, false);
+            ASSERT_TRUE(waitVisible(clock, false));
+            ASSERT_TRUE(waitOffScreen("xclock"));
+        }
+        whileManagerHeld(crossing.requests);
+        EXPECT_TRUE(visible(clock));
+        // The manager carries out the crossing iconify last...
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return wmState("Iconic"); }));
+        // ...and then the show again, and keeps it.
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return wmState("Normal"); }));
+        EXPECT_TRUE(waitVisible(clock, true));
+        VEXSession::waitUntil([] { return false; }, 2.5);
+        EXPECT_TRUE(wmState("Normal"));
+        VELinuxApplicationTable::shared().invalidate();
+        EXPECT_TRUE(visible(clock));
     }
 }
 
@@ -382,6 +470,59 @@ TEST_F(ProcessesITest, VanishedWindowsAndWindowManagerRestartsAreHarmless)
     EXPECT_TRUE(waitFront(clock));
     processes().sendQuitEvent(clock);
     EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().empty(); }));
+}
+
+// The server gives a window id out again once its window is gone, usually to
+// the next client's first window: what was known or asked of the old window
+// must not stick to the new one.
+TEST_F(ProcessesITest, AWindowIdGivenAgainNamesTheNewWindowsApplication)
+{
+    auto clientWindows = [&] { return session().output("xprop -root _NET_CLIENT_LIST"); };
+    auto listedPid = [&] {
+        return session().output("xprop -id \"$(xprop -root _NET_CLIENT_LIST | sed 's/.*# //;s/,.*//')\" _NET_WM_PID "
+                                "2>/dev/null");
+    };
+    pid_t current = start({clientsHelper(), "--class", "Again"}, 1);
+    VELaunchedApplication before;
+    bool reused = false;
+    // The new client gets the lowest free client number, so its window the
+    // old one's id, once the old client had the lowest free number itself.
+    for (int attempt = 0; attempt < 8 && !reused; ++attempt) {
+        before = launched().front();
+        ASSERT_EQ(before.processIdentifier, current);
+        // Hidden, then shown: a request the manager has yet to settle.
+        processes().showHideProcess(before.psn, false);
+        ASSERT_TRUE(waitVisible(before.psn, false));
+        processes().showHideProcess(before.psn, true);
+        const std::string windowsBefore = clientWindows();
+        // The next client starts while nothing asks the table, once the server
+        // has let the old one go (asked on this program's own connection: any
+        // other client meanwhile could take the old one's number).
+        const auto window = static_cast<xcb_window_t>(std::stoul(windowsBefore.substr(windowsBefore.rfind(' ') + 1), nullptr, 16));
+        VEXSession::stopProcess(current);
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            xcb_connection_t* c = VEX11::connection();
+            xcb_generic_error_t* error = nullptr;
+            std::free(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error));
+            const bool gone = error != nullptr;
+            std::free(error);
+            return gone;
+        }));
+        current = session().startClient({clientsHelper(), "--class", "Again"});
+        const std::string pid = "_NET_WM_PID(CARDINAL) = " + std::to_string(current) + "\n";
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return listedPid() == pid; }));
+        reused = clientWindows() == windowsBefore;
+    }
+    ASSERT_TRUE(reused) << "the server never gave the id again";
+
+    const auto after = launched();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.front().processIdentifier, current);
+    EXPECT_NE(after.front().psn, before.psn);
+    EXPECT_TRUE(visible(after.front().psn));
+    processes().showHideProcess(after.front().psn, false);
+    EXPECT_TRUE(VEXSession::waitUntil(
+        [&] { return session().output("xprop -name 'Again 1' WM_STATE").find("Iconic") != std::string::npos; }));
 }
 
 TEST_F(ProcessesITest, WorkspaceOperationsOnTheDesktop)

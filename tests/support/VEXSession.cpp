@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 extern char** environ;
 
@@ -292,11 +294,45 @@ void VEXSession::stopProcess(pid_t pid)
     waitpid(pid, &status, 0);
 }
 
+void VEXSession::releaseHeldKeysAndButtons() const
+{
+    if (mDisplay.empty())
+        return;
+    xcb_connection_t* c = xcb_connect(mDisplay.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto keymapCookie = xcb_query_keymap(c);
+    const auto pointerCookie = xcb_query_pointer(c, root);
+    if (xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, keymapCookie, nullptr)) {
+        for (int keycode = 8; keycode < 256; ++keycode) {
+            if (keymap->keys[keycode / 8] & (1 << (keycode % 8)))
+                xcb_test_fake_input(c, XCB_KEY_RELEASE, static_cast<uint8_t>(keycode), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+        std::free(keymap);
+    }
+    if (xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(c, pointerCookie, nullptr)) {
+        for (uint8_t button = 1; button <= 5; ++button) {
+            if (pointer->mask & (XCB_BUTTON_MASK_1 << (button - 1)))
+                xcb_test_fake_input(c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+        std::free(pointer);
+    }
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
 bool VEXSession::resetForNextTest()
 {
     for (pid_t pid : mClients)
         stopProcess(pid);
     mClients.clear();
+    // A key a test left held down repeats into every later test (xdotool's
+    // "key --window W" presses through XTEST while W has the focus, but sends
+    // the release to W directly once W has closed on the press).
+    releaseHeldKeysAndButtons();
     bool usable = true;
     if (!mInitialMonitors.empty() && mCurrentMonitors != mInitialMonitors)
         usable = setMonitors(mInitialMonitors);

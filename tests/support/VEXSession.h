@@ -56,6 +56,8 @@ public:
     // none) and waits until it has taken over the screen.
     bool startWindowManager(const std::string& name = "openbox");
     void stopWindowManager();
+    // The window manager started here, or -1.
+    pid_t windowManagerPid() const { return mWindowManager; }
     // Starts an X client; returns its pid, or -1.
     pid_t startClient(const std::vector<std::string>& argv);
     // Stops a client started here (SIGTERM, then SIGKILL after a second).
@@ -63,9 +65,12 @@ public:
     void stop();
     // Brings the session back to how startServer() and startWindowManager()
     // left it, for the next test case of the same program: stops the clients
-    // started since, lays out the first monitors again and restarts openbox when
-    // a test replaced or stopped it. True when the session is usable.
+    // started since, releases keys and buttons left held down, lays out the
+    // first monitors again and restarts openbox when a test replaced or stopped
+    // it. True when the session is usable.
     bool resetForNextTest();
+    // Releases (through XTEST) every key and pointer button the server has down.
+    void releaseHeldKeysAndButtons() const;
 
     const std::string& display() const { return mDisplay; }
     // Runs a shell command with this session's DISPLAY; returns its exit status.

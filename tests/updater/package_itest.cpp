@@ -297,8 +297,11 @@ TEST(Package, UpdaterInstallsIntoAChosenFolder)
     const std::string chooser = waitForWindowNamed("^Choose Destination Folder$");
     ASSERT_FALSE(chooser.empty());
     screenshot("updater-chooser");
+    // Press and release both go to the focused chooser (with --window, the
+    // release would go to the chooser after it closed on the press, and Return
+    // would stay down).
     x.run("xdotool windowactivate --sync " + chooser + " key ctrl+a type --delay 5 " + quoted(chosen));
-    x.run("xdotool key --window " + chooser + " Return");
+    x.run("xdotool key Return");
     ASSERT_TRUE(VEXSession::waitUntil([] { return windowsNamed("^Choose Destination Folder$").empty(); }, 10));
     screenshot("updater-chosen");
     // A click on the install button (below the content box, at its right edge).
