@@ -18,6 +18,11 @@ if(VELMORA_FUZZ)
   add_link_options(-fsanitize=address ${ve_undefined})
 elseif(VELMORA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address ${ve_undefined} -fno-omit-frame-pointer)
+  # GCC's may-be-uninitialized analysis misreads the instrumented code (a
+  # std::variant built in an initializer list); the normal build keeps it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(-fsanitize=address ${ve_undefined})
 elseif(VELMORA_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
