@@ -18,15 +18,15 @@ if(VELMORA_FUZZ)
   add_link_options(-fsanitize=address ${ve_undefined})
 elseif(VELMORA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address ${ve_undefined} -fno-omit-frame-pointer)
-  # GCC's may-be-uninitialized analysis misreads the instrumented code (a
-  # std::variant built in an initializer list); the normal build keeps it.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-Wno-maybe-uninitialized)
-  endif()
   add_link_options(-fsanitize=address ${ve_undefined})
 elseif(VELMORA_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 elseif(NOT VELMORA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VELMORA_SANITIZE is address, thread or empty, not '${VELMORA_SANITIZE}'")
+endif()
+# GCC's may-be-uninitialized analysis misreads sanitizer-instrumented code (a
+# std::variant built in an initializer list); the normal build keeps it.
+if(NOT VELMORA_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-maybe-uninitialized)
 endif()
