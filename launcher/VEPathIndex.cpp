@@ -322,12 +322,7 @@ void VEPathIndex::compact()
 {
     std::vector<std::unique_ptr<Chunk>> old;
     old.swap(mChunks);
-    mPendingChunks.clear();
-    mTable.clear();
-    mTableUsed = 0;
-    mIndexed = 0;
-    mTotal = 0;
-    mLiving = 0;
+    clear();
     std::vector<Entry> batch;
     for (const auto& chunk : old) {
         batch.clear();
