@@ -155,6 +155,12 @@ void stopFetcher(pid_t pid)
 
 std::optional<QByteArray> VEUpdateCheck::fetch(const QUrl& url, const std::shared_ptr<Cancellation>& cancellation)
 {
+    return _fetch(url, fetcherPath(), cancellation);
+}
+
+std::optional<QByteArray> VEUpdateCheck::_fetch(const QUrl& url, const QString& fetcher,
+                                                const std::shared_ptr<Cancellation>& cancellation)
+{
     const QString scheme = url.scheme().toLower();
     const bool loopback = VEUpdateServer::isLoopbackURL(url);
     if (!url.isValid() || url.host().isEmpty() ||
@@ -165,7 +171,7 @@ std::optional<QByteArray> VEUpdateCheck::fetch(const QUrl& url, const std::share
 
     // The transfer runs in a program of its own (velmora-fetch), so that this
     // one never maps the network libraries; the body comes through a pipe.
-    const QByteArray program = QFile::encodeName(fetcherPath());
+    const QByteArray program = QFile::encodeName(fetcher);
     const QByteArray address = url.toEncoded();
     std::vector<char*> arguments = {const_cast<char*>(program.constData())};
     if (loopback)
@@ -247,7 +253,7 @@ struct VEUpdateCheck::State {
     mutable std::condition_variable finishedChanged;
     bool finished = false;
 
-    void run(const QUrl& url);
+    void run(const QUrl& url, const QString& fetcher, const std::optional<QString>& skipped);
     void askOnMainThread(const VEPlistDictionary& entry);
     void finish()
     {
@@ -257,10 +263,9 @@ struct VEUpdateCheck::State {
     }
 };
 
-void VEUpdateCheck::State::run(const QUrl& url)
+void VEUpdateCheck::State::run(const QUrl& url, const QString& fetcher, const std::optional<QString>& skipped)
 {
-    const std::optional<QString> skipped = VEUserDefaults::standardUserDefaults().stringForKey(kSkipVersionKey);
-    const std::optional<QByteArray> data = fetch(url, cancellation);
+    const std::optional<QByteArray> data = _fetch(url, fetcher, cancellation);
     const std::optional<VEPlistValue> feed = data ? VEPlistValue::fromData(*data) : std::nullopt;
     if (const auto entry = entryToOffer(feed, skipped))
         askOnMainThread(*entry);
@@ -305,7 +310,18 @@ VEUpdateCheck::VEUpdateCheck(const QUrl& url, QObject* context, std::function<vo
 {
     mState->context = context;
     mState->ask = std::move(ask);
-    mThread = std::thread([state = mState, url] { state->run(url); });
+    // The thread gets plain copies of what it reads: Qt's shared strings and
+    // URLs would otherwise share their data with the main thread's copies.
+    std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+    std::string fetcher = fetcherPath().toStdString();
+    std::optional<std::string> skipped;
+    if (const auto stored = VEUserDefaults::standardUserDefaults().stringForKey(kSkipVersionKey))
+        skipped = stored->toStdString();
+    mThread = std::thread([state = mState, address = std::move(address), fetcher = std::move(fetcher),
+                           skipped = std::move(skipped)] {
+        state->run(QUrl(QString::fromStdString(address), QUrl::StrictMode), QString::fromStdString(fetcher),
+                   skipped ? std::optional<QString>(QString::fromStdString(*skipped)) : std::nullopt);
+    });
 }
 
 VEUpdateCheck::~VEUpdateCheck()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 class QObject;
@@ -84,6 +85,8 @@ public:
 
 private:
     static QString& fetcherPathStorage();
+    static std::optional<QByteArray> _fetch(const QUrl& url, const QString& fetcher,
+                                            const std::shared_ptr<Cancellation>& cancellation);
     struct State;
     std::shared_ptr<State> mState;
     std::thread mThread;
