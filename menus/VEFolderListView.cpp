@@ -498,10 +498,42 @@ void VEFolderListView::_pointerReleasedAt(const QPoint& global)
         activateRow(row);
 }
 
-bool VEFolderListView::_keyPressed(int key)
+namespace {
+// Typed keys further apart than this start a new search of the titles.
+constexpr qint64 kTypingPauseMs = 1000;
+} // namespace
+
+bool VEFolderListView::_typedText(const QString& text)
+{
+    if (!mSinceLastTyped.isValid() || mSinceLastTyped.elapsed() > kTypingPauseMs)
+        mTypedText.clear();
+    mSinceLastTyped.start();
+    mTypedText += text;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (mRows.at(row).title.startsWith(mTypedText, Qt::CaseInsensitive)) {
+            closeSubmenu();
+            setCurrentRow(row);
+            scrollToRow(row);
+            break;
+        }
+    }
+    // Text that begins no title leaves the highlight where it is.
+    return true;
+}
+
+bool VEFolderListView::_keyPressed(const QKeyEvent* event)
 {
     if (rowCount() == 0)
         return false;
+    const int key = event->key();
+    const QString text = event->text();
+    const bool typing = !mTypedText.isEmpty() && mSinceLastTyped.isValid() && mSinceLastTyped.elapsed() <= kTypingPauseMs;
+    // Printable text without a command modifier searches the titles; a space
+    // does so only within a search, and otherwise chooses like Return.
+    const bool commandKey = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!text.isEmpty() && text.at(0).isPrint() && !commandKey && (key != Qt::Key_Space || typing))
+        return _typedText(text);
+    mTypedText.clear();
     int row = mCurrentRow;
     switch (key) {
     case Qt::Key_Up:
@@ -577,8 +609,9 @@ bool VEFolderListView::viewportEvent(QEvent* event)
 void VEFolderListView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
-    // Each opening starts at the top, nothing highlighted.
+    // Each opening starts at the top, nothing highlighted, no text typed.
     mCurrentRow = -1;
+    mTypedText.clear();
     verticalScrollBar()->setValue(0);
     if (!mWatching) {
         qApp->installEventFilter(this);
@@ -604,7 +637,7 @@ bool VEFolderListView::eventFilter(QObject* watched, QEvent* event)
         QWidget* popup = QApplication::activePopupWidget();
         // Keys for the menu holding the list move in the list.
         if (popup == mHost && (watched == mHost || watched == this || watched == viewport()))
-            return _keyPressed(key);
+            return _keyPressed(static_cast<const QKeyEvent*>(event));
         // Left in a row's submenu goes back to the list.
         if (key == Qt::Key_Left && popup && popup == openSubmenu() && watched == popup) {
             closeSubmenu();

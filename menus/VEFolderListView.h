@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QMenu;
 class QStyleOptionMenuItem;
 class QWidgetAction;
@@ -115,7 +117,10 @@ private:
     void _pointerMovedTo(const QPoint& global);
     void _pointerPressedAt(const QPoint& global);
     void _pointerReleasedAt(const QPoint& global);
-    bool _keyPressed(int key);
+    bool _keyPressed(const QKeyEvent* event);
+    // Typing the start of a title highlights the first row that begins with
+    // it; keys typed within a second of each other add to the text.
+    bool _typedText(const QString& text);
     void _submenuDelayElapsed();
 
     QPointer<QMenu> mHost;
@@ -135,4 +140,6 @@ private:
     int mVisibleRows = 1;
     QTimer mSubmenuTimer;
     bool mWatching = false;
+    QString mTypedText;
+    QElapsedTimer mSinceLastTyped;
 };

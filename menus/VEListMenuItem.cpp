@@ -9,7 +9,9 @@
 #include "strip/VEMenuItemRegistry.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QDir>
+#include <QLocale>
 #include <QMenu>
 #include <QSet>
 #include <QWidgetAction>
@@ -130,6 +132,40 @@ void VEListMenuItem::_dropMenu()
     setMenu(nullptr);
 }
 
+namespace {
+
+// Puts a folder's entries in the order they are shown: by title, case aside,
+// numbers by value.
+void sortRowsByTitle(QVector<VEFolderListView::Row>& rows)
+{
+    // The C locale (no language set) collates by code point, capitals first;
+    // the common default collation is what a reader expects there too.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // One key per title, compared as bytes: far cheaper than collating each
+    // comparison anew in a folder of thousands.
+    QVector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.push_back({collator.sortKey(rows.at(i).title), i});
+    std::stable_sort(keys.begin(), keys.end(), [&rows](const auto& a, const auto& b) {
+        const int order = a.first.compare(b.first);
+        // Titles the collation holds equal keep a stable, byte-wise order.
+        return order != 0 ? order < 0 : rows.at(a.second).title < rows.at(b.second).title;
+    });
+    QVector<VEFolderListView::Row> sorted;
+    sorted.reserve(rows.size());
+    for (const auto& key : std::as_const(keys))
+        sorted.push_back(std::move(rows[key.second]));
+    rows = std::move(sorted);
+}
+
+} // namespace
+
 // ---- The menu -----------------------------------------------------------------
 
 QString VEListMenuItem::_titleForPath(const QString& path) const
@@ -146,6 +182,11 @@ QString VEListMenuItem::_titleForPath(const QString& path) const
 
 QAction* VEListMenuItem::_addEntryForPath(QMenu* menu, const QString& path, bool withSubmenu)
 {
+    return _addEntryForPathWithTitle(menu, path, _titleForPath(path), withSubmenu);
+}
+
+QAction* VEListMenuItem::_addEntryForPathWithTitle(QMenu* menu, const QString& path, QString text, bool withSubmenu)
+{
     QAction* action = nullptr;
     if (withSubmenu) {
         // The submenu's own action is the folder's entry; it opens the submenu.
@@ -157,7 +198,6 @@ QAction* VEListMenuItem::_addEntryForPath(QMenu* menu, const QString& path, bool
         connect(action, &QAction::triggered, this, [this, action] { selectedItem(action); });
     }
     // "&" would mark a shortcut letter in a Qt menu title.
-    QString text = _titleForPath(path);
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     action->setText(text);
     action->setData(path);
@@ -192,7 +232,15 @@ void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, 
 {
     if (!menu)
         return;
+    // A Linux directory listing comes in no useful order: the entries are
+    // shown by title, as a file manager sorts them (case aside,
+    // numbers by value: "Track 9" before "Track 10").
     const QStringList contents = VEFileManagerAdditions::absoluteDirectoryContentsAtPath(path);
+    QVector<VEFolderListView::Row> rows;
+    rows.reserve(contents.size());
+    for (const QString& itemPath : contents)
+        rows.push_back({itemPath, _titleForPath(itemPath), false});
+    sortRowsByTitle(rows);
     // The folders among the contents (packages left out), from the directory
     // records rather than one status query per entry.
     QSet<QString> folders;
@@ -205,10 +253,8 @@ void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, 
     // view: a menu entry per file would cost far more, and would scroll anyway.
     if (withSubmenus && menu != mMenu.data() && menu->actions().isEmpty() &&
         contents.size() > VEFolderListView::rowsThatFit(menu)) {
-        QVector<VEFolderListView::Row> rows;
-        rows.reserve(contents.size());
-        for (const QString& itemPath : contents)
-            rows.push_back({itemPath, _titleForPath(itemPath), folders.contains(itemPath)});
+        for (VEFolderListView::Row& row : rows)
+            row.folder = folders.contains(row.path);
         const QPointer<VEListMenuItem> self(this);
         VEFolderListView::Callbacks callbacks;
         callbacks.iconForPath = [self](const QString& itemPath) { return self ? self->_iconForPath(itemPath) : QIcon(); };
@@ -223,8 +269,8 @@ void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, 
         VEFolderListView::addToMenu(menu, std::move(rows), std::move(callbacks));
         return;
     }
-    for (const QString& itemPath : contents)
-        _addEntryForPath(menu, itemPath, folders.contains(itemPath));
+    for (const VEFolderListView::Row& row : std::as_const(rows))
+        _addEntryForPathWithTitle(menu, row.path, row.title, folders.contains(row.path));
 }
 
 void VEListMenuItem::updateListMenu()

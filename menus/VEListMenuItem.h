@@ -129,6 +129,7 @@ private:
     // The menu entry for a path; with a submenu, an empty folder submenu whose
     // opening fills it.
     QAction* _addEntryForPath(QMenu* menu, const QString& path, bool withSubmenu);
+    QAction* _addEntryForPathWithTitle(QMenu* menu, const QString& path, QString title, bool withSubmenu);
     // A new folder submenu: this item fills it when it opens.
     void _prepareFolderSubmenu(VENSMenu* submenu);
     void _buildPreferencesView();

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 #include <utime.h>
@@ -30,13 +31,19 @@ using listmenutest::entries;
 using listmenutest::setMTime;
 using listmenutest::touch;
 
-
-void key(QWidget* receiver, int code)
+void key(QWidget* receiver, int code, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
     QApplication::sendEvent(receiver, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
     QApplication::sendEvent(receiver, &release);
+}
+
+// Types text as the keyboard would, one key per character.
+void type(QWidget* receiver, const QString& text)
+{
+    for (const QChar c : text)
+        key(receiver, c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode()), QString(c));
 }
 
 // A mouse event at a global point, sent to the widget as the window system
@@ -116,7 +123,7 @@ protected:
     QString mBig;
 };
 
-TEST_F(FolderListTest, LargeFoldersGetTheListAndItsRowsFollowTheListing)
+TEST_F(FolderListTest, LargeFoldersGetTheListWithRowsInTitleOrder)
 {
     VEListMenuItem item(nullptr);
     item.setItemList({mBig});
@@ -140,15 +147,25 @@ TEST_F(FolderListTest, LargeFoldersGetTheListAndItsRowsFollowTheListing)
     ASSERT_EQ(submenu->actions().size(), 1);
     EXPECT_NE(qobject_cast<QWidgetAction*>(submenu->actions().constFirst()), nullptr);
 
-    // Rows: the listing's paths in its order, titles as menu entries have
+    // Rows: the listing's paths in title order, titles as menu entries have
     // them, folders (not packages) marked.
-    const QStringList listing = VEFileManagerAdditions::absoluteDirectoryContentsAtPath(mBig);
+    QStringList listing = VEFileManagerAdditions::absoluteDirectoryContentsAtPath(mBig);
     ASSERT_EQ(list->rowCount(), listing.size());
+    QStringList expectedTitles;
+    for (int i = 0; i < fit - 3; ++i)
+        expectedTitles << QStringLiteral("doc %1.txt").arg(i, 4, 10, QLatin1Char('0'));
+    expectedTitles << QStringLiteral("one more.txt") << QStringLiteral("R&D.txt") << QStringLiteral("Sub")
+                   << QStringLiteral("Tool");
+    QStringList rowPaths;
     for (int row = 0; row < list->rowCount(); ++row) {
-        EXPECT_EQ(list->rowAt(row).path, listing.at(row));
-        EXPECT_EQ(list->rowAt(row).title, item._titleForPath(listing.at(row)));
-        EXPECT_EQ(list->rowAt(row).folder, listing.at(row).endsWith(QLatin1String("/Sub"))) << row;
+        rowPaths << list->rowAt(row).path;
+        EXPECT_EQ(list->rowAt(row).title, expectedTitles.value(row)) << row;
+        EXPECT_EQ(list->rowAt(row).title, item._titleForPath(list->rowAt(row).path)) << row;
+        EXPECT_EQ(list->rowAt(row).folder, list->rowAt(row).path.endsWith(QLatin1String("/Sub"))) << row;
     }
+    rowPaths.sort();
+    listing.sort();
+    EXPECT_EQ(rowPaths, listing);
     EXPECT_EQ(list->rowAt(rowOf(list, QStringLiteral("Tool.app"))).title, QStringLiteral("Tool"));
     EXPECT_EQ(list->rowAt(rowOf(list, QStringLiteral("R&D.txt"))).title, QStringLiteral("R&D.txt"));
 
@@ -375,6 +392,48 @@ TEST_F(FolderListTest, KeyboardMovesChoosesAndEntersFolders)
     key(submenu, Qt::Key_Escape);
     EXPECT_FALSE(submenu->isVisible());
     EXPECT_TRUE(mFakes->processes->mOpened.isEmpty());
+}
+
+TEST_F(FolderListTest, TypingHighlightsTheFirstRowBeginningWithTheText)
+{
+    fillBig(200);
+    VEListMenuItem item(nullptr);
+    const auto [submenu, list] = openBig(item);
+    ASSERT_NE(list, nullptr);
+    const auto highlighted = [list = list] {
+        return list->currentRow() < 0 ? QString() : list->rowAt(list->currentRow()).title;
+    };
+
+    // Keys typed together search as one text, a space included and case
+    // aside; text that begins no title leaves the highlight where it was; an
+    // arrow key ends the text.
+    type(submenu, QStringLiteral("s"));
+    EXPECT_EQ(highlighted(), QStringLiteral("Sub"));
+    type(submenu, QStringLiteral("D"));
+    EXPECT_EQ(highlighted(), QStringLiteral("Sub"));
+    key(submenu, Qt::Key_Up);
+    type(submenu, QStringLiteral("DOC 015"));
+    EXPECT_EQ(highlighted(), QStringLiteral("doc 0150.txt"));
+    type(submenu, QStringLiteral("9"));
+    EXPECT_EQ(highlighted(), QStringLiteral("doc 0159.txt"));
+    type(submenu, QStringLiteral("x"));
+    EXPECT_EQ(highlighted(), QStringLiteral("doc 0159.txt"));
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRowRect(list->currentRow())));
+    // A command key searches nothing.
+    key(submenu, Qt::Key_R, QStringLiteral("r"), Qt::ControlModifier);
+    EXPECT_EQ(highlighted(), QStringLiteral("doc 0159.txt"));
+    key(submenu, Qt::Key_Down);
+    type(submenu, QStringLiteral("r"));
+    EXPECT_EQ(highlighted(), QStringLiteral("R&D.txt"));
+
+    // After a pause a new text begins, and a space chooses again.
+    QThread::msleep(1100);
+    type(submenu, QStringLiteral("t"));
+    EXPECT_EQ(highlighted(), QStringLiteral("Tool"));
+    QThread::msleep(1100);
+    key(submenu, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_FALSE(submenu->isVisible());
+    EXPECT_EQ(mFakes->processes->mOpened, QStringList{mBig + QStringLiteral("/Tool.app")});
 }
 
 TEST_F(FolderListTest, PointerHighlightsOpensFoldersAndChooses)

@@ -26,15 +26,6 @@ using listmenutest::entries;
 using listmenutest::setMTime;
 using listmenutest::touch;
 
-
-// The same in name order: folders list in the platform's order.
-QStringList sortedEntries(const QMenu* menu)
-{
-    QStringList titles = entries(menu);
-    titles.sort();
-    return titles;
-}
-
 QAction* entryTitled(const QMenu* menu, const QString& title)
 {
     for (QAction* action : menu->actions())
@@ -174,7 +165,7 @@ TEST_F(ListMenuTest, MenuOfApplicationSeparatorAndFolder)
     ASSERT_NE(submenu, nullptr);
     EXPECT_TRUE(submenu->actions().isEmpty());
     submenu->menuWillOpen();
-    EXPECT_EQ(sortedEntries(submenu), (QStringList{QStringLiteral("Sub"), QStringLiteral("report.txt")}));
+    EXPECT_EQ(entries(submenu), (QStringList{QStringLiteral("report.txt"), QStringLiteral("Sub")}));
     // Deeper folders are filled the same way.
     auto* deeper = qobject_cast<VENSMenu*>(entryTitled(submenu, QStringLiteral("Sub"))->menu());
     ASSERT_NE(deeper, nullptr);
@@ -188,8 +179,35 @@ TEST_F(ListMenuTest, MenuOfApplicationSeparatorAndFolder)
     touch(path(QStringLiteral("F/added.txt")));
     setMTime(path(QStringLiteral("F")), 1000000000);
     submenu->menuWillOpen();
-    EXPECT_EQ(sortedEntries(submenu),
-              (QStringList{QStringLiteral("Sub"), QStringLiteral("added.txt"), QStringLiteral("report.txt")}));
+    EXPECT_EQ(entries(submenu),
+              (QStringList{QStringLiteral("added.txt"), QStringLiteral("report.txt"), QStringLiteral("Sub")}));
+}
+
+TEST_F(ListMenuTest, FolderEntriesAreInTitleOrderWhateverTheListingOrder)
+{
+    // Made in an order that is neither the shown one nor its reverse, so that
+    // no directory listing order passes by chance.
+    QDir(mRoot).mkpath(QStringLiteral("Order"));
+    for (const char* name : {"Track 10.ogg", "b.txt", "Zeta", "A.txt", "track 9.ogg", "a.txt", "Éclair.txt", "10.txt",
+                             "9.txt"})
+        touch(path(QStringLiteral("Order/") + QString::fromUtf8(name)));
+    const QStringList shown = {QStringLiteral("9.txt"),        QStringLiteral("10.txt"),     QStringLiteral("A.txt"),
+                               QStringLiteral("a.txt"),        QStringLiteral("b.txt"),      QStringLiteral("Éclair.txt"),
+                               QStringLiteral("track 9.ogg"), QStringLiteral("Track 10.ogg"), QStringLiteral("Zeta")};
+
+    VEListMenuItem item(nullptr);
+    item.setItemList({path(QStringLiteral("Order"))});
+    item.updateListMenu();
+    auto* submenu = qobject_cast<VENSMenu*>(entryTitled(item.menu(), QStringLiteral("Order"))->menu());
+    ASSERT_NE(submenu, nullptr);
+    submenu->menuWillOpen();
+    EXPECT_EQ(entries(submenu), shown);
+
+    // Spliced into the main menu, in the same order, after the entries before it.
+    item.setItemList({path(QStringLiteral("notes.txt")), path(QStringLiteral("Order"))});
+    item.setShowsFolderContents(true);
+    item.updateListMenu();
+    EXPECT_EQ(entries(item.menu()), QStringList{QStringLiteral("notes.txt")} + shown);
 }
 
 TEST_F(ListMenuTest, EntriesAreAsHighAsTheirIcons)
