@@ -1,6 +1,6 @@
 // The clock's tick: the time text, the length update and the redraw request,
 // once a second for months. Prints the cost of one tick and the memory that
-// 100,000 ticks leave behind.
+// 100,000 ticks leave behind (the least of three consecutive windows).
 #include "clock/VEClockMenuItem.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "strip/VECustomWindow.h"
@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <cstdio>
@@ -117,6 +118,7 @@ void BM_ClockTickTimed(benchmark::State& state)
 void BM_ClockMemoryAfter100000Ticks(benchmark::State& state)
 {
     constexpr int kTicks = 100000;
+    constexpr int kWindows = 3;
     VEFakeTimeSource* time = fakePlatform().time;
     for (auto _ : state) {
         time->mNow = QDateTime(QDate(2026, 3, 1), QTime(23, 50, 0));
@@ -132,17 +134,33 @@ void BM_ClockMemoryAfter100000Ticks(benchmark::State& state)
             strip.clock->doClock();
         }
         QCoreApplication::processEvents();
-        const long rssBefore = residentKiB();
-        const long heapBefore = static_cast<long>(mallinfo2().uordblks);
-        for (int i = 0; i < kTicks; ++i) {
-            advance(time);
+        // Each window ends showing the time it began with, so that the text
+        // the clock holds is the same size at both ends: only memory the ticks
+        // left behind counts. The least of three consecutive windows is the
+        // figure: a leak grows in every window, while a buffer of the event
+        // loop that grows once (GLib's poll list, under load) shows in one.
+        long leastHeap = -1;
+        long leastResident = -1;
+        for (int window = 0; window < kWindows; ++window) {
+            const QDateTime start = time->mNow;
+            const long rssBefore = residentKiB();
+            const long heapBefore = static_cast<long>(mallinfo2().uordblks);
+            for (int i = 0; i < kTicks; ++i) {
+                advance(time);
+                strip.clock->doClock();
+                if (i % 1000 == 0)
+                    QCoreApplication::processEvents(); // redraws and deferred deletes, as the event loop would
+            }
+            time->mNow = start;
             strip.clock->doClock();
-            if (i % 1000 == 0)
-                QCoreApplication::processEvents(); // redraws and deferred deletes, as the event loop would
+            QCoreApplication::processEvents();
+            const long heap = static_cast<long>(mallinfo2().uordblks) - heapBefore;
+            const long resident = residentKiB() - rssBefore;
+            leastHeap = window == 0 ? heap : std::min(leastHeap, heap);
+            leastResident = window == 0 ? resident : std::min(leastResident, resident);
         }
-        QCoreApplication::processEvents();
-        gFigures.heapGrowthBytes = static_cast<long>(mallinfo2().uordblks) - heapBefore;
-        gFigures.residentGrowthKiB = residentKiB() - rssBefore;
+        gFigures.heapGrowthBytes = leastHeap;
+        gFigures.residentGrowthKiB = leastResident;
         gFigures.memoryMeasured = true;
     }
 }
