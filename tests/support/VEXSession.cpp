@@ -71,8 +71,10 @@ bool VEXSession::startXvfb(int width, int height)
         return false;
     const std::string fd = std::to_string(fds[1]);
     const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset",
-                                     "+extension", "RANDR", "-screen", "0", geometry};
+    // The server ends with the test process, even one that crashed and ran
+    // no destructor: nothing is left running, and no output pipe stays open.
+    std::vector<std::string> argv = {"setpriv", "--pdeathsig", "KILL", "Xvfb", "-displayfd", fd, "-nolisten", "tcp",
+                                     "-noreset", "+extension", "RANDR", "-screen", "0", geometry};
     // Xvfb writes its display number to the inherited pipe end.
     std::vector<char*> args;
     for (const auto& a : argv)
@@ -81,9 +83,12 @@ bool VEXSession::startXvfb(int width, int height)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // The test's own output (ctest's pipe) is not the server's to hold.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {

@@ -314,6 +314,11 @@ TEST_F(SwitchingITest, CoverDrawsTheRootPixmapAndTheGSettingsPicture)
 {
     launch({"xterm", "-geometry", "40x10+600+400"}, kXTermEntry);
     ASSERT_TRUE(activate("XTerm"));
+    // GLib ends the process when asked for a schema it does not have.
+    GSettingsSchema* schema =
+        g_settings_schema_source_lookup(g_settings_schema_source_get_default(), "org.gnome.desktop.background", TRUE);
+    ASSERT_NE(schema, nullptr) << "the wallpaper settings schema is missing (gsettings-desktop-schemas)";
+    g_settings_schema_unref(schema);
     // No GSettings picture: the root window's pixmap (blue), as feh sets it.
     GSettings* settings = g_settings_new("org.gnome.desktop.background");
     g_settings_set_string(settings, "picture-uri", "");

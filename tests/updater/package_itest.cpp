@@ -31,8 +31,8 @@ Packages packages()
     const QString out = kBuild + QStringLiteral("/dist-test");
     const std::string command =
         "cd " + quoted(out + QStringLiteral("/..")) + " && mkdir -p dist-test && flock dist-test.lock sh -c '"
-        "a=$(ls dist-test/*.tar.gz 2>/dev/null | head -n 1); "
-        "if [ -z \"$a\" ] || [ \"$a\" -ot Velmora.app/Velmora ] || [ \"$a\" -ot VelmoraUpdater ]; then "
+        "a=$(ls dist-test/*.tar.gz 2>/dev/null | head -n 1); d=$(ls dist-test/*.deb 2>/dev/null | head -n 1); "
+        "if [ -z \"$a\" ] || [ -z \"$d\" ] || [ \"$a\" -ot Velmora.app/Velmora ] || [ \"$a\" -ot VelmoraUpdater ]; then "
         "rm -f dist-test/*.tar.gz dist-test/*.deb; " VELMORA_SOURCE_DIR "/scripts/package --build-dir . --out dist-test >/dev/null; fi'";
     EXPECT_EQ(VEXSession::current().run(command), 0);
     Packages result;
