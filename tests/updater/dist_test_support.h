@@ -31,7 +31,12 @@ inline std::string quoted(const QString& path)
 {
     QString q = path;
     q.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return "'" + q.toStdString() + "'";
+    // Appended piece by piece: GCC 12 misreads `"'" + std::string` at -O3
+    // as an overlapping copy (a false -Wrestrict).
+    std::string result(1, '\'');
+    result += q.toStdString();
+    result += '\'';
+    return result;
 }
 
 inline void writeFile(const QString& path, const QByteArray& text, bool executable = false)
