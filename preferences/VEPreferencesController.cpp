@@ -319,8 +319,20 @@ void VEPreferencesController::showPrefs()
     toolbarItemSelected(nullptr);
     // 3. The "General" pane's controls.
     refreshGeneralPane();
-    // 4. Key and in front.
+    // Centred on the first opening, the frame included once it is known.
+    if (!mWindowPlaced) {
+        mWindowPlaced = true;
+        if (QScreen* screen = mWindow->screen()) {
+            const QRect area = screen->availableGeometry();
+            QRect frame(QPoint(), mWindow->frameGeometry().size());
+            frame.moveCenter(area.center());
+            mWindow->move(frame.topLeft());
+        }
+    }
+    // 4. Key and in front, inside the screen's free area.
+    mAwaitingFrame = true;
     mWindow->show();
+    _keepWindowOnScreen();
     mWindow->raise();
     mWindow->activateWindow();
 }
@@ -359,10 +371,6 @@ void VEPreferencesController::loadPreferencesNib()
 
     fillFileViewerPopUp();
     tableViewSelectionDidChange();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        mWindow->move(area.center() - QPoint(kMenuItemsPaneSize.width() / 2, kMenuItemsPaneSize.height() / 2));
-    }
 }
 
 void VEPreferencesController::setupToolbar()
@@ -467,9 +475,11 @@ void VEPreferencesController::showView(QWidget* view)
     animation->setDuration(kPaneResizeMilliseconds);
     animation->setStartValue(mWindow->size());
     animation->setEndValue(target);
+    connect(animation, &QPropertyAnimation::valueChanged, mWindow, [this] { _keepWindowOnScreen(); });
     connect(animation, &QPropertyAnimation::finished, mWindow, [this, target] {
         mWindow->setMinimumSize(target);
         _growWindowToFitPane();
+        _keepWindowOnScreen();
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -489,20 +499,34 @@ void VEPreferencesController::_growWindowToFitPane()
         return;
     // Grown within the screen's free area, moved so that it stays on it; what
     // still does not fit scrolls.
-    QRect frame(mWindow->pos(), mWindow->size() + missing);
+    QSize size = mWindow->size() + missing;
     if (QScreen* screen = mWindow->screen()) {
-        const QRect area = screen->availableGeometry();
         const QSize decoration = mWindow->frameGeometry().size() - mWindow->size();
-        frame.setSize(frame.size().boundedTo(area.size() - decoration));
-        frame.moveRight(std::min(frame.right(), area.right() - decoration.width()));
-        frame.moveBottom(std::min(frame.bottom(), area.bottom() - decoration.height()));
-        frame.moveLeft(std::max(frame.left(), area.left()));
-        frame.moveTop(std::max(frame.top(), area.top()));
+        size = size.boundedTo(screen->availableGeometry().size() - decoration);
     }
-    if (frame.size() == mWindow->size())
+    if (size != mWindow->size())
+        mWindow->resize(size);
+    _keepWindowOnScreen();
+}
+
+void VEPreferencesController::_keepWindowOnScreen()
+{
+    QScreen* screen = mWindow ? mWindow->screen() : nullptr;
+    if (!screen)
         return;
-    mWindow->move(frame.topLeft());
-    mWindow->resize(frame.size());
+    const QRect area = screen->availableGeometry();
+    const QRect frame = mWindow->frameGeometry();
+    QRect placed = frame;
+    if (placed.right() > area.right())
+        placed.moveRight(area.right());
+    if (placed.bottom() > area.bottom())
+        placed.moveBottom(area.bottom());
+    if (placed.left() < area.left())
+        placed.moveLeft(area.left());
+    if (placed.top() < area.top())
+        placed.moveTop(area.top());
+    if (placed.topLeft() != frame.topLeft())
+        mWindow->move(placed.topLeft()); // a window's position is its frame's
 }
 
 QWidget* VEPreferencesController::currentPane() const
@@ -688,6 +712,13 @@ bool VEPreferencesController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mWindow && event->type() == QEvent::Close)
         windowWillClose();
+    // The window manager's frame becomes known after the window is shown: the
+    // window is kept on screen with it, once.
+    if (watched == mWindow && mAwaitingFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        if (mWindow->frameGeometry().size() != mWindow->size())
+            mAwaitingFrame = false;
+        _keepWindowOnScreen();
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -181,6 +181,9 @@ private:
     void buildAddPanel();
     void showView(QWidget* view);
     void _growWindowToFitPane();
+    // Moves the window so that its frame (as far as Qt knows it) lies inside
+    // its screen's free area; one taller than the area keeps its top on it.
+    void _keepWindowOnScreen();
     void setFileViewerItem(int index, const QString& path);
     int fileViewerIndexOfTag(int tag) const;
     void openWebPage(const QString& path);
@@ -192,6 +195,9 @@ private:
     QWidget* mGeneralView = nullptr;
     QWidget* mMenuItemsView = nullptr;
     QWidget* mPaneHolder = nullptr;
+    bool mWindowPlaced = false;
+    // Set on showing until the window manager's frame is known.
+    bool mAwaitingFrame = false;
     VECustomTableView* mItemsTable = nullptr;
     VEMenuItemsModel* mItemsModel = nullptr;
     QGroupBox* mSettingsBox = nullptr;

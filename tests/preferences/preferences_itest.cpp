@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <csignal>
@@ -276,4 +278,44 @@ TEST_F(PreferencesWindowTest, GeneralPaneSwitchesTheDisplayModeAndTheLoginItem)
     EXPECT_TRUE(VEXSession::waitUntil([] { return !VELoginItems::containsPath(QStringLiteral(VELMORA_BUNDLE_DIR)); }));
     EXPECT_EQ(QDir(file).entryList(QDir::Files).size(), 0);
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeArea)
+{
+    // A window built on a small screen.
+    mController->setPreferencesController(nullptr);
+    mPrefs.reset();
+    VEXSession& x = VEXSession::current();
+    ASSERT_TRUE(x.setMonitors({{0, 0, 1024, 600}}));
+    ASSERT_TRUE(VEXSession::waitUntil(
+        [] { return QGuiApplication::primaryScreen()->geometry().size() == QSize(1024, 600); }));
+    mPrefs = std::make_unique<VEPreferencesController>(mController.get());
+    mController->setPreferencesController(mPrefs.get());
+    mPrefs->showPrefs();
+    QMainWindow* window = mPrefs->window();
+    ASSERT_TRUE(VEXSession::waitUntil([window] { return window->isVisible(); }));
+    // The frame as Qt knows it once the window manager has framed the window.
+    VEXSession::waitUntil([window] { return window->frameGeometry().size() != window->size(); }, 2);
+    VEXSession::waitUntil([] { return false; }, 0.5);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto where = [window] {
+        const QRect f = window->frameGeometry();
+        return std::to_string(f.x()) + "," + std::to_string(f.y()) + " " + std::to_string(f.width()) + "x" +
+               std::to_string(f.height());
+    };
+    EXPECT_TRUE(area.contains(window->frameGeometry())) << where();
+    screenshot("preferences-small-screen");
+
+    // A list menu's taller settings pane grows the window; it moves up to stay
+    // on screen.
+    const int height = window->height();
+    mPrefs->addMenuItem();
+    mPrefs->addItemTypeMatrix()->button(0)->setChecked(true);
+    mPrefs->addPanelOK();
+    ASSERT_EQ(mController->menuItems().back()->className(), QStringLiteral("VEListMenuItem"));
+    VEXSession::waitUntil([window, height] { return window->height() != height; }, 2);
+    VEXSession::waitUntil([] { return false; }, 0.5);
+    EXPECT_GT(window->height(), height);
+    EXPECT_TRUE(area.contains(window->frameGeometry())) << where();
+    screenshot("preferences-small-screen-clock");
 }
