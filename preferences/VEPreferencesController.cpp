@@ -332,6 +332,9 @@ void VEPreferencesController::showPrefs()
     // 4. Key and in front, inside the screen's free area.
     mAwaitingFrame = true;
     mWindow->show();
+    // Sized while hidden, the window's layouts kept their old geometry: the
+    // selected item's pane is measured again now that they hold the new one.
+    _growWindowToFitPane();
     _keepWindowOnScreen();
     mWindow->raise();
     mWindow->activateWindow();

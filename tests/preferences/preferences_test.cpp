@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QMainWindow>
 #include <QScreen>
 #include <QGuiApplication>
@@ -269,6 +270,38 @@ TEST_F(PreferencesTest, APaneLargerThanTheBoxGrowsTheWindowWithinTheScreen)
         mPrefs->selectRow(0);
         mController->removeMenuItem(item); // and deleted with it
     }
+}
+
+TEST_F(PreferencesTest, ReopeningOnAWidePaneGivesTheWindowTheWidthThePaneNeeds)
+{
+    mPrefs->showPrefs();
+    QMainWindow* window = mPrefs->window();
+    auto* scroll = mPrefs->settingsBox()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const int design = window->width();
+    // A pane a little wider than the box offers at the design size.
+    auto* item = new VEWidePaneItem(QSize(scroll->maximumViewportSize().width() + 48, 100));
+    mController->addMenuItem(item);
+    mPrefs->reloadData();
+    mPrefs->selectRow(rowOfClass(QStringLiteral("VEWidePaneItem")));
+    QCoreApplication::processEvents();
+    const int grown = window->width();
+    ASSERT_GT(grown, design);
+    ASSERT_LT(grown, QGuiApplication::primaryScreen()->availableGeometry().width());
+    // Closed and opened again on the same item: whatever size the window
+    // remembers, the pane gets its width again.
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        window->close();
+        QCoreApplication::processEvents();
+        mPrefs->showPrefs();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mPrefs->currentPrefsView(), item->preferencesView());
+        EXPECT_GE(window->width(), grown);
+        EXPECT_GE(scroll->viewport()->width(), item->preferencesView()->minimumWidth());
+    }
+    mPrefs->selectRow(0);
+    mController->removeMenuItem(item);
 }
 
 TEST_F(PreferencesTest, RemovalRules)
