@@ -808,8 +808,9 @@ void VEPreferencesController::tableViewSelectionDidChange()
         view->show();
         _growWindowToFitPane();
     }
-    mSettingsBox->setTitle(item->preferencesName().isEmpty() ? QStringLiteral("Settings")
-                                                             : item->preferencesName());
+    // The group box reads "&" as a mnemonic marker: doubled, it shows as typed.
+    const QString name = item->preferencesName();
+    mSettingsBox->setTitle(name.isEmpty() ? QStringLiteral("Settings") : QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
     mRemoveItemButton->setEnabled(isRemovable(item));
 }
 

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QMainWindow>
 #include <QScreen>
@@ -302,6 +303,30 @@ TEST_F(PreferencesTest, ReopeningOnAWidePaneGivesTheWindowTheWidthThePaneNeeds)
     }
     mPrefs->selectRow(0);
     mController->removeMenuItem(item);
+}
+
+// A new list menu, selected, and its pane's title field.
+static QLineEdit* addListMenu(VEPreferencesController* prefs)
+{
+    prefs->addMenuItem();
+    prefs->addItemTypeMatrix()->button(0)->setChecked(true);
+    prefs->addPanelOK();
+    QWidget* pane = prefs->currentPrefsView();
+    return pane ? pane->findChild<QLineEdit*>() : nullptr;
+}
+
+TEST_F(PreferencesTest, SettingsHeadingShowsAnAmpersandInTheTitle)
+{
+    mPrefs->showPrefs();
+    ASSERT_NE(addListMenu(mPrefs.get()), nullptr);
+    const int row = mPrefs->selectedRow();
+    VEMenuItem* item = mController->menuItems()[row];
+    item->setTitle(QStringLiteral("Projekte & \u00fc"));
+    mPrefs->selectRow(0);
+    mPrefs->selectRow(row);
+    ASSERT_EQ(item->preferencesName(), QStringLiteral("Projekte & \u00fc"));
+    // The group box reads "&" as a mnemonic marker: doubled, it shows as typed.
+    EXPECT_EQ(mPrefs->settingsBox()->title(), QStringLiteral("Projekte && \u00fc"));
 }
 
 TEST_F(PreferencesTest, RemovalRules)
