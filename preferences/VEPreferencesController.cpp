@@ -40,6 +40,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -124,6 +125,13 @@ public:
     {
         beginResetModel();
         endResetModel();
+    }
+
+    // The row's name or icon changed.
+    void rowChanged(int row)
+    {
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
 
     QList<VEMenuItem*> items() const
@@ -806,12 +814,27 @@ void VEPreferencesController::tableViewSelectionDidChange()
         mCurrentPrefsView = view;
         mSettingsScroll->setWidget(view);
         view->show();
+        // A name typed in the pane shows in the row and the heading once the
+        // field is left (after the item's own handler, connected earlier).
+        for (QLineEdit* field : view->findChildren<QLineEdit*>())
+            connect(field, &QLineEdit::editingFinished, this, &VEPreferencesController::_showSelectedItemName,
+                    Qt::UniqueConnection);
         _growWindowToFitPane();
     }
+    _showSelectedItemName();
+    mRemoveItemButton->setEnabled(isRemovable(item));
+}
+
+void VEPreferencesController::_showSelectedItemName()
+{
+    const int row = selectedRow();
+    VEMenuItem* item = itemAtRow(row);
+    if (!item || !mSettingsBox)
+        return;
     // The group box reads "&" as a mnemonic marker: doubled, it shows as typed.
     const QString name = item->preferencesName();
     mSettingsBox->setTitle(name.isEmpty() ? QStringLiteral("Settings") : QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    mRemoveItemButton->setEnabled(isRemovable(item));
+    mItemsModel->rowChanged(row);
 }
 
 void VEPreferencesController::popUpStatusMenu(int row, const QPoint& at)

@@ -184,6 +184,8 @@ private:
     // Moves the window so that its frame (as far as Qt knows it) lies inside
     // its screen's free area; one taller than the area keeps its top on it.
     void _keepWindowOnScreen();
+    // The selected item's name in its row and the settings heading.
+    void _showSelectedItemName();
     void setFileViewerItem(int index, const QString& path);
     int fileViewerIndexOfTag(int tag) const;
     void openWebPage(const QString& path);

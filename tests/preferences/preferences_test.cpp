@@ -329,6 +329,34 @@ TEST_F(PreferencesTest, SettingsHeadingShowsAnAmpersandInTheTitle)
     EXPECT_EQ(mPrefs->settingsBox()->title(), QStringLiteral("Projekte && \u00fc"));
 }
 
+TEST_F(PreferencesTest, TitleEditedInThePaneShowsInTheTableAndTheHeadingAtOnce)
+{
+    mPrefs->showPrefs();
+    QLineEdit* field = addListMenu(mPrefs.get());
+    ASSERT_NE(field, nullptr);
+    const int row = mPrefs->selectedRow();
+    QAbstractItemModel* model = mPrefs->itemsTable()->model();
+    // The table repaints a row when the model says that it changed.
+    int rowUpdates = 0;
+    QObject guard;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &guard,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         rowUpdates += from.row() <= row && row <= to.row() && from.column() == 0;
+                     });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &guard, [&] { ++rowUpdates; });
+    for (const QString& title : {QStringLiteral("Work"), QStringLiteral("Projekte & Co")}) {
+        SCOPED_TRACE(title.toStdString());
+        rowUpdates = 0;
+        field->setText(title);
+        emit field->editingFinished();
+        EXPECT_EQ(mController->menuItems()[row]->preferencesName(), title);
+        EXPECT_GT(rowUpdates, 0);
+        EXPECT_EQ(model->data(model->index(row, 0)).toString(), title);
+        EXPECT_EQ(mPrefs->settingsBox()->title(), QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        EXPECT_EQ(mPrefs->selectedRow(), row);
+    }
+}
+
 TEST_F(PreferencesTest, RemovalRules)
 {
     mPrefs->showPrefs();
