@@ -277,8 +277,8 @@ void VEListMenuItem::updateListMenu()
 {
     _dropMenu();
     auto* menu = new VENSMenu(QString());
-    if (mUseLargeIcons)
-        VEMenusSupport::setUsesLargeIcons(menu);
+    // Spliced folders can make the menu taller than the screen: it scrolls.
+    VEMenusSupport::setListMenuStyle(menu, mUseLargeIcons);
     // The pull-down's title entry: never shown.
     auto* placeholder = new QAction(QString(), menu);
     placeholder->setVisible(false);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QDir>
@@ -296,6 +297,39 @@ TEST_F(ListMenuTest, SplicedFolderContentsAndTopLevelChanges)
     setMTime(path(QStringLiteral("F")), 1100000000);
     click();
     EXPECT_TRUE(entries(item.menu()).contains(QStringLiteral("later.txt")));
+}
+
+TEST_F(ListMenuTest, AMenuTallerThanTheScreenScrollsInOneColumn)
+{
+    // Spliced contents three screens tall, with small and large icons.
+    QDir(mRoot).mkpath(QStringLiteral("Many"));
+    const int screenHeight = QApplication::primaryScreen()->availableGeometry().height();
+    for (int i = 0; i < 3 * screenHeight / 16; ++i)
+        touch(path(QStringLiteral("Many/file %1.txt").arg(i, 4, 10, QLatin1Char('0'))));
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large icons" : "small icons");
+        VEListMenuItem item(nullptr);
+        item.setUsesLargeIcons(large);
+        item.setShowsFolderContents(true);
+        item.setItemList({path(QStringLiteral("Many")), path(QStringLiteral("notes.txt"))});
+        item.updateListMenu();
+        QMenu* menu = item.menu();
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(10, 10));
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE(menu->geometry().height(), screen.height());
+        EXPECT_LT(menu->geometry().width(), screen.width() / 2);
+        // Every entry, the last one too, lies in the one column.
+        const QList<QAction*> actions = menu->actions();
+        const int column = menu->actionGeometry(actions.at(1)).x();
+        for (QAction* action : actions) {
+            if (action->isVisible()) {
+                EXPECT_EQ(menu->actionGeometry(action).x(), column) << action->text().toStdString();
+            }
+        }
+        EXPECT_EQ(actions.constLast()->text(), QStringLiteral("notes.txt"));
+        menu->close();
+    }
 }
 
 TEST_F(ListMenuTest, TitlesHideOnlyRealExtensions)
