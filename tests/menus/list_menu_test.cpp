@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QThread>
@@ -330,6 +331,45 @@ TEST_F(ListMenuTest, AMenuTallerThanTheScreenScrollsInOneColumn)
         EXPECT_EQ(actions.constLast()->text(), QStringLiteral("notes.txt"));
         menu->close();
     }
+}
+
+TEST_F(ListMenuTest, TypingHighlightsTheFirstEntryBeginningWithTheText)
+{
+    touch(path(QStringLiteral("R&D notes.txt")));
+    VEListMenuItem item(nullptr);
+    item.setItemList({path(QStringLiteral("Tools.app")), QStringLiteral("<SeparatorItem>"), path(QStringLiteral("F")),
+                      path(QStringLiteral("notes.txt")), path(QStringLiteral("R&D notes.txt")),
+                      path(QStringLiteral("Chapter 1.5"))});
+    item.updateListMenu();
+    QMenu* menu = item.menu();
+    menu->popup(QPoint(10, 10));
+    const auto type = [](QWidget* receiver, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode()),
+                            Qt::NoModifier, QString(c));
+            QApplication::sendEvent(receiver, &press);
+        }
+    };
+    const auto active = [menu] { return menu->activeAction() ? menu->activeAction()->text() : QString(); };
+
+    // One text while typing goes on, case aside; text that begins no title
+    // leaves the highlight; "&" is matched as shown.
+    type(menu, QStringLiteral("N"));
+    EXPECT_EQ(active(), QStringLiteral("notes.txt"));
+    type(menu, QStringLiteral("ox"));
+    EXPECT_EQ(active(), QStringLiteral("notes.txt"));
+    QThread::msleep(1100);
+    type(menu, QStringLiteral("r& "));
+    EXPECT_EQ(active(), QStringLiteral("R&&D notes.txt"));
+    // A pause starts a new text; the folder's submenu entry counts too.
+    QThread::msleep(1100);
+    type(menu, QStringLiteral("f"));
+    EXPECT_EQ(active(), QStringLiteral("F"));
+    // A command key is the menu's own.
+    QKeyEvent control(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    QApplication::sendEvent(menu, &control);
+    EXPECT_EQ(active(), QStringLiteral("F"));
+    menu->close();
 }
 
 TEST_F(ListMenuTest, TitlesHideOnlyRealExtensions)
