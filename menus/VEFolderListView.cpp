@@ -1,6 +1,7 @@
 #include "menus/VEFolderListView.h"
 
 #include "strip/VENSMenu.h"
+#include "menus/VETypeSelect.h"
 
 #include <QAction>
 #include <QApplication>
@@ -498,19 +499,10 @@ void VEFolderListView::_pointerReleasedAt(const QPoint& global)
         activateRow(row);
 }
 
-namespace {
-// Typed keys further apart than this start a new search of the titles.
-constexpr qint64 kTypingPauseMs = 1000;
-} // namespace
-
-bool VEFolderListView::_typedText(const QString& text)
+bool VEFolderListView::_typedText(const QString& typed)
 {
-    if (!mSinceLastTyped.isValid() || mSinceLastTyped.elapsed() > kTypingPauseMs)
-        mTypedText.clear();
-    mSinceLastTyped.start();
-    mTypedText += text;
     for (int row = 0; row < rowCount(); ++row) {
-        if (mRows.at(row).title.startsWith(mTypedText, Qt::CaseInsensitive)) {
+        if (VETypeSelect::titleBeginsWith(mRows.at(row).title, typed)) {
             closeSubmenu();
             setCurrentRow(row);
             scrollToRow(row);
@@ -525,15 +517,9 @@ bool VEFolderListView::_keyPressed(const QKeyEvent* event)
 {
     if (rowCount() == 0)
         return false;
+    if (const std::optional<QString> typed = mTyping.typedText(event))
+        return _typedText(*typed);
     const int key = event->key();
-    const QString text = event->text();
-    const bool typing = !mTypedText.isEmpty() && mSinceLastTyped.isValid() && mSinceLastTyped.elapsed() <= kTypingPauseMs;
-    // Printable text without a command modifier searches the titles; a space
-    // does so only within a search, and otherwise chooses like Return.
-    const bool commandKey = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!text.isEmpty() && text.at(0).isPrint() && !commandKey && (key != Qt::Key_Space || typing))
-        return _typedText(text);
-    mTypedText.clear();
     int row = mCurrentRow;
     switch (key) {
     case Qt::Key_Up:
@@ -611,7 +597,7 @@ void VEFolderListView::showEvent(QShowEvent* event)
     QAbstractScrollArea::showEvent(event);
     // Each opening starts at the top, nothing highlighted, no text typed.
     mCurrentRow = -1;
-    mTypedText.clear();
+    mTyping.clear();
     verticalScrollBar()->setValue(0);
     if (!mWatching) {
         qApp->installEventFilter(this);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "menus/VETypeSelect.h"
+
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QPointer>
@@ -120,7 +121,7 @@ private:
     bool _keyPressed(const QKeyEvent* event);
     // Typing the start of a title highlights the first row that begins with
     // it; keys typed within a second of each other add to the text.
-    bool _typedText(const QString& text);
+    bool _typedText(const QString& typed);
     void _submenuDelayElapsed();
 
     QPointer<QMenu> mHost;
@@ -140,6 +141,5 @@ private:
     int mVisibleRows = 1;
     QTimer mSubmenuTimer;
     bool mWatching = false;
-    QString mTypedText;
-    QElapsedTimer mSinceLastTyped;
+    VETypeSelect mTyping;
 };

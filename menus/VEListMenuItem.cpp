@@ -3,6 +3,7 @@
 #include "menus/VEFolderListView.h"
 #include "menus/VEMenusSupport.h"
 #include "menus/VEScripts.h"
+#include "menus/VETypeSelect.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
 #include "services/VEWorkspaceAdditions.h"
@@ -224,6 +225,7 @@ QIcon VEListMenuItem::_iconForPath(const QString& path)
 void VEListMenuItem::_prepareFolderSubmenu(VENSMenu* submenu)
 {
     submenu->setWillOpenCallbackTarget(this);
+    VEMenuTypeSelect::installOn(submenu);
     if (mUseLargeIcons)
         VEMenusSupport::setUsesLargeIcons(submenu);
 }
@@ -277,8 +279,9 @@ void VEListMenuItem::updateListMenu()
 {
     _dropMenu();
     auto* menu = new VENSMenu(QString());
-    if (mUseLargeIcons)
-        VEMenusSupport::setUsesLargeIcons(menu);
+    // Spliced folders can make the menu taller than the screen: it scrolls.
+    VEMenusSupport::setListMenuStyle(menu, mUseLargeIcons);
+    VEMenuTypeSelect::installOn(menu);
     // The pull-down's title entry: never shown.
     auto* placeholder = new QAction(QString(), menu);
     placeholder->setVisible(false);

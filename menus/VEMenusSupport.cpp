@@ -104,29 +104,48 @@ void openPathWithFeedback(const QString& path)
 namespace {
 
 // The application's style with the large icon size for menu entries.
-class VELargeIconMenuStyle final : public QProxyStyle {
+class VEListMenuStyle final : public QProxyStyle {
 public:
+    explicit VEListMenuStyle(bool largeIcons) : mLargeIcons(largeIcons) {}
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
-        if (metric == PM_SmallIconSize)
+        if (mLargeIcons && metric == PM_SmallIconSize)
             return VEIconManager::kLargeSide;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        // A menu taller than its screen scrolls in one column: laid out in
+        // columns, the columns past the screen's edge could not be reached.
+        if (hint == SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    const bool mLargeIcons;
 };
 
 } // namespace
 
-void setUsesLargeIcons(QMenu* menu)
+void setListMenuStyle(QMenu* menu, bool largeIcons)
 {
     if (!menu)
         return;
-    // One style for every such menu, kept until the application goes.
-    static QPointer<QStyle> style;
+    // One style of each kind for every such menu, kept until the application goes.
+    static QPointer<QStyle> styles[2];
+    QPointer<QStyle>& style = styles[largeIcons ? 1 : 0];
     if (!style) {
-        style = new VELargeIconMenuStyle;
+        style = new VEListMenuStyle(largeIcons);
         style->setParent(QCoreApplication::instance());
     }
     menu->setStyle(style);
+}
+
+void setUsesLargeIcons(QMenu* menu)
+{
+    setListMenuStyle(menu, true);
 }
 
 } // namespace VEMenusSupport

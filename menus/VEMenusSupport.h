@@ -37,9 +37,13 @@ QPixmap pictureFromFile(const QString& path);
 // folder opens with its default application. Then the launch feedback shows.
 void openPathWithFeedback(const QString& path);
 
-// Gives a menu large icons: its entries draw their icons at the large icon
-// size and are made high enough to hold them (a style sheet's icon size would
-// draw them larger but leave the entries at their small height).
+// Gives a list menu its style: a menu taller than its screen scrolls in one
+// column rather than spreading into columns past the screen's edge; with
+// large icons its entries draw their icons at the large icon size and are made
+// high enough to hold them (a style sheet's icon size would draw them larger
+// but leave the entries at their small height).
+void setListMenuStyle(QMenu* menu, bool largeIcons);
+// The same with large icons.
 void setUsesLargeIcons(QMenu* menu);
 
 } // namespace VEMenusSupport

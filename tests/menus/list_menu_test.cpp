@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QThread>
@@ -296,6 +298,78 @@ TEST_F(ListMenuTest, SplicedFolderContentsAndTopLevelChanges)
     setMTime(path(QStringLiteral("F")), 1100000000);
     click();
     EXPECT_TRUE(entries(item.menu()).contains(QStringLiteral("later.txt")));
+}
+
+TEST_F(ListMenuTest, AMenuTallerThanTheScreenScrollsInOneColumn)
+{
+    // Spliced contents three screens tall, with small and large icons.
+    QDir(mRoot).mkpath(QStringLiteral("Many"));
+    const int screenHeight = QApplication::primaryScreen()->availableGeometry().height();
+    for (int i = 0; i < 3 * screenHeight / 16; ++i)
+        touch(path(QStringLiteral("Many/file %1.txt").arg(i, 4, 10, QLatin1Char('0'))));
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large icons" : "small icons");
+        VEListMenuItem item(nullptr);
+        item.setUsesLargeIcons(large);
+        item.setShowsFolderContents(true);
+        item.setItemList({path(QStringLiteral("Many")), path(QStringLiteral("notes.txt"))});
+        item.updateListMenu();
+        QMenu* menu = item.menu();
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(10, 10));
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE(menu->geometry().height(), screen.height());
+        EXPECT_LT(menu->geometry().width(), screen.width() / 2);
+        // Every entry, the last one too, lies in the one column.
+        const QList<QAction*> actions = menu->actions();
+        const int column = menu->actionGeometry(actions.at(1)).x();
+        for (QAction* action : actions) {
+            if (action->isVisible()) {
+                EXPECT_EQ(menu->actionGeometry(action).x(), column) << action->text().toStdString();
+            }
+        }
+        EXPECT_EQ(actions.constLast()->text(), QStringLiteral("notes.txt"));
+        menu->close();
+    }
+}
+
+TEST_F(ListMenuTest, TypingHighlightsTheFirstEntryBeginningWithTheText)
+{
+    touch(path(QStringLiteral("R&D notes.txt")));
+    VEListMenuItem item(nullptr);
+    item.setItemList({path(QStringLiteral("Tools.app")), QStringLiteral("<SeparatorItem>"), path(QStringLiteral("F")),
+                      path(QStringLiteral("notes.txt")), path(QStringLiteral("R&D notes.txt")),
+                      path(QStringLiteral("Chapter 1.5"))});
+    item.updateListMenu();
+    QMenu* menu = item.menu();
+    menu->popup(QPoint(10, 10));
+    const auto type = [](QWidget* receiver, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode()),
+                            Qt::NoModifier, QString(c));
+            QApplication::sendEvent(receiver, &press);
+        }
+    };
+    const auto active = [menu] { return menu->activeAction() ? menu->activeAction()->text() : QString(); };
+
+    // One text while typing goes on, case aside; text that begins no title
+    // leaves the highlight; "&" is matched as shown.
+    type(menu, QStringLiteral("N"));
+    EXPECT_EQ(active(), QStringLiteral("notes.txt"));
+    type(menu, QStringLiteral("ox"));
+    EXPECT_EQ(active(), QStringLiteral("notes.txt"));
+    QThread::msleep(1100);
+    type(menu, QStringLiteral("r& "));
+    EXPECT_EQ(active(), QStringLiteral("R&&D notes.txt"));
+    // A pause starts a new text; the folder's submenu entry counts too.
+    QThread::msleep(1100);
+    type(menu, QStringLiteral("f"));
+    EXPECT_EQ(active(), QStringLiteral("F"));
+    // A command key is the menu's own.
+    QKeyEvent control(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    QApplication::sendEvent(menu, &control);
+    EXPECT_EQ(active(), QStringLiteral("F"));
+    menu->close();
 }
 
 TEST_F(ListMenuTest, TitlesHideOnlyRealExtensions)
