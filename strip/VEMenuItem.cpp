@@ -8,6 +8,7 @@
 #include "services/VEUserDefaults.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
+#include "strip/VEScreenAdditions.h"
 #include "strip/VEShadow.h"
 #include "strip/VEStripNotifications.h"
 #include "strip/VEViewFrame.h"
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -437,17 +439,44 @@ void VEMenuItem::mouseDown(QMouseEvent* event)
         return;
     mHilighted = true;
     repaint();
-    // The pull-down opens below the cell: the item's bounds moved 4 points left
-    // and 1 point down.
-    const VERect cell = bounds().offsetBy(-4, -1);
-    const QPointF below = VECoordinates::toQtLocal(VEPoint{cell.minX(), cell.minY()}, static_cast<float>(height()));
-    menu->setMinimumWidth(static_cast<int>(cell.width()));
-    menu->exec(mapToGlobal(below.toPoint()));
+    // The pull-down opens below the item, or above it where there is no room
+    // below (a strip at the bottom of the screen); see menuFrameForItemFrame.
+    menu->setMinimumWidth(static_cast<int>(bounds().width()));
+    const QSize menuSize = menu->sizeHint().expandedTo(menu->minimumSize());
+    const VERect itemFrame = VECoordinates::fromQt(QRectF(mapToGlobal(QPoint(0, 0)), QSizeF(size())));
+    const std::optional<VEScreen> screen = VEScreenAdditions::screenForFrame(itemFrame);
+    const VERect menuFrame = menuFrameForItemFrame(
+        itemFrame,
+        VESize{static_cast<float>(menuSize.width()), static_cast<float>(menuSize.height())},
+        screen ? screen->visibleFrame : VERect());
+    menu->exec(VECoordinates::toQt(menuFrame).topLeft().toPoint());
     if (!self)
         return;
     mHilighted = false;
     repaint();
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
+}
+
+VERect VEMenuItem::menuFrameForItemFrame(const VERect& itemFrame, const VESize& menuSize, const VERect& visibleFrame)
+{
+    const VERect cell = itemFrame.offsetBy(-4, -1);
+    const float belowY = cell.minY() - menuSize.height;
+    VERect frame{cell.minX(), belowY, menuSize.width, menuSize.height};
+    if (visibleFrame.isEmpty())
+        return frame;
+
+    const float roomBelow = cell.minY() - visibleFrame.minY();
+    const float roomAbove = visibleFrame.maxY() - itemFrame.maxY();
+    const bool fitsBelow = menuSize.height <= roomBelow;
+    const bool fitsAbove = menuSize.height <= roomAbove;
+    if (!fitsBelow && (fitsAbove || roomAbove > roomBelow))
+        frame.origin.y = itemFrame.maxY();
+
+    // Inside the visible frame: the right and top edges first, so that a menu
+    // larger than the frame keeps its left and top edges on the screen.
+    frame.origin.x = std::max(std::min(frame.x(), visibleFrame.maxX() - frame.width()), visibleFrame.minX());
+    frame.origin.y = std::min(std::max(frame.y(), visibleFrame.minY()), visibleFrame.maxY() - frame.height());
+    return frame;
 }
 
 // ---- Preferences hooks ----------------------------------------------------------

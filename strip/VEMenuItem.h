@@ -97,6 +97,15 @@ public:
 
     // The click: pops up the menu (see the source for the order of notifications).
     virtual void mouseDown(QMouseEvent* event);
+    // Where the pull-down menu of an item opens, all in global points: below the
+    // item's cell (its frame moved 4 points left and 1 point down), the menu's
+    // top at the cell's bottom; when it does not fit there inside the screen's
+    // visible frame but fits above, above the item, its bottom at the item's top
+    // edge; when it fits on neither side, on the side with more room. The menu
+    // is kept inside the visible frame as far as its size allows (the left edge
+    // wins when the menu is wider). An empty visible frame (no screen) leaves the
+    // menu below, where it is.
+    static VERect menuFrameForItemFrame(const VERect& itemFrame, const VESize& menuSize, const VERect& visibleFrame);
     // The drawing, in the item's coordinates; the painter of the pass is
     // currentPainter().
     virtual void drawRect(const VERect& rect);

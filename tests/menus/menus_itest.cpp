@@ -5,6 +5,7 @@
 #include "menus/VEFolderListView.h"
 #include "menus/VEListMenuItem.h"
 #include "platform/VEProcessService.h"
+#include "platform/VEScreenService.h"
 #include "platform/linux/VELinuxApplicationTable.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "strip/VECustomWindow.h"
@@ -60,7 +61,7 @@ const QString kXClock = QStringLiteral("/usr/bin/xclock");
 
 // A window standing in for the strip, holding one item.
 struct StripWindow {
-    explicit StripWindow(VEMenuItem* item) : window(VERect(300, 500, 120, 22))
+    explicit StripWindow(VEMenuItem* item, const VERect& frame = VERect(300, 500, 120, 22)) : window(frame)
     {
         window.setAttribute(Qt::WA_TranslucentBackground, false);
         window.setAutoFillBackground(true);
@@ -182,6 +183,46 @@ TEST(MenusIntegration, FolderSubmenuRefreshesAndEntriesOpenWithTheDefaultApplica
     EXPECT_EQ(linesOf(gDesktop.recordFile), QStringList{notes});
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/pwned")));
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/pwned")));
+}
+
+// A list menu opens below its item; on a strip at the bottom of the screen,
+// where it does not fit below, it opens above the item instead of being pushed
+// up over it. Either way the item stays uncovered.
+TEST(MenusIntegration, ListMenuOpensBelowItsItemOrAboveItWhenThereIsNoRoomBelow)
+{
+    QTemporaryDir dir;
+    QStringList list;
+    for (int i = 0; i < 8; ++i) {
+        list << dir.path() + QStringLiteral("/file %1.txt").arg(i);
+        VETestDesktop::writeFile(list.last(), "text");
+    }
+    const std::vector<VEScreen> screens = VEScreenService::shared().screens();
+    ASSERT_FALSE(screens.empty());
+    const VERect visible = screens.front().visibleFrame;
+    const struct {
+        const char* where;
+        float y;
+        bool above;
+    } rows[] = {{"top", visible.maxY() - 22, false}, {"bottom", visible.minY(), true}};
+    for (const auto& row : rows) {
+        auto* item = new VEListMenuItem(nullptr);
+        item->setTitle(QStringLiteral("Work"));
+        item->setItemList(list);
+        StripWindow strip(item, VERect(visible.minX() + 40, row.y, 120, 22));
+        QRect menuRect;
+        clickAndWhileOpen(item, [&](QMenu* menu) {
+            menuRect = menu->geometry();
+            key("Escape");
+        });
+        const QRect itemRect(item->mapToGlobal(QPoint(0, 0)), item->size());
+        ASSERT_FALSE(menuRect.isEmpty()) << row.where;
+        EXPECT_FALSE(menuRect.intersects(itemRect)) << row.where;
+        if (row.above)
+            EXPECT_EQ(menuRect.top() + menuRect.height(), itemRect.top()) << row.where;
+        else
+            EXPECT_EQ(menuRect.top(), itemRect.top() + itemRect.height() + 1) << row.where;
+        EXPECT_EQ(menuRect.left(), itemRect.left() - 4) << row.where;
+    }
 }
 
 TEST(MenusIntegration, LargeFolderListsInOneScrollingSubmenuAndOpensTheEntryUnderThePointer)

@@ -228,6 +228,43 @@ TEST_F(MenuItemTest, ClickPopsUpMenuBetweenTrackingNotifications)
               (QStringList{kVEMenuItemWillBeginTrackingNotification, kVEMenuItemDidEndTrackingNotification}));
 }
 
+TEST_F(MenuItemTest, MenuOpensBelowOrAboveTheItemInsideTheVisibleFrame)
+{
+    const VERect screen(0, 0, 1024, 600);
+    const VESize menu{150, 200};
+    const struct {
+        const char* name;
+        VERect item;
+        VESize menu;
+        VERect visible;
+        VERect expected;
+    } rows[] = {
+        // Room below: the menu hangs from the cell, 4 points left and 1 point down.
+        {"room below", {100, 500, 60, 22}, menu, screen, {96, 299, 150, 200}},
+        {"just fits below", {100, 201, 60, 22}, menu, screen, {96, 0, 150, 200}},
+        // No room below: above the item, its bottom at the item's top edge.
+        {"strip at the bottom edge", {7, 0, 60, 22}, menu, screen, {3, 22, 150, 200}},
+        {"one point short below", {100, 200, 60, 22}, menu, screen, {96, 222, 150, 200}},
+        {"reserved band at the bottom", {100, 40, 60, 22}, menu, {0, 40, 1024, 560}, {96, 62, 150, 200}},
+        // Room on neither side: the side with more room, kept on the screen.
+        {"more room above", {100, 100, 60, 22}, {150, 400}, {0, 0, 1024, 450}, {96, 50, 150, 400}},
+        {"more room below", {100, 300, 60, 22}, {150, 400}, {0, 0, 1024, 450}, {96, 0, 150, 400}},
+        {"taller than the screen", {100, 0, 60, 22}, {150, 700}, screen, {96, -100, 150, 700}},
+        // Horizontally inside the visible frame.
+        {"right edge", {1000, 500, 24, 22}, menu, screen, {874, 299, 150, 200}},
+        {"right edge above", {1000, 0, 24, 22}, menu, screen, {874, 22, 150, 200}},
+        {"left edge", {2, 500, 60, 22}, menu, screen, {0, 299, 150, 200}},
+        {"second screen to the right", {1030, 0, 60, 22}, menu, {1024, 0, 800, 600}, {1026, 22, 150, 200}},
+        // No screen: below, as it stands.
+        {"no screen", {7, 0, 60, 22}, menu, {}, {3, -201, 150, 200}},
+    };
+    for (const auto& row : rows) {
+        const VERect frame = VEMenuItem::menuFrameForItemFrame(row.item, row.menu, row.visible);
+        EXPECT_EQ(frame, row.expected) << row.name << ": " << frame.x() << ", " << frame.y() << ", " << frame.width()
+                                       << ", " << frame.height();
+    }
+}
+
 TEST_F(MenuItemTest, HighlightImageByGenerationAndGraphite)
 {
     struct Row {
