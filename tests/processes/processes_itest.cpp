@@ -156,12 +156,22 @@ protected:
         EXPECT_TRUE(VEXSession::waitUntil(
             [this] { return session().output("xprop -name xterm WM_STATE").find("Normal") != std::string::npos; }));
 
+        // The active application names the front one. A window manager may
+        // pass the focus back for a moment while an earlier focus change
+        // reaches it late (fluxbox under a slow test process): the answer
+        // follows it, and settles on the window asked for.
+        const auto activeIs = [this](const QString& path) {
+            return VEXSession::waitUntil([&] {
+                const auto active = processes().activeApplication();
+                return active && active->path == path;
+            });
+        };
         processes().setFrontProcess(logo);
         ASSERT_TRUE(waitFront(logo));
-        EXPECT_EQ(processes().activeApplication()->path, kXLogo);
+        EXPECT_TRUE(activeIs(kXLogo));
         processes().setFrontProcess(term);
         ASSERT_TRUE(waitFront(term));
-        EXPECT_EQ(processes().activeApplication()->path, kXTermEntry);
+        EXPECT_TRUE(activeIs(kXTermEntry));
         // Activating a hidden application restores it.
         processes().showHideProcess(logo, false);
         ASSERT_TRUE(waitVisible(logo, false));
