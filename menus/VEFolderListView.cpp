@@ -1,7 +1,7 @@
 #include "menus/VEFolderListView.h"
 
-#include "strip/VENSMenu.h"
 #include "menus/VETypeSelect.h"
+#include "strip/VENSMenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -103,7 +103,8 @@ void openPathWithFeedback(const QString& path)
 
 namespace {
 
-// The application's style with the large icon size for menu entries.
+// The application's style for list menus: scrolling when taller than the
+// screen, and optionally the large icon size for menu entries.
 class VEListMenuStyle final : public QProxyStyle {
 public:
     explicit VEListMenuStyle(bool largeIcons) : mLargeIcons(largeIcons) {}

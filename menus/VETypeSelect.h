@@ -7,6 +7,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QMenu;
 
 // Choosing a menu entry by typing the start of its title: keys typed less than
 // a second apart add to one text, a longer pause starts a new one.
@@ -37,7 +38,7 @@ private:
 // menu's event filter; the menu owns it.
 class VEMenuTypeSelect final : public QObject {
 public:
-    static void installOn(class QMenu* menu);
+    static void installOn(QMenu* menu);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -832,8 +832,9 @@ void VEPreferencesController::_showSelectedItemName()
     if (!item || !mSettingsBox)
         return;
     // The group box reads "&" as a mnemonic marker: doubled, it shows as typed.
-    const QString name = item->preferencesName();
-    mSettingsBox->setTitle(name.isEmpty() ? QStringLiteral("Settings") : QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    QString name = item->preferencesName();
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    mSettingsBox->setTitle(name.isEmpty() ? QStringLiteral("Settings") : name);
     mItemsModel->rowChanged(row);
 }
 

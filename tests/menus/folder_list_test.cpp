@@ -28,23 +28,10 @@
 
 namespace {
 using listmenutest::entries;
+using listmenutest::key;
 using listmenutest::setMTime;
 using listmenutest::touch;
-
-void key(QWidget* receiver, int code, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
-    QApplication::sendEvent(receiver, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
-    QApplication::sendEvent(receiver, &release);
-}
-
-// Types text as the keyboard would, one key per character.
-void type(QWidget* receiver, const QString& text)
-{
-    for (const QChar c : text)
-        key(receiver, c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode()), QString(c));
-}
+using listmenutest::type;
 
 // A mouse event at a global point, sent to the widget as the window system
 // would deliver it there.

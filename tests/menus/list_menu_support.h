@@ -2,6 +2,8 @@
 
 // Helpers of the list menu tests: files, folder times and menu entries.
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QFile>
 #include <QMenu>
 #include <QStringList>
@@ -34,6 +36,23 @@ inline QStringList entries(const QMenu* menu)
         titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
     return titles;
+}
+
+// A key pressed and released, sent to the widget.
+inline void key(QWidget* receiver, int code, const QString& text = {},
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+    QApplication::sendEvent(receiver, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+    QApplication::sendEvent(receiver, &release);
+}
+
+// Types text as the keyboard would, one key per character.
+inline void type(QWidget* receiver, const QString& text)
+{
+    for (const QChar c : text)
+        key(receiver, c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode()), QString(c));
 }
 
 } // namespace listmenutest

@@ -27,6 +27,7 @@ namespace {
 using listmenutest::entries;
 using listmenutest::setMTime;
 using listmenutest::touch;
+using listmenutest::type;
 
 QAction* entryTitled(const QMenu* menu, const QString& title)
 {
@@ -343,13 +344,6 @@ TEST_F(ListMenuTest, TypingHighlightsTheFirstEntryBeginningWithTheText)
     item.updateListMenu();
     QMenu* menu = item.menu();
     menu->popup(QPoint(10, 10));
-    const auto type = [](QWidget* receiver, const QString& text) {
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode()),
-                            Qt::NoModifier, QString(c));
-            QApplication::sendEvent(receiver, &press);
-        }
-    };
     const auto active = [menu] { return menu->activeAction() ? menu->activeAction()->text() : QString(); };
 
     // One text while typing goes on, case aside; text that begins no title
@@ -366,8 +360,7 @@ TEST_F(ListMenuTest, TypingHighlightsTheFirstEntryBeginningWithTheText)
     type(menu, QStringLiteral("f"));
     EXPECT_EQ(active(), QStringLiteral("F"));
     // A command key is the menu's own.
-    QKeyEvent control(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
-    QApplication::sendEvent(menu, &control);
+    listmenutest::key(menu, Qt::Key_C, QStringLiteral("c"), Qt::ControlModifier);
     EXPECT_EQ(active(), QStringLiteral("F"));
     menu->close();
 }
