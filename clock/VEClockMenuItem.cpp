@@ -3,16 +3,16 @@
 #include "clock/Calendar.h"
 #include "clock/VECalendarDate.h"
 #include "clock/VECalendarFormat.h"
-#include "clock/VEPopUpButton.h"
-#include "clock/VESound.h"
 #include "platform/VECoordinates.h"
 #include "platform/VEMenuEvents.h"
 #include "platform/VEProcessService.h"
 #include "platform/VETimeSource.h"
 #include "services/VEBundle.h"
+#include "services/VEColorArchive.h"
 #include "services/VEDictionaryValues.h"
 #include "services/VENotificationCenter.h"
 #include "services/VERunLoop.h"
+#include "services/VESound.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEMenuItemRegistry.h"
@@ -20,6 +20,7 @@
 #include "strip/VEScreenAdditions.h"
 #include "strip/VEStripNotifications.h"
 #include "strip/VEViewFrame.h"
+#include "widgets/VEPopUpButton.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -45,8 +46,6 @@ constexpr int kLastListedYear = 2030;
 constexpr int kLowestYear = 1900;
 constexpr int kHighestYear = 2200;
 
-constexpr quint32 kColorArchiveMagic = 0x5645434f; // 'VECO'
-constexpr quint32 kColorArchiveVersion = 1;
 
 QString alarmKey(const char* format, int index)
 {
@@ -194,7 +193,7 @@ void VEClockMenuItem::readDictionary(const VEPlistDictionary* dictionary)
     mCustomColor.reset();
     const auto color = d.find(QStringLiteral("CustomColor"));
     if (color != d.end() && color->second.isData())
-        mCustomColor = unarchiveColor(color->second.toData());
+        mCustomColor = VEColorArchive::unarchiveColor(color->second.toData());
 }
 
 VEPlistDictionary VEClockMenuItem::saveDictionary() const
@@ -221,35 +220,8 @@ VEPlistDictionary VEClockMenuItem::saveDictionary() const
             d[alarmKey("AlarmBuzzer%1", i)] = mAlarmBuzzer[k];
         d[alarmKey("AlarmEnabled%1", i)] = mAlarmEnabled[k];
     }
-    d[QStringLiteral("CustomColor")] = archiveColor(mCustomColor);
+    d[QStringLiteral("CustomColor")] = VEColorArchive::archiveColor(mCustomColor);
     return d;
-}
-
-QByteArray VEClockMenuItem::archiveColor(const std::optional<QColor>& color)
-{
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << kColorArchiveMagic << kColorArchiveVersion << bool(color && color->isValid());
-    if (color && color->isValid())
-        out << color->toRgb();
-    return data;
-}
-
-std::optional<QColor> VEClockMenuItem::unarchiveColor(const QByteArray& data)
-{
-    QDataStream in(data);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0, version = 0;
-    bool present = false;
-    in >> magic >> version >> present;
-    if (in.status() != QDataStream::Ok || magic != kColorArchiveMagic || version != kColorArchiveVersion || !present)
-        return std::nullopt;
-    QColor color;
-    in >> color;
-    if (in.status() != QDataStream::Ok || !color.isValid())
-        return std::nullopt;
-    return color;
 }
 
 // ---- Timers and enabling --------------------------------------------------------

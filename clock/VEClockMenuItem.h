@@ -1,10 +1,10 @@
 #pragma once
 
 #include "clock/Calendar.h"
-#include "clock/VEColorWell.h"
-#include "clock/VEPopUpButton.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEMenuItem.h"
+#include "widgets/VEColorWell.h"
+#include "widgets/VEPopUpButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,11 +166,6 @@ public:
     QComboBox* prefsFontSizePopUp() const { return mPrefsFontSizePopUp.data(); }
     QComboBox* prefsFontStylePopUp() const { return mPrefsFontStylePopUp.data(); }
     QWidget* prefsViewWithTag(int tag) const;
-
-    // The custom colour's archive as stored under "CustomColor" (an archive of
-    // no colour for none) and back; none for data that is not such an archive.
-    static QByteArray archiveColor(const std::optional<QColor>& color);
-    static std::optional<QColor> unarchiveColor(const QByteArray& data);
 
     // A text's integer value: the leading decimal number after blanks, 0 when
     // there is none.

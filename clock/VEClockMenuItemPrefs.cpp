@@ -3,9 +3,9 @@
 #include "clock/VEClockMenuItem.h"
 
 #include "clock/VECalendarFormat.h"
-#include "clock/VEColorWell.h"
-#include "clock/VESound.h"
 #include "platform/VETimeSource.h"
+#include "services/VESound.h"
+#include "widgets/VEColorWell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

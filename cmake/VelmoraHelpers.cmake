@@ -3,9 +3,30 @@
 set(VELMORA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
 
-# All subsystem libraries, in dependency order. Executables link them as one
-# group so that the subsystems may call each other freely.
-set_property(GLOBAL PROPERTY VELMORA_LIBRARIES "")
+# The floors check (cmake/VelmoraFloors.cmake) runs before any library is
+# compiled and again whenever a source file changes; an include that points up
+# or sideways fails the build.
+file(GLOB_RECURSE VELMORA_FLOOR_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/*.h
+     ${CMAKE_SOURCE_DIR}/services/*.cpp ${CMAKE_SOURCE_DIR}/services/*.h
+     ${CMAKE_SOURCE_DIR}/widgets/*.cpp ${CMAKE_SOURCE_DIR}/widgets/*.h
+     ${CMAKE_SOURCE_DIR}/strip/*.cpp ${CMAKE_SOURCE_DIR}/strip/*.h
+     ${CMAKE_SOURCE_DIR}/clock/*.cpp ${CMAKE_SOURCE_DIR}/clock/*.h
+     ${CMAKE_SOURCE_DIR}/volume/*.cpp ${CMAKE_SOURCE_DIR}/volume/*.h
+     ${CMAKE_SOURCE_DIR}/menus/*.cpp ${CMAKE_SOURCE_DIR}/menus/*.h
+     ${CMAKE_SOURCE_DIR}/switching/*.cpp ${CMAKE_SOURCE_DIR}/switching/*.h
+     ${CMAKE_SOURCE_DIR}/launcher/*.cpp ${CMAKE_SOURCE_DIR}/launcher/*.h
+     ${CMAKE_SOURCE_DIR}/plugins/*.cpp ${CMAKE_SOURCE_DIR}/plugins/*.h
+     ${CMAKE_SOURCE_DIR}/preferences/*.cpp ${CMAKE_SOURCE_DIR}/preferences/*.h
+     ${CMAKE_SOURCE_DIR}/shell/*.cpp ${CMAKE_SOURCE_DIR}/shell/*.h
+     ${CMAKE_SOURCE_DIR}/updater/*.cpp ${CMAKE_SOURCE_DIR}/updater/*.h)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/floors.stamp
+  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${CMAKE_BINARY_DIR}/floors.stamp
+          -P ${CMAKE_SOURCE_DIR}/cmake/VelmoraFloors.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/VelmoraFloors.cmake ${VELMORA_FLOOR_SOURCES}
+  COMMENT "Checking that every include keeps to its floor"
+  VERBATIM)
+add_custom_target(ve_floors DEPENDS ${CMAKE_BINARY_DIR}/floors.stamp)
 
 # ve_autogen_follows_sources(TARGET sources...)
 # With Ninja, CMake 3.25 reruns AUTOMOC only when a file it scanned last time
@@ -21,10 +42,13 @@ function(ve_autogen_follows_sources target)
   target_sources(${target} PRIVATE ${file})
 endfunction()
 
-# ve_subsystem(NAME [DEPENDS libs...])
+# ve_subsystem(NAME [DEPENDS libs...] [EXCLUDE regexes...])
 # Builds every .cpp file of the current folder (recursively, but not tests) into
 # the static library ve_NAME. A file named main.cpp is left out: it belongs to an
-# executable. Adding a source file needs no change here.
+# executable. Adding a source file needs no change here. DEPENDS names the
+# libraries of the lower floors that the folder includes, and nothing else:
+# the libraries link in floor order without rescanning, so a call upward or
+# sideways that the floors check missed still fails to link.
 function(ve_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -41,12 +65,11 @@ function(ve_subsystem name)
   target_include_directories(ve_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(ve_${name} PRIVATE ${VELMORA_WARNINGS})
   target_link_libraries(ve_${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg ${ARG_DEPENDS})
-  set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ve_${name})
+  add_dependencies(ve_${name} ve_floors)
 endfunction()
 
-# ve_link_all(TARGET): link every subsystem library into an executable.
+# ve_link_all(TARGET): link the whole program (the shell, which brings every
+# floor below it in order) and the Linux platform into an executable.
 function(ve_link_all target)
-  get_property(libs GLOBAL PROPERTY VELMORA_LIBRARIES)
-  list(JOIN libs "," joined)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${joined}>" ve_resources)
+  target_link_libraries(${target} PRIVATE ve_shell ve_platform_linux ve_resources)
 endfunction()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "launcher/VESearchIndex.h"
-#include "preferences/VECustomTableView.h"
 #include "services/VEHotKeyManager.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEMenuItem.h"
+#include "widgets/VECustomTableView.h"
 
 #include <QAbstractTableModel>
 #include <QLineEdit>

@@ -6,11 +6,11 @@
 
 #include "platform/VESoundPlayer.h"
 #include "platform/VEToolkit.h"
-#include "preferences/ImageAndTextCell.h"
 #include "services/VEBundle.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEHotKeyManager.h"
 #include "services/VEIconManager.h"
+#include "widgets/ImageAndTextCell.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,10 +4,10 @@
 
 #include "menus/VEActionButtonPictures.h"
 #include "menus/VEMenusSupport.h"
-#include "menus/VEOpenPanel.h"
 #include "menus/VEScripts.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
+#include "widgets/VEOpenPanel.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -3,12 +3,12 @@
 #include "menus/VEListMenuItem.h"
 
 #include "menus/VEMenusSupport.h"
-#include "menus/VEOpenPanel.h"
-#include "preferences/ImageAndTextCell.h"
-#include "preferences/VECustomTableView.h"
-#include "preferences/VEFileWell.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
+#include "widgets/ImageAndTextCell.h"
+#include "widgets/VECustomTableView.h"
+#include "widgets/VEFileWell.h"
+#include "widgets/VEOpenPanel.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -1,26 +1,26 @@
 #include "preferences/VEPreferencesController.h"
 
-#include "platform/VEProcessService.h"
-#include "clock/VESound.h"
 #include "menus/VEActionMenuItem.h"
 #include "menus/VEListMenuItem.h"
 #include "menus/VEScripts.h"
-#include "preferences/ImageAndTextCell.h"
-#include "preferences/VEAlert.h"
-#include "preferences/VELoginItems.h"
-#include "preferences/VEPluginBundles.h"
+#include "platform/VEProcessService.h"
+#include "plugins/VEPluginMenuItem.h"
 #include "services/VEBundle.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
+#include "services/VELoginItems.h"
+#include "services/VEPluginBundles.h"
 #include "services/VEPropertyList.h"
+#include "services/VESound.h"
+#include "services/VEUpdateServer.h"
 #include "services/VEUserDefaults.h"
 #include "services/VEWorkspaceAdditions.h"
-#include "shell/VEAppController.h"
-#include "shell/VEPluginMenuItem.h"
-#include "shell/VEUpdateServer.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
+#include "strip/VEStripHost.h"
+#include "widgets/ImageAndTextCell.h"
+#include "widgets/VEAlert.h"
 
 #include <QAbstractTableModel>
 #include <QActionGroup>
@@ -113,7 +113,7 @@ std::optional<qsizetype> draggedRow(const QMimeData* data)
 
 // ---------------------------------------------------------------- the table's model
 
-// The items table's rows: the application controller's live item list.
+// The items table's rows: the strip host's live item list.
 class VEMenuItemsModel final : public QAbstractTableModel {
 public:
     explicit VEMenuItemsModel(VEPreferencesController* controller)
@@ -136,7 +136,7 @@ public:
 
     QList<VEMenuItem*> items() const
     {
-        return mController->appController() ? mController->appController()->menuItems() : QList<VEMenuItem*>{};
+        return mController->stripHost() ? mController->stripHost()->menuItems() : QList<VEMenuItem*>{};
     }
 
     int rowCount(const QModelIndex& parent = {}) const override
@@ -291,8 +291,8 @@ private:
 
 // ---------------------------------------------------------------- construction
 
-VEPreferencesController::VEPreferencesController(VEAppController* appController, QObject* parent)
-    : QObject(parent), mAppController(appController)
+VEPreferencesController::VEPreferencesController(VEStripHost* stripHost, QObject* parent)
+    : QObject(parent), mStripHost(stripHost)
 {
 }
 
@@ -737,7 +737,7 @@ bool VEPreferencesController::eventFilter(QObject* watched, QEvent* event)
 
 VEMenuItem* VEPreferencesController::itemAtRow(int row) const
 {
-    const QList<VEMenuItem*> items = mAppController ? mAppController->menuItems() : QList<VEMenuItem*>{};
+    const QList<VEMenuItem*> items = mStripHost ? mStripHost->menuItems() : QList<VEMenuItem*>{};
     return row >= 0 && row < items.size() ? items[row] : nullptr;
 }
 
@@ -853,9 +853,9 @@ void VEPreferencesController::enableMenuItem(QAction* menuItem)
         return;
     item->setEnabled(menuItem->data().toInt() == kStatusOnTag);
     reloadData();
-    if (mAppController) {
-        mAppController->update();
-        mAppController->frontApplicationDidChange();
+    if (mStripHost) {
+        mStripHost->update();
+        mStripHost->frontApplicationDidChange();
     }
 }
 
@@ -896,7 +896,7 @@ void VEPreferencesController::alertDidEnd(int returnCode)
     if (const auto* plugin = qobject_cast<const VEPluginMenuItem*>(item))
         if (QFileInfo::exists(plugin->pluginPath()))
             VEPluginBundles::removeBundle(plugin->pluginPath());
-    std::unique_ptr<VEMenuItem> removed = mAppController ? mAppController->removeMenuItem(item) : nullptr;
+    std::unique_ptr<VEMenuItem> removed = mStripHost ? mStripHost->removeMenuItem(item) : nullptr;
     // The item's pane may be in the box: it goes with the item.
     removed.reset();
     reloadData();
@@ -927,8 +927,8 @@ void VEPreferencesController::addPanelOK()
     const int row = mAddItemTypeMatrix->checkedId();
     if (row >= 0 && row <= 2) {
         std::unique_ptr<VEMenuItem> item = VEMenuItemRegistry::shared().createItem(addPanelClassNames()[row], nullptr);
-        if (item && mAppController) {
-            mAppController->addMenuItem(item.release());
+        if (item && mStripHost) {
+            mStripHost->addMenuItem(item.release());
             reloadData();
             selectRow(mItemsModel->rowCount() - 1);
             tableViewSelectionDidChange();
@@ -985,24 +985,24 @@ void VEPreferencesController::insertPluginWithPath(const QString& path, qsizetyp
             return;
     // 5. A plugin of the strip came from there: a loaded library cannot be
     // loaded again, so the program starts afresh.
-    if (mAppController)
-        for (VEMenuItem* item : mAppController->menuItems())
+    if (mStripHost)
+        for (VEMenuItem* item : mStripHost->menuItems())
             if (auto* plugin = qobject_cast<VEPluginMenuItem*>(item); plugin && plugin->pluginPath() == destination) {
                 VEAlert::runAlert(QStringLiteral("%1 Updated").arg(plugin->preferencesName()),
                                   QStringLiteral("Velmora will now relaunch."), {QStringLiteral("OK")},
                                   QMessageBox::Information);
-                mAppController->relaunchSelf();
+                mStripHost->relaunchSelf();
                 return;
             }
     // 6. The item.
     std::unique_ptr<VEPluginMenuItem> item = VEPluginMenuItem::createWithPluginPath(destination);
-    if (!item || !mAppController)
+    if (!item || !mStripHost)
         return;
     // 7. At the index, or at the end.
-    const qsizetype count = mAppController->menuItems().size();
+    const qsizetype count = mStripHost->menuItems().size();
     if (index < 0 || index > count)
         index = count;
-    if (!mAppController->insertMenuItemAtIndex(item.get(), index))
+    if (!mStripHost->insertMenuItemAtIndex(item.get(), index))
         return;
     item.release();
     reloadData();
@@ -1053,9 +1053,9 @@ qsizetype VEPreferencesController::destinationOfMove(qsizetype source, qsizetype
 
 bool VEPreferencesController::acceptDrop(const QMimeData* data, int proposedRow)
 {
-    if (!mAppController)
+    if (!mStripHost)
         return false;
-    const qsizetype count = mAppController->menuItems().size();
+    const qsizetype count = mStripHost->menuItems().size();
     proposedRow = std::clamp<int>(proposedRow, 0, static_cast<int>(count));
     if (const auto source = draggedRow(data)) {
         // Reordering: the item leaves its row and comes back at the drop.
@@ -1064,18 +1064,18 @@ bool VEPreferencesController::acceptDrop(const QMimeData* data, int proposedRow)
             return false;
         const qsizetype destination = destinationOfMove(*source, proposedRow);
         if (destination != *source) {
-            std::unique_ptr<VEMenuItem> taken = mAppController->removeMenuItem(item);
+            std::unique_ptr<VEMenuItem> taken = mStripHost->removeMenuItem(item);
             if (!taken)
                 return false;
-            if (mAppController->insertMenuItemAtIndex(taken.get(), destination))
+            if (mStripHost->insertMenuItemAtIndex(taken.get(), destination))
                 taken.release();
             else
-                mAppController->addMenuItem(taken.release());
+                mStripHost->addMenuItem(taken.release());
         }
         mItemsModel->reload();
         selectRow(static_cast<int>(destination));
         tableViewSelectionDidChange();
-        mAppController->update();
+        mStripHost->update();
         return true;
     }
     const QStringList paths = localPaths(data);
@@ -1106,7 +1106,7 @@ bool VEPreferencesController::acceptDrop(const QMimeData* data, int proposedRow)
 
 bool VEPreferencesController::acceptFileDrop(const QStringList& dropped)
 {
-    if (dropped.isEmpty() || !mAppController)
+    if (dropped.isEmpty() || !mStripHost)
         return false;
     // 1. Links resolved.
     QStringList paths;
@@ -1164,15 +1164,15 @@ bool VEPreferencesController::acceptFileDrop(const QStringList& dropped)
         item = std::move(action);
     }
     // 7. Into the strip at the drop.
-    const qsizetype count = mAppController->menuItems().size();
+    const qsizetype count = mStripHost->menuItems().size();
     const qsizetype row = mDropRow < 0 || mDropRow > count ? count : mDropRow;
-    if (!mAppController->insertMenuItemAtIndex(item.get(), row))
+    if (!mStripHost->insertMenuItemAtIndex(item.get(), row))
         return false;
     item.release();
     mItemsModel->reload();
     selectRow(static_cast<int>(row));
     tableViewSelectionDidChange();
-    mAppController->update();
+    mStripHost->update();
     return true;
 }
 
@@ -1221,9 +1221,9 @@ void VEPreferencesController::refreshGeneralPane()
     if (!mAutoLaunchCheckBox)
         return;
     mAutoLaunchCheckBox->setChecked(autoLaunches());
-    const bool controlStrip = mAppController && mAppController->showsAsControlStrip();
+    const bool controlStrip = mStripHost && mStripHost->showsAsControlStrip();
     mDisplayOptionsMatrix->button(controlStrip ? 1 : 0)->setChecked(true);
-    VEMenuView* view = mAppController ? mAppController->menuView() : nullptr;
+    VEMenuView* view = mStripHost ? mStripHost->menuView() : nullptr;
     mAutoCollapseCheckBox->setChecked(controlStrip && view && view->autoCollapses());
     mAutoCollapseCheckBox->setEnabled(controlStrip);
     if (mUninstallButton)
@@ -1260,7 +1260,7 @@ void VEPreferencesController::fillFileViewerPopUp()
     mFileViewerPopUp->setItemData(0, 1, kTagRole);
     // 2. The chosen viewer. (3. Linux has no creator codes: no other
     // application is proposed.)
-    const QString viewer = mAppController ? mAppController->fileViewer() : QString();
+    const QString viewer = mStripHost ? mStripHost->fileViewer() : QString();
     if (!viewer.isEmpty()) {
         mFileViewerPopUp->addItem(QString());
         setFileViewerItem(1, viewer);
@@ -1275,15 +1275,15 @@ void VEPreferencesController::fillFileViewerPopUp()
 
 void VEPreferencesController::changeFileViewer()
 {
-    if (!mFileViewerPopUp || !mAppController)
+    if (!mFileViewerPopUp || !mStripHost)
         return;
     const int tag = mFileViewerPopUp->currentData(kTagRole).toInt();
     if (tag == 1) {
-        mAppController->setFileViewer(std::nullopt);
+        mStripHost->setFileViewer(std::nullopt);
         return;
     }
     if (tag == 2) {
-        mAppController->setFileViewer(mFileViewerPopUp->currentData(kPathRole).toString());
+        mStripHost->setFileViewer(mFileViewerPopUp->currentData(kPathRole).toString());
         return;
     }
     if (tag != 3)
@@ -1301,7 +1301,7 @@ void VEPreferencesController::changeFileViewer()
             path = dialog.selectedFiles().front();
     }
     if (path.isEmpty()) {
-        mAppController->setFileViewer(std::nullopt);
+        mStripHost->setFileViewer(std::nullopt);
         mFileViewerPopUp->setCurrentIndex(fileViewerIndexOfTag(1));
         return;
     }
@@ -1311,30 +1311,30 @@ void VEPreferencesController::changeFileViewer()
         mFileViewerPopUp->setItemData(1, 2, kTagRole);
         index = 1;
     }
-    mAppController->setFileViewer(path);
+    mStripHost->setFileViewer(path);
     setFileViewerItem(index, path);
     mFileViewerPopUp->setCurrentIndex(index);
 }
 
 void VEPreferencesController::changeGeneralSettings(QObject* sender)
 {
-    if (!mAppController || !sender)
+    if (!mStripHost || !sender)
         return;
-    VEMenuView* view = mAppController->menuView();
+    VEMenuView* view = mStripHost->menuView();
     if (sender == mAutoLaunchCheckBox) {
         setAutoLaunches(mAutoLaunchCheckBox->isChecked());
     } else if (sender == mDisplayOptionsMatrix) {
         if (mDisplayOptionsMatrix->checkedId() != 0) {
-            mAppController->setShowsAsControlStrip(true);
+            mStripHost->setShowsAsControlStrip(true);
             if (view)
                 view->setCollapsed(false);
             mAutoCollapseCheckBox->setChecked(view && view->autoCollapses());
             mAutoCollapseCheckBox->setEnabled(true);
         } else {
-            mAppController->setShowsAsControlStrip(false);
+            mStripHost->setShowsAsControlStrip(false);
             mAutoCollapseCheckBox->setChecked(false);
             mAutoCollapseCheckBox->setEnabled(false);
-            mAppController->frontApplicationDidChange();
+            mStripHost->frontApplicationDidChange();
         }
     } else if (sender == mAutoCollapseCheckBox) {
         if (!view)
@@ -1436,8 +1436,8 @@ void VEPreferencesController::uninstallOldVelmora()
 
 void VEPreferencesController::quitVelmora()
 {
-    if (mAppController)
-        mAppController->terminate();
+    if (mStripHost)
+        mStripHost->terminate();
     else
         QCoreApplication::quit();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preferences/VECustomTableView.h"
+#include "widgets/VECustomTableView.h"
 
 #include <QObject>
 #include <QMessageBox>
@@ -27,7 +27,7 @@ class QRadioButton;
 class QScrollArea;
 class QTableView;
 class QToolBar;
-class VEAppController;
+class VEStripHost;
 class VEMenuItem;
 class VEMenuItemsModel;
 
@@ -40,7 +40,7 @@ class VEMenuItemsModel;
 // The user switches items on and off, removes the removable ones (list menus,
 // action buttons, separators, plugins), adds items through the add panel,
 // reorders them by dragging rows and drops files and plugin bundles on the
-// table. The strip changes at once; the application controller stores the list
+// table. The strip changes at once; the strip host stores the list
 // at quit.
 //
 // "General" holds the login item, the display mode, auto-collapse and the file
@@ -51,7 +51,7 @@ class VEMenuItemsModel;
 class VEPreferencesController final : public QObject, public VETableViewDeleting {
     Q_OBJECT
 public:
-    explicit VEPreferencesController(VEAppController* appController, QObject* parent = nullptr);
+    explicit VEPreferencesController(VEStripHost* stripHost, QObject* parent = nullptr);
     ~VEPreferencesController() override;
 
     // ---- Opening and panes
@@ -156,7 +156,7 @@ public:
     void selectRow(int row);
     int dropRow() const { return mDropRow; }
     void setDropRow(int row) { mDropRow = row; }
-    VEAppController* appController() const { return mAppController; }
+    VEStripHost* stripHost() const { return mStripHost; }
     // Pops up the status menu for a row at a point of the table's viewport.
     void popUpStatusMenu(int row, const QPoint& at);
 
@@ -191,7 +191,7 @@ private:
     void openWebPage(const QString& path);
     VEMenuItem* itemAtRow(int row) const;
 
-    VEAppController* mAppController = nullptr;
+    VEStripHost* mStripHost = nullptr;
     QMainWindow* mWindow = nullptr;
     QToolBar* mToolbar = nullptr;
     QWidget* mGeneralView = nullptr;

@@ -2,19 +2,18 @@
 
 #include "platform/VEFrontProcessService.h"
 #include "platform/VEProcessService.h"
+#include "preferences/VEPreferencesController.h"
 #include "services/VEBundle.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VENotificationCenter.h"
 #include "services/VEPropertyList.h"
 #include "services/VEUserDefaults.h"
 #include "services/VEWorkspaceAdditions.h"
-#include "preferences/VEAlert.h"
-#include "preferences/VEPreferencesController.h"
 #include "shell/VERelaunch.h"
 #include "shell/VEStatusBar.h"
-#include "shell/VEWelcomePanel.h"
 #include "shell/VEStatusItem.h"
 #include "shell/VEUpdateCheck.h"
+#include "shell/VEWelcomePanel.h"
 #include "strip/VEControlStripView.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEDragBarMenuItem.h"
@@ -22,6 +21,7 @@
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
 #include "strip/VEScreenAdditions.h"
+#include "widgets/VEAlert.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,6 +72,8 @@ VEAppController::~VEAppController()
     mUpdateCheck.reset();
     if (gApplicationDelegate == this)
         gApplicationDelegate = nullptr;
+    if (VEStripHost::current() == this)
+        VEStripHost::setCurrent(nullptr);
     VENotificationCenter::defaultCenter().removeObserver(this);
     if (mFrontProcessObserver != 0 && VEFrontProcessService::isInstalled())
         VEFrontProcessService::shared().removeChangeObserver(mFrontProcessObserver);
@@ -128,6 +130,7 @@ void VEAppController::awakeFromNib()
 
     // 4. The application's delegate.
     gApplicationDelegate = this;
+    VEStripHost::setCurrent(this);
 
     // 5. The front process as it is now.
     if (VEFrontProcessService::isInstalled())

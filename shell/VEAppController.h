@@ -3,6 +3,7 @@
 #include "platform/VEGeometry.h"
 #include "platform/VEProcessTypes.h"
 #include "services/VEPropertyList.h"
+#include "strip/VEStripHost.h"
 
 #include <QList>
 #include <QObject>
@@ -45,7 +46,7 @@ class VEUpdateCheck;
 //   "UpdateServerURL"     string, the maker's server (VEUpdateServer)
 //
 // Main thread only, except dialogLock().
-class VEAppController final : public QObject {
+class VEAppController final : public QObject, public VEStripHost {
     Q_OBJECT
 public:
     using StatusItemFactory = std::function<std::unique_ptr<VEStatusItem>()>;
@@ -64,7 +65,7 @@ public:
     // first clipping pass, the front-process poll.
     void awakeFromNib();
     // Schedules the clipping pass 0.5 seconds later unless one is pending.
-    void frontApplicationDidChange();
+    void frontApplicationDidChange() override;
     // The clipping pass (status-item mode): shows as many items as the bar has
     // room for, clipping those at the end of the list first.
     void frontApplicationDidChangeDelayed();
@@ -81,12 +82,12 @@ public:
     void showUpdateAlert(const VEPlistDictionary& entry);
     VEUpdateCheck* updateCheck() const { return mUpdateCheck.get(); }
 
-    void setShowsAsControlStrip(bool showsAsControlStrip);
-    bool showsAsControlStrip() const { return mControlStripWindow != nullptr; }
+    void setShowsAsControlStrip(bool showsAsControlStrip) override;
+    bool showsAsControlStrip() const override { return mControlStripWindow != nullptr; }
     // Re-fits and re-docks the control strip window.
     void updateControlStripWindow();
     // The strip's layout, unless it is collapsed.
-    void update();
+    void update() override;
     // Saves at quit. Runs once; later calls do nothing.
     void applicationWillTerminate();
     // The saving of applicationWillTerminate without ending anything: the
@@ -94,11 +95,11 @@ public:
     void saveState();
     bool hasTerminated() const { return mTerminated; }
 
-    VEMenuView* menuView() const { return mMenuView; }
-    QList<VEMenuItem*> menuItems() const;
-    void addMenuItem(VEMenuItem* item);
-    bool insertMenuItemAtIndex(VEMenuItem* item, qsizetype index);
-    std::unique_ptr<VEMenuItem> removeMenuItem(VEMenuItem* item);
+    VEMenuView* menuView() const override { return mMenuView; }
+    QList<VEMenuItem*> menuItems() const override;
+    void addMenuItem(VEMenuItem* item) override;
+    bool insertMenuItemAtIndex(VEMenuItem* item, qsizetype index) override;
+    std::unique_ptr<VEMenuItem> removeMenuItem(VEMenuItem* item) override;
 
     // The user started the running program again without a file: the
     // preferences window opens.
@@ -108,7 +109,7 @@ public:
     // the user is asked whether to add the plugin.
     bool applicationOpenFile(const QString& path);
     // showPreferenes: the preferences window (the preferences button's action).
-    void showPreferenes();
+    void showPreferenes() override;
 
     // The preferences window's controller (the main interface connects it). A
     // controller without one (a strip on its own) runs the first-run steps
@@ -126,15 +127,15 @@ public:
     VEWelcomePanel* welcomePanel() const { return mWelcomePanel; }
     // Starts a new copy of the program once this one has ended, then quits
     // (saving). Nothing happens when the relaunch script cannot be written.
-    bool relaunchSelf();
+    bool relaunchSelf() override;
     // What relaunchSelf runs instead of the relaunch script (tests).
     void setRelauncher(std::function<bool()> relauncher) { mRelauncher = std::move(relauncher); }
     // Quits the program the normal way: saving, then leaving the event loop.
-    void terminate();
+    void terminate() override;
 
     // The chosen file viewer application's path, or "" when none.
-    QString fileViewer() const;
-    void setFileViewer(const std::optional<QString>& path);
+    QString fileViewer() const override;
+    void setFileViewer(const std::optional<QString>& path) override;
 
     // The front-process poll.
     void checkCurrentProcess();

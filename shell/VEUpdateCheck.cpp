@@ -1,10 +1,10 @@
 #include "shell/VEUpdateCheck.h"
 
 #include "platform/VEProcessService.h"
+#include "services/VEUpdateServer.h"
 #include "services/VEUserDefaults.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "shell/VEAppController.h"
-#include "shell/VEUpdateServer.h"
 
 #include <QKeySequence>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "shell/VEWelcomePanel.h"
 
-#include "shell/VEWelcomeView.h"
+#include "widgets/VEWelcomeView.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preferences/VECustomTableView.h"
+#include "widgets/VECustomTableView.h"
 
 #include <QAbstractListModel>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "switching/VEApplicationSwitcherMenuItem.h"
 
-#include "clock/VEClockMenuItem.h"
 #include "platform/VEFrontProcessService.h"
 #include "platform/VEInputService.h"
+#include "services/VEColorArchive.h"
 #include "services/VEDictionaryValues.h"
 #include "services/VEIconManager.h"
 #include "services/VENotificationCenter.h"
@@ -172,7 +172,7 @@ void VEApplicationSwitcherMenuItem::readDictionary(const VEPlistDictionary* dict
     mShowHideOptions = VEDictionaryBoolForKey(d, kShowHideOptionsKey, false);
     mHideDesktopColor.reset();
     if (const auto it = d.find(kHideDesktopColorKey); it != d.end() && it->second.isData())
-        mHideDesktopColor = VEClockMenuItem::unarchiveColor(it->second.toData());
+        mHideDesktopColor = VEColorArchive::unarchiveColor(it->second.toData());
 }
 
 VEPlistDictionary VEApplicationSwitcherMenuItem::saveDictionary() const
@@ -191,7 +191,7 @@ VEPlistDictionary VEApplicationSwitcherMenuItem::saveDictionary() const
     d[kShowAutoHideOptionKey] = mShowAutoHideOption;
     d[kShowHideOptionsKey] = mShowHideOptions;
     if (mHideDesktopColor)
-        d[kHideDesktopColorKey] = VEClockMenuItem::archiveColor(mHideDesktopColor);
+        d[kHideDesktopColorKey] = VEColorArchive::archiveColor(mHideDesktopColor);
     return d;
 }
 

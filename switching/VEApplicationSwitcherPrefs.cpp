@@ -1,14 +1,14 @@
 // The application switcher's settings pane and its hide options view.
 #include "switching/VEApplicationSwitcherMenuItem.h"
 
-#include "clock/VEColorWell.h"
-#include "clock/VESound.h"
-#include "preferences/ImageAndTextCell.h"
-#include "preferences/VECustomTableView.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
+#include "services/VESound.h"
 #include "switching/VEApplicationListModel.h"
 #include "switching/VEDesktopView.h"
+#include "widgets/ImageAndTextCell.h"
+#include "widgets/VEColorWell.h"
+#include "widgets/VECustomTableView.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "platform/VEToolkit.h"
 #include "services/VEBundle.h"
 #include "services/VENotificationCenter.h"
-#include "shell/VEAppController.h"
 #include "strip/VEMenuItemRegistry.h"
+#include "strip/VEStripHost.h"
 #include "switching/VEApplicationSwitcherMenuItem.h"
 
 #include <QCheckBox>
@@ -109,7 +109,7 @@ VEApplicationSwitcherMenuItem* VEHideToggleMenuItem::_appSwitcherItem(const QWid
     QPointer<VEApplicationSwitcherMenuItem>& remembered = rememberedSwitcher();
     if (remembered)
         return remembered;
-    if (VEAppController* controller = VEAppController::applicationDelegate()) {
+    if (VEStripHost* controller = VEStripHost::current()) {
         for (VEMenuItem* item : controller->menuItems()) {
             if (isSwitcher(item)) {
                 remembered = static_cast<VEApplicationSwitcherMenuItem*>(item);

@@ -1,8 +1,8 @@
 #include "updater/AppController.h"
 
-#include "preferences/VELoginItems.h"
-#include "shell/VEWelcomeView.h"
+#include "services/VELoginItems.h"
 #include "updater/VEInstaller.h"
+#include "widgets/VEWelcomeView.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "updater/VEInstaller.h"
 
-#include "preferences/VELoginItems.h"
+#include "services/VELoginItems.h"
 
 #include <QDir>
 #include <QDirIterator>

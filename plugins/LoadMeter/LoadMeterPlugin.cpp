@@ -1,6 +1,6 @@
 // A sample plugin that supplies a view of its own: a small meter of the
 // system's one-minute load average, redrawn every two seconds.
-#include "shell/VEPluginInterface.h"
+#include "plugins/VEPluginInterface.h"
 
 #include <QFile>
 #include <QPainter>

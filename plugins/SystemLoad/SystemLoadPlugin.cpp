@@ -1,6 +1,6 @@
 // A sample plugin that supplies an image, a title and a menu: the system's
 // load average, with the three averages and the uptime in its menu.
-#include "shell/VEPluginInterface.h"
+#include "plugins/VEPluginInterface.h"
 
 #include <QFile>
 #include <QIcon>

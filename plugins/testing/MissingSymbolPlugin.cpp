@@ -1,6 +1,6 @@
 // A plugin whose library needs a function nothing defines: loading it must
 // fail cleanly (no item, no crash).
-#include "shell/VEPluginInterface.h"
+#include "plugins/VEPluginInterface.h"
 
 #include <QObject>
 

@@ -1,7 +1,8 @@
 #include "clock/VEClockMenuItem.h"
-#include "clock/VESound.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeSoundPlayer.h"
+#include "services/VEColorArchive.h"
+#include "services/VESound.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +68,7 @@ TEST_F(ClockPrefsTest, PaneIsFilledFromTheSettings)
     d[QStringLiteral("DropShadow")] = true;
     d[QStringLiteral("DayFormatString")] = QStringLiteral("%A");
     d[QStringLiteral("DateFormatString")] = QStringLiteral("%j");
-    d[QStringLiteral("CustomColor")] = VEClockMenuItem::archiveColor(QColor(Qt::darkGreen));
+    d[QStringLiteral("CustomColor")] = VEColorArchive::archiveColor(QColor(Qt::darkGreen));
     const int hours[3] = {0, 12, 17};
     for (int i = 0; i < 3; ++i) {
         d[QStringLiteral("AlarmHour%1").arg(i)] = hours[i];

@@ -1,9 +1,10 @@
 #include "clock/VEClockMenuItem.h"
-#include "clock/VESound.h"
 #include "platform/VECoordinates.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeSoundPlayer.h"
+#include "services/VEColorArchive.h"
 #include "services/VENotificationCenter.h"
+#include "services/VESound.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEStripNotifications.h"
 #include "tests/support/VETrackingRecorder.h"
@@ -204,7 +205,7 @@ TEST_F(ClockTest, DictionaryDefaultsAndRoundTrip)
         d[QStringLiteral("AlarmBuzzer%1").arg(i)] = QStringLiteral("Knock");
         d[QStringLiteral("AlarmEnabled%1").arg(i)] = i != 1;
     }
-    d[QStringLiteral("CustomColor")] = VEClockMenuItem::archiveColor(QColor(10, 120, 200));
+    d[QStringLiteral("CustomColor")] = VEColorArchive::archiveColor(QColor(10, 120, 200));
     d[QStringLiteral("ClassName")] = QStringLiteral("VEClockMenuItem");
     VEClockMenuItem item(&d);
     EXPECT_EQ(item.customColor(), QColor(10, 120, 200));
@@ -214,7 +215,7 @@ TEST_F(ClockTest, DictionaryDefaultsAndRoundTrip)
     // No colour: the key still holds an archive, of no colour.
     const VEPlistDictionary plain = fresh.saveDictionary();
     ASSERT_TRUE(plain.count(QStringLiteral("CustomColor")));
-    EXPECT_FALSE(VEClockMenuItem::unarchiveColor(plain.at(QStringLiteral("CustomColor")).toData()).has_value());
+    EXPECT_FALSE(VEColorArchive::unarchiveColor(plain.at(QStringLiteral("CustomColor")).toData()).has_value());
     EXPECT_EQ(plain.size(), 3u + 12u + 4u * 3u + 1u);
 }
 
@@ -710,7 +711,7 @@ TEST_F(ClockTest, DrawsTheTextInItsColour)
     VEPlistDictionary d;
     d[QStringLiteral("Enabled")] = true;
     d[QStringLiteral("FontSize")] = 14;
-    d[QStringLiteral("CustomColor")] = VEClockMenuItem::archiveColor(QColor(220, 20, 20));
+    d[QStringLiteral("CustomColor")] = VEColorArchive::archiveColor(QColor(220, 20, 20));
     {
         VEClockMenuItem item(&d);
         const QImage picture = item.grab().toImage();

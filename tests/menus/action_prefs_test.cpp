@@ -1,7 +1,7 @@
 #include "menus/VEActionButtonPictures.h"
 #include "menus/VEActionMenuItem.h"
-#include "menus/VEOpenPanel.h"
 #include "platform/fake/VEFakePlatform.h"
+#include "widgets/VEOpenPanel.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "menus/VEListMenuItem.h"
-#include "menus/VEOpenPanel.h"
 #include "platform/fake/VEFakePlatform.h"
-#include "preferences/VECustomTableView.h"
-#include "preferences/VEFileWell.h"
+#include "widgets/VECustomTableView.h"
+#include "widgets/VEFileWell.h"
+#include "widgets/VEOpenPanel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

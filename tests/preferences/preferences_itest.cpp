@@ -4,8 +4,8 @@
 // and, in this process, rows dragged with the pointer reorder the strip, the
 // display-mode buttons switch the strip, and the login box writes the
 // autostart entry.
-#include "preferences/VELoginItems.h"
 #include "preferences/VEPreferencesController.h"
+#include "services/VELoginItems.h"
 #include "services/VEUserDefaults.h"
 #include "shell/VEAppController.h"
 #include "shell/VEItemClasses.h"

@@ -2,28 +2,28 @@
 // list (rows, status, removal, the add panel, reordering), the drop decisions,
 // plugin installation, the "General" pane, the plugin and preferences-button
 // items, the relaunch script and the welcome panel.
-#include "platform/fake/VEFakePlatform.h"
-#include "platform/fake/VEFakeSoundPlayer.h"
 #include "menus/VEActionMenuItem.h"
 #include "menus/VEListMenuItem.h"
-#include "preferences/VEAlert.h"
-#include "preferences/VELoginItems.h"
-#include "preferences/VEPluginBundles.h"
+#include "platform/fake/VEFakePlatform.h"
+#include "platform/fake/VEFakeSoundPlayer.h"
+#include "plugins/VEPluginInterface.h"
+#include "plugins/VEPluginMenuItem.h"
 #include "preferences/VEPreferencesController.h"
+#include "services/VELoginItems.h"
+#include "services/VEPluginBundles.h"
 #include "services/VEUserDefaults.h"
 #include "shell/VEAppController.h"
 #include "shell/VEItemClasses.h"
-#include "shell/VEPluginInterface.h"
-#include "shell/VEPluginMenuItem.h"
-#include "shell/VEPreferencesMenuItem.h"
 #include "shell/VERelaunch.h"
-#include "shell/VEWelcomePanel.h"
 #include "shell/VEStatusItem.h"
+#include "shell/VEWelcomePanel.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
+#include "strip/VEPreferencesMenuItem.h"
 #include "tests/strip/strip_test_support.h"
 #include "tests/support/VETestEnvironment.h"
 #include "tests/support/VEXSession.h"
+#include "widgets/VEAlert.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 #include "switching/VEHideToggleMenuItem.h"
 #include "tests/switching/switching_test_support.h"
 
-#include "clock/VEColorWell.h"
 #include "platform/fake/VEFakeSoundPlayer.h"
-#include "preferences/VECustomTableView.h"
 #include "services/VEHotKeyManager.h"
+#include "widgets/VEColorWell.h"
+#include "widgets/VECustomTableView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

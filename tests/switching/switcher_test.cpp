@@ -1,3 +1,4 @@
+#include "services/VEColorArchive.h"
 #include "switching/VEApplicationSwitcherMenuItem.h"
 #include "switching/VEDesktopBackground.h"
 #include "switching/VEDesktopView.h"
@@ -81,7 +82,7 @@ TEST_F(SwitcherTest, SavingWritesEveryKeyAndReadsBackInPlistlib)
     d[QStringLiteral("NoAutoHideOthersList")] = VEPlistArray{kLogo};
     d[QStringLiteral("ShowIcon")] = true;
     d[QStringLiteral("SortAlphabetically")] = true;
-    d[QStringLiteral("HideDesktopColor")] = VEClockMenuItem::archiveColor(QColor(10, 200, 30, 128));
+    d[QStringLiteral("HideDesktopColor")] = VEColorArchive::archiveColor(QColor(10, 200, 30, 128));
     Switcher item(&d);
     // Duplicates are kept; what is not an absolute path is not an application.
     EXPECT_EQ(item.noAutoHideList(), (QStringList{kTerminal, kTerminal}));

@@ -1,16 +1,17 @@
 // The switcher, its desktop cover and the hide toggle against real X clients
 // under Xvfb with openbox.
+#include "clock/VEClockMenuItem.h"
 #include "platform/VEFrontProcessService.h"
 #include "platform/VEWindowSystem.h"
-#include "platform/linux/VEX11.h"
 #include "platform/linux/VELinuxApplicationTable.h"
+#include "platform/linux/VEX11.h"
+#include "services/VEColorArchive.h"
 #include "services/VENotificationCenter.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "strip/VECustomWindow.h"
 #include "switching/VEApplicationSwitcherMenuItem.h"
 #include "switching/VEDesktopView.h"
 #include "switching/VEHideToggleMenuItem.h"
-#include "clock/VEClockMenuItem.h"
 #include "tests/support/VETestDesktop.h"
 #include "tests/support/VEXSession.h"
 
@@ -279,7 +280,7 @@ TEST_F(SwitchingITest, CoverLiesBetweenTheDesktopAndTheWindowsAndTakesTheUserToT
     VEPlistDictionary d = switcherSettings(true);
     d[QStringLiteral("HideDesktop")] = true;
     d[QStringLiteral("NoAutoHideList")] = VEPlistArray{gDesktop.fileManagerEntry};
-    d[QStringLiteral("HideDesktopColor")] = VEClockMenuItem::archiveColor(QColor(200, 40, 50));
+    d[QStringLiteral("HideDesktopColor")] = VEColorArchive::archiveColor(QColor(200, 40, 50));
     VEApplicationSwitcherMenuItem switcher(&d);
     VEDesktopBlockerWindow* cover = switcher.desktopBlockerWindow();
     ASSERT_TRUE(VEXSession::waitUntil([&] { return cover->isVisible() && !cover->desktopView()->isFading(); }));

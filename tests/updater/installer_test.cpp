@@ -1,9 +1,9 @@
 // The updater's file work: installing beside the destination and swapping into
 // place, removing only Velmora bundles and never through a link, finding the
 // copies desktop entries name, and asking running copies to quit.
-#include "preferences/VELoginItems.h"
-#include "updater/VEInstaller.h"
+#include "services/VELoginItems.h"
 #include "tests/updater/dist_test_support.h"
+#include "updater/VEInstaller.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // GIO first: its headers use the word Qt defines as a keyword.
 #include <gio/gdesktopappinfo.h>
 
-#include "preferences/VELoginItems.h"
+#include "services/VELoginItems.h"
 
 #include <QDir>
 #include <QFile>

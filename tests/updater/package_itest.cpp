@@ -2,7 +2,7 @@
 // scripts/package, and the archive's updater run for real: installing into
 // ~/Applications, quitting the running copy, the login item and menu entry,
 // launching the installed copy, and a destination it cannot write.
-#include "preferences/VELoginItems.h"
+#include "services/VELoginItems.h"
 #include "tests/updater/dist_test_support.h"
 
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // The maker's server address: the "UpdateServerURL" preference when it is safe
 // to use, the built-in address otherwise.
+#include "services/VEUpdateServer.h"
 #include "services/VEUserDefaults.h"
-#include "shell/VEUpdateServer.h"
 #include "tests/support/VETestEnvironment.h"
 
 #include <gtest/gtest.h>

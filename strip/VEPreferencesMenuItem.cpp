@@ -1,10 +1,10 @@
-#include "shell/VEPreferencesMenuItem.h"
+#include "strip/VEPreferencesMenuItem.h"
 
 #include "platform/VEProcessService.h"
 #include "services/VEBundle.h"
 #include "services/VEWorkspaceAdditions.h"
-#include "shell/VEAppController.h"
 #include "strip/VEMenuItemRegistry.h"
+#include "strip/VEStripHost.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -41,7 +41,7 @@ void VEPreferencesMenuItem::doAction()
 {
     if (VEProcessService::isInstalled())
         VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
-    if (VEAppController* controller = VEAppController::applicationDelegate())
+    if (VEStripHost* controller = VEStripHost::current())
         controller->showPreferenes();
 }
 

@@ -1,4 +1,4 @@
-#include "preferences/VELoginItems.h"
+#include "services/VELoginItems.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/VEUpdateServer.h"
+#include "services/VEUpdateServer.h"
 
 #include "services/VEUserDefaults.h"
 

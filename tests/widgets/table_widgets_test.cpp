@@ -1,7 +1,7 @@
 #include "platform/fake/VEFakePlatform.h"
-#include "preferences/ImageAndTextCell.h"
-#include "preferences/VECustomTableView.h"
-#include "preferences/VEFileWell.h"
+#include "widgets/ImageAndTextCell.h"
+#include "widgets/VECustomTableView.h"
+#include "widgets/VEFileWell.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

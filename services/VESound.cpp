@@ -1,4 +1,4 @@
-#include "clock/VESound.h"
+#include "services/VESound.h"
 
 #include "platform/VESoundPlayer.h"
 #include "services/VEBundle.h"

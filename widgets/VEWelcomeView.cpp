@@ -1,4 +1,4 @@
-#include "shell/VEWelcomeView.h"
+#include "widgets/VEWelcomeView.h"
 
 #include <QPainter>
 #include <QPixmap>

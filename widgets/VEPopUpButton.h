@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 
 class QAction;
-class QMenu;
 
 // A pop-up button: shows the title of its selected menu item and, on a click,
 // opens its menu over itself with the selected item under the pointer. The

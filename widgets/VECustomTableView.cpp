@@ -1,4 +1,4 @@
-#include "preferences/VECustomTableView.h"
+#include "widgets/VECustomTableView.h"
 
 #include "platform/VEToolkit.h"
 

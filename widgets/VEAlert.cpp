@@ -1,4 +1,4 @@
-#include "preferences/VEAlert.h"
+#include "widgets/VEAlert.h"
 
 #include <QPushButton>
 

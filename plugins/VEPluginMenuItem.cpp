@@ -1,6 +1,6 @@
-#include "shell/VEPluginMenuItem.h"
+#include "plugins/VEPluginMenuItem.h"
 
-#include "shell/VEPluginInterface.h"
+#include "plugins/VEPluginInterface.h"
 #include "strip/VEMenuItemRegistry.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "preferences/ImageAndTextCell.h"
+#include "widgets/ImageAndTextCell.h"
 
 #include <QApplication>
 #include <QImage>

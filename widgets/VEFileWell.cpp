@@ -1,4 +1,4 @@
-#include "preferences/VEFileWell.h"
+#include "widgets/VEFileWell.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "clock/VEPopUpButton.h"
+#include "widgets/VEPopUpButton.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "preferences/VEPluginBundles.h"
+#include "services/VEPluginBundles.h"
 
 #include "services/VEFileManagerAdditions.h"
 

@@ -1,4 +1,4 @@
-#include "clock/VEColorWell.h"
+#include "widgets/VEColorWell.h"
 
 #include <QColorDialog>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // The welcome background: the faded logo at the top-left, the translucent
 // white box and its grey frame, and nothing painted outside them.
-#include "shell/VEWelcomeView.h"
+#include "widgets/VEWelcomeView.h"
 
 #include <QImage>
 #include <QPainter>

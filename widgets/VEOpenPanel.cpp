@@ -1,4 +1,4 @@
-#include "menus/VEOpenPanel.h"
+#include "widgets/VEOpenPanel.h"
 
 #include "services/VEFileManagerAdditions.h"
 

@@ -1,0 +1,2 @@
+#include "platform/linux/VELinuxPlatform.h"
+#include "preferences/VEPreferencesController.h"

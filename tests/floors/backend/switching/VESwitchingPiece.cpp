@@ -1,0 +1,1 @@
+#include "platform/linux/VEX11.h"
