@@ -1,11 +1,11 @@
 #include "switching/VEDesktopView.h"
 
 #include "platform/VECoordinates.h"
+#include "platform/VEDesktopPictureService.h"
 #include "platform/VEToolkit.h"
 #include "platform/VEWindowSystem.h"
 #include "services/VEWorkspaceAdditions.h"
 #include "strip/VEScreenAdditions.h"
-#include "switching/VEDesktopBackground.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,8 +32,9 @@ VEDesktopView::VEDesktopView(QWidget* parent)
 {
     mFadeTimer.setInterval(kFadeIntervalMs);
     connect(&mFadeTimer, &QTimer::timeout, this, &VEDesktopView::_fadeStep);
-    connect(&VEDesktopBackground::shared(), &VEDesktopBackground::desktopPictureDidChange, this,
-            &VEDesktopView::reloadDesktopImage);
+    if (VEDesktopPictureService::isInstalled())
+        connect(&VEDesktopPictureService::shared(), &VEDesktopPictureService::desktopPictureDidChange, this,
+                &VEDesktopView::reloadDesktopImage);
 }
 
 VEDesktopView::~VEDesktopView() = default;
@@ -107,7 +108,8 @@ void VEDesktopView::_fadeStep()
 
 QImage VEDesktopView::desktopImage()
 {
-    const VEDesktopPicture picture = VEDesktopBackground::shared().currentPicture();
+    const VEDesktopPicture picture =
+        VEDesktopPictureService::isInstalled() ? VEDesktopPictureService::shared().currentPicture() : VEDesktopPicture{};
     mScalingType = picture.placement;
     return picture.image;
 }

@@ -5,6 +5,7 @@
 #include "platform/fake/VEFakeWindowSystem.h"
 #include "platform/fake/VEFakeIconTheme.h"
 #include "platform/fake/VEFakeAudio.h"
+#include "platform/fake/VEFakeDesktopPicture.h"
 
 #include <memory>
 
@@ -54,6 +55,7 @@ VEFakePlatform& installFakePlatform()
     gFakes.windowSystem = installFake<VEWindowSystem, VEFakeWindowSystem>();
     gFakes.iconTheme = installFake<VEIconTheme, VEFakeIconTheme>();
     gFakes.audio = installFake<VEAudioService, VEFakeAudio>();
+    gFakes.desktopPicture = installFake<VEDesktopPictureService, VEFakeDesktopPicture>();
     return gFakes;
 }
 

@@ -91,6 +91,7 @@ struct VEFakePlatform {
     class VEFakeWindowSystem* windowSystem = nullptr;
     class VEFakeIconTheme* iconTheme = nullptr;
     class VEFakeAudio* audio = nullptr;
+    class VEFakeDesktopPicture* desktopPicture = nullptr;
 };
 
 VEFakePlatform& installFakePlatform();

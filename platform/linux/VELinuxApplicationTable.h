@@ -15,6 +15,9 @@
 
 class QCoreApplication;
 class QTimer;
+namespace VELinuxClientQueries {
+struct ClientInfo;
+}
 
 // The running applications of the X desktop, shared by the process and
 // front-process backends so that both name an application by the same process
@@ -35,6 +38,10 @@ class QTimer;
 // window; one for the front process when the client list has not changed).
 // Windows that vanish between requests are skipped.
 // Main thread only.
+//
+// The table's work lies in three files: the refresh (VELinuxApplicationTable.cpp),
+// the requested window states (VELinuxApplicationRequests.cpp) and the following
+// of the root window's events with the front process (VELinuxApplicationEvents.cpp).
 class VELinuxApplicationTable {
 public:
     // The atoms the process backends use, interned together once per connection.
@@ -139,6 +146,27 @@ private:
 
     VEProcessSerialNumber ownerOf(uint32_t window) const;
 
+    // ---- The steps of a refresh ----
+    using ClientInfo = VELinuxClientQueries::ClientInfo;
+    // What one refresh has read and built so far.
+    struct Refresh;
+    const Snapshot& _forgetAll();
+    static void _readRootLists(Refresh& r);
+    void _readManagedClients(Refresh& r);
+    void _askReusedAgain(Refresh& r);
+    void _readUnmanagedClients(Refresh& r);
+    void _groupApplications(Refresh& r);
+    void _addClient(Refresh& r, const ClientInfo& info);
+    bool _iconicState(const Refresh& r, const ClientInfo& info);
+    size_t _addApplication(Refresh& r, const QString& key, const Identity& identity, bool local);
+    const Known& _knownApplication(const QString& key, const Identity& identity, bool local);
+    Known _newApplication(const Identity& identity, bool local);
+    void _forgetGoneApplications(const Refresh& r);
+    void _keepIdentities(const Refresh& r);
+    void _forgetGoneWindows(const Refresh& r);
+    void _keepResults(Refresh& r);
+    void _keepForThisTurn();
+
     Snapshot mSnapshot;
     bool mTurnSnapshotValid = false;
     bool mTurnResetPending = false;
@@ -170,9 +198,23 @@ private:
     // Client windows whose property changes this connection selected.
     QSet<uint32_t> mPropertyWatched;
     QPointer<QTimer> mRequestTimer;
+    // A watched window's WM_STATE, asked for once its request is due.
+    struct StateQuestion {
+        uint32_t window;
+        xcb_get_property_cookie_t wmState;
+    };
     void _watchRequest(uint32_t window);
     void _scheduleRequestCheck();
     void _checkRequests();
+    std::vector<StateQuestion> _askDueRequests(xcb_connection_t* c, const Atoms* a, qint64 now);
+    bool _answerRequest(xcb_connection_t* c, const StateQuestion& question, qint64 now,
+                        std::vector<xcb_void_cookie_t>& resent);
+    // The state a refresh shows for a window the server shows as `iconic`:
+    // the one asked for while a request stands.
+    bool _requestedIconic(uint32_t window, bool iconic);
+    // A window's WM_STATE changed: a watched request's window is looked at
+    // once its state has settled.
+    void _requestedWindowChanged(uint32_t window);
     void _installFilter();
     QPointer<QCoreApplication> mFilterApplication;
 

@@ -10,6 +10,7 @@
 #include "platform/linux/VELinuxWindowSystem.h"
 #include "platform/linux/VELinuxIconTheme.h"
 #include "platform/linux/VELinuxAudio.h"
+#include "platform/linux/VELinuxDesktopPicture.h"
 
 #include <memory>
 
@@ -40,10 +41,12 @@ void installLinuxPlatform()
     VEWindowSystem::install(std::make_unique<VELinuxWindowSystem>());
     VEIconTheme::install(std::make_unique<VELinuxIconTheme>());
     VEAudioService::install(std::make_unique<VELinuxAudio>());
+    VEDesktopPictureService::install(std::make_unique<VELinuxDesktopPicture>());
 }
 
 void uninstallLinuxPlatform()
 {
+    VEDesktopPictureService::uninstall();
     VEAudioService::uninstall();
     VEWindowSystem::uninstall();
     VEHotKeyService::uninstall();

@@ -1,10 +1,10 @@
 #include "services/VEColorArchive.h"
 #include "switching/VEApplicationSwitcherMenuItem.h"
-#include "switching/VEDesktopBackground.h"
 #include "switching/VEDesktopView.h"
 #include "tests/switching/switching_test_support.h"
 
 #include "clock/VEClockMenuItem.h"
+#include "platform/fake/VEFakeDesktopPicture.h"
 #include "platform/fake/VEFakeProcesses.h"
 
 #include <QAction>
@@ -349,12 +349,34 @@ TEST(DesktopViewTest, PlacementRectangles)
     EXPECT_TRUE(VEDesktopView::destinationRect(view, {0, 0}, 0).isEmpty());
 }
 
-TEST(DesktopViewTest, PlacementOfThePictureOptions)
+TEST_F(SwitcherTest, CoverDrawsTheDesktopPictureAndReadsItAgainWhenItChanges)
 {
-    const std::pair<const char*, int> cases[] = {{"zoom", 0},      {"stretched", 1}, {"centered", 2},
-                                                 {"wallpaper", 3}, {"scaled", 0},    {"", 0}};
-    for (const auto& [options, placement] : cases)
-        EXPECT_EQ(VEDesktopBackground::placementForPictureOptions(QString::fromLatin1(options)), placement) << options;
+    VEFakeDesktopPicture* desktop = mFakes->desktopPicture;
+    QImage red(64, 32, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    desktop->mPicture = VEDesktopPicture{red, 2};
+    VEDesktopBlockerWindow window;
+    VEDesktopView* view = window.desktopView();
+    view->setDrawsDesktopImage(true);
+    QImage shot = window.grab().toImage();
+    EXPECT_TRUE(view->hasCachedImage());
+    EXPECT_EQ(view->scalingType(), 2);
+    // Centred in the 1440 x 900 screen; the cover's colour around it.
+    EXPECT_EQ(shot.pixelColor(720, 450), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(10, 10), VEDesktopBlockerWindow::defaultColor());
+
+    // The settings change: the view forgets the picture and reads the new one
+    // when it draws next.
+    const int reads = desktop->mReads;
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    desktop->setPicture(green, 1);
+    EXPECT_FALSE(view->hasCachedImage());
+    EXPECT_EQ(desktop->mReads, reads);
+    shot = window.grab().toImage();
+    EXPECT_EQ(desktop->mReads, reads + 1);
+    EXPECT_EQ(view->scalingType(), 1);
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::green));
 }
 
 TEST_F(SwitcherTest, ClickOnTheCoverBringsTheFileManagerToTheFront)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fake/VEFakeDesktopPicture.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
 #include "services/VENotificationCenter.h"
@@ -30,6 +31,7 @@ protected:
         VEFrontProcessService::install(std::move(front));
         mFakes->input->mModifiers = 0;
         mFakes->toolkit->mVersion = kVELinuxToolkitVersion;
+        mFakes->desktopPicture->mPicture = {};
         mProcesses->mFileManagerLocation = kFinder;
         mProcesses->mExistingFiles.insert(kFinder);
         // The process services follow the front application from the start, as

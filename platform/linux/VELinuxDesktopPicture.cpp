@@ -2,13 +2,14 @@
 #undef signals
 #include <gio/gio.h>
 
-#include "switching/VEDesktopBackground.h"
+#include "platform/linux/VELinuxDesktopPicture.h"
 
 #include "platform/linux/VEX11.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QUrl>
 #include <memory>
 #include <utility>
@@ -66,9 +67,9 @@ QImage imageFromUri(const QString& uri)
 } // namespace
 
 // Watches the root window for a new background pixmap.
-class VEDesktopBackground::RootWatcher final : public QAbstractNativeEventFilter {
+class VELinuxDesktopPicture::RootWatcher final : public QAbstractNativeEventFilter {
 public:
-    explicit RootWatcher(VEDesktopBackground* owner) : mOwner(owner) {}
+    explicit RootWatcher(VELinuxDesktopPicture* owner) : mOwner(owner) {}
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
         if (eventType != "xcb_generic_event_t" || !message)
@@ -83,25 +84,12 @@ public:
     }
 
 private:
-    VEDesktopBackground* mOwner;
+    VELinuxDesktopPicture* mOwner;
 };
 
-VEDesktopBackground& VEDesktopBackground::shared()
-{
-    static VEDesktopBackground* instance = new VEDesktopBackground;
-    return *instance;
-}
+VELinuxDesktopPicture::VELinuxDesktopPicture() = default;
 
-VEDesktopBackground::VEDesktopBackground()
-{
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        mRootWatcher = new RootWatcher(this);
-        application->installNativeEventFilter(mRootWatcher);
-    }
-    watchGSettings();
-}
-
-VEDesktopBackground::~VEDesktopBackground()
+VELinuxDesktopPicture::~VELinuxDesktopPicture()
 {
     if (mRootWatcher) {
         if (QCoreApplication* application = QCoreApplication::instance())
@@ -112,7 +100,30 @@ VEDesktopBackground::~VEDesktopBackground()
         g_object_unref(static_cast<GSettings*>(mSettings));
 }
 
-void VEDesktopBackground::watchGSettings()
+void VELinuxDesktopPicture::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&VEDesktopPictureService::desktopPictureDidChange))
+        _startWatching();
+}
+
+void VELinuxDesktopPicture::_startWatching()
+{
+    if (mWatching)
+        return;
+    mWatching = true;
+    watchRootWindow();
+    watchGSettings();
+}
+
+void VELinuxDesktopPicture::watchRootWindow()
+{
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        mRootWatcher = new RootWatcher(this);
+        application->installNativeEventFilter(mRootWatcher);
+    }
+}
+
+void VELinuxDesktopPicture::watchGSettings()
 {
     GSettingsSchema* schema = lookupSchema(kBackgroundSchema);
     if (!schema)
@@ -124,7 +135,7 @@ void VEDesktopBackground::watchGSettings()
     GSettings* settings = g_settings_new(kBackgroundSchema);
     mSettings = settings;
     g_signal_connect(settings, "changed", G_CALLBACK(+[](GSettings*, gchar*, gpointer owner) {
-                         emit static_cast<VEDesktopBackground*>(owner)->desktopPictureDidChange();
+                         emit static_cast<VELinuxDesktopPicture*>(owner)->desktopPictureDidChange();
                      }),
                      this);
     // GSettings only emits "changed" for keys that were read once.
@@ -135,7 +146,7 @@ void VEDesktopBackground::watchGSettings()
     }
 }
 
-int VEDesktopBackground::placementForPictureOptions(const QString& options)
+int VELinuxDesktopPicture::placementForPictureOptions(const QString& options)
 {
     if (options == QLatin1String("stretched"))
         return 1;
@@ -146,7 +157,7 @@ int VEDesktopBackground::placementForPictureOptions(const QString& options)
     return 0;
 }
 
-QStringList VEDesktopBackground::defaultPicturePaths()
+QStringList VELinuxDesktopPicture::defaultPicturePaths()
 {
     return {QStringLiteral("/usr/share/images/desktop-base/default"),
             QStringLiteral("/usr/share/images/desktop-base/desktop-background"),
@@ -156,7 +167,7 @@ QStringList VEDesktopBackground::defaultPicturePaths()
             QStringLiteral("/usr/share/backgrounds/gnome/adwaita-l.webp")};
 }
 
-VEDesktopPicture VEDesktopBackground::gsettingsPicture()
+VEDesktopPicture VELinuxDesktopPicture::gsettingsPicture()
 {
     VEDesktopPicture picture;
     GSettingsSchema* schema = lookupSchema(kBackgroundSchema);
@@ -181,7 +192,7 @@ VEDesktopPicture VEDesktopBackground::gsettingsPicture()
     return picture;
 }
 
-VEDesktopPicture VEDesktopBackground::rootPixmapPicture()
+VEDesktopPicture VELinuxDesktopPicture::rootPixmapPicture()
 {
     VEDesktopPicture picture;
     picture.placement = 1;
@@ -223,7 +234,7 @@ VEDesktopPicture VEDesktopBackground::rootPixmapPicture()
     return picture;
 }
 
-VEDesktopPicture VEDesktopBackground::currentPicture() const
+VEDesktopPicture VELinuxDesktopPicture::currentPicture() const
 {
     VEDesktopPicture picture = gsettingsPicture();
     if (!picture.image.isNull())

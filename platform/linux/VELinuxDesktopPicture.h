@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QImage>
-#include <QObject>
-#include <QString>
-#include <functional>
+#include "platform/VEDesktopPictureService.h"
 
-// Where the desktop picture comes from on this desktop, in this order:
+#include <QString>
+#include <QStringList>
+
+// The desktop picture on Linux. It comes from these sources, in this order:
 // 1. the GNOME-family setting org.gnome.desktop.background "picture-uri"
 //    ("picture-uri-dark" while the dark style is chosen) with its
 //    "picture-options" as the placement, when that schema is installed;
@@ -14,22 +14,16 @@
 // 3. the distribution's default desktop picture (placement 0).
 // A source that gives no picture passes on to the next one.
 //
-// The object also reports changes of either source (the GSettings "changed"
-// signal, a PropertyNotify of _XROOTPMAP_ID on the root window). Main thread
-// only.
-struct VEDesktopPicture {
-    QImage image;
-    int placement = 0; // 0 zoom to cover, 1 stretch, 2 centred, 3 tiled (one centred copy)
-};
-
-class VEDesktopBackground final : public QObject {
+// Once something connects to desktopPictureDidChange, the service watches
+// both settings (the GSettings "changed" signal, a PropertyNotify of
+// _XROOTPMAP_ID on the root window). Main thread only.
+class VELinuxDesktopPicture final : public VEDesktopPictureService {
     Q_OBJECT
 public:
-    static VEDesktopBackground& shared();
+    VELinuxDesktopPicture();
+    ~VELinuxDesktopPicture() override;
 
-    // Reads the sources afresh and loads the picture (a null image when none
-    // of them gives one).
-    VEDesktopPicture currentPicture() const;
+    VEDesktopPicture currentPicture() const override;
 
     // The placement of a GSettings "picture-options" value.
     static int placementForPictureOptions(const QString& options);
@@ -40,16 +34,16 @@ public:
     // The root window's background pixmap, when one is set.
     static VEDesktopPicture rootPixmapPicture();
 
-signals:
-    // The desktop picture settings changed.
-    void desktopPictureDidChange();
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
-    VEDesktopBackground();
-    ~VEDesktopBackground() override;
+    void _startWatching();
+    void watchRootWindow();
     void watchGSettings();
 
     class RootWatcher;
     RootWatcher* mRootWatcher = nullptr;
     void* mSettings = nullptr; // GSettings*
+    bool mWatching = false;
 };

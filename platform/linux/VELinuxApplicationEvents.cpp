@@ -1,0 +1,168 @@
+// The application table's following of the root window's events, and the
+// front process it answers from them.
+#include "platform/linux/VELinuxApplicationTable.h"
+
+#include "platform/linux/VELinuxClientQueries.h"
+#include "platform/linux/VEX11.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace VELinuxClientQueries;
+
+VEProcessSerialNumber VELinuxApplicationTable::frontProcess()
+{
+    xcb_connection_t* c = VEX11::connection();
+    const xcb_window_t root = VEX11::rootWindow();
+    const Atoms* a = atoms();
+    if (!c || root == XCB_NONE || !a)
+        return kVENoProcess;
+    if (mFollowing && mFollowedConnection != c)
+        mFollowing = mListsKnown = mActiveKnown = false;
+    if (mListsKnown) {
+        if (!mActiveKnown) {
+            mActiveWindow = firstLong(take(c, ask(c, root, a->activeWindow, 1)));
+            mActiveKnown = true;
+        }
+        return ownerOf(mActiveWindow);
+    }
+    if (mLastCheckWindow != 0) {
+        const auto activeCookie = ask(c, root, a->activeWindow, 1);
+        const auto clientCookie = ask(c, root, a->clientList, 8192);
+        const auto checkCookie = ask(c, root, a->supportingWMCheck, 1);
+        // The manager's own window answers only while the manager runs.
+        const auto aliveCookie = ask(c, mLastCheckWindow, a->supportingWMCheck, 1);
+        const uint32_t active = firstLong(take(c, activeCookie));
+        const std::vector<uint32_t> clientList = longs(take(c, clientCookie));
+        const uint32_t check = firstLong(take(c, checkCookie));
+        const uint32_t alive = firstLong(take(c, aliveCookie));
+        if (check == mLastCheckWindow && alive == check && clientList == mLastClientList)
+            return ownerOf(active);
+    }
+    return ownerOf(refresh().activeWindow);
+}
+
+namespace {
+
+class TableEventFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit TableEventFilter(VELinuxApplicationTable* table) : mTable(table) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType == "xcb_generic_event_t" && message)
+            mTable->handleEvent(message);
+        return false;
+    }
+
+private:
+    VELinuxApplicationTable* mTable;
+};
+
+} // namespace
+
+int VELinuxApplicationTable::addChangeObserver(std::function<void()> callback)
+{
+    xcb_connection_t* c = VEX11::connection();
+    if (!c || !callback || !atoms())
+        return 0;
+    _installFilter();
+    if (!mFollowing || mFollowedConnection != c) {
+        // Qt's own selection on the root window includes property changes;
+        // from here on they are followed.
+        mFollowing = true;
+        mFollowedConnection = c;
+        mListsKnown = mActiveKnown = false;
+        mWatchedCheckWindow = 0;
+    }
+    const int identifier = mNextObserver++;
+    mChangeObservers.emplace(identifier, std::move(callback));
+    return identifier;
+}
+
+void VELinuxApplicationTable::_installFilter()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || mFilterApplication == application)
+        return;
+    if (!mFilter)
+        mFilter = std::make_unique<TableEventFilter>(this);
+    application->installNativeEventFilter(mFilter.get());
+    mFilterApplication = application;
+}
+
+void VELinuxApplicationTable::removeChangeObserver(int identifier)
+{
+    mChangeObservers.erase(identifier);
+}
+
+void VELinuxApplicationTable::_watchCheckWindow(uint32_t check)
+{
+    if (check == mWatchedCheckWindow || check == 0)
+        return;
+    xcb_connection_t* c = VEX11::connection();
+    if (!c)
+        return;
+    // The manager's window is not ours: selecting its destruction adds to what
+    // others selected on it and changes nothing for them.
+    // Once per manager: a manager gone meanwhile gives an error, taken here.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::free(xcb_request_check(c, xcb_change_window_attributes_checked(c, check, XCB_CW_EVENT_MASK, &mask)));
+    mWatchedCheckWindow = check;
+}
+
+void VELinuxApplicationTable::handleEvent(const void* message)
+{
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = event->response_type & 0x7f;
+    const Atoms* a = atoms();
+    if (!a)
+        return;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (property->atom == a->wmState) {
+            _requestedWindowChanged(property->window);
+            return;
+        }
+    }
+    if (!mFollowing)
+        return;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (property->window != VEX11::rootWindow())
+            return;
+        if (property->atom == a->activeWindow)
+            mActiveKnown = false;
+        else if (property->atom == a->clientList || property->atom == a->supportingWMCheck)
+            mListsKnown = false;
+        else
+            return;
+    } else if (type == XCB_DESTROY_NOTIFY) {
+        const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (destroyed->window == 0 || destroyed->window != mWatchedCheckWindow)
+            return;
+        mWatchedCheckWindow = 0;
+        mListsKnown = false;
+    } else {
+        return;
+    }
+    _changed();
+}
+
+void VELinuxApplicationTable::_changed()
+{
+    if (mChangePending || mChangeObservers.empty() || !QCoreApplication::instance())
+        return;
+    // Several events of one change (the active window and the client list
+    // together) give one call, once the event loop has delivered them all.
+    mChangePending = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        mChangePending = false;
+        const auto observers = mChangeObservers;
+        for (const auto& [identifier, callback] : observers)
+            callback();
+    });
+}
