@@ -303,9 +303,6 @@ void AppController::uninstallOldVelmoras()
     const QStringList installed = VEInstaller::installedBundles();
     quitOldVelmoras();
     removeOldAutoLaunches();
-    const QString pane = QDir::homePath() + QStringLiteral("/Library/PreferencePanes/Velmora.prefPane");
-    if (QFileInfo(pane).isDir() && !QFileInfo(pane).isSymLink())
-        VEInstaller::removeTree(pane);
     // The destination's copy is replaced, not removed.
     for (const QString& bundle : installed)
         if (!VEInstaller::isSameFile(bundle, destinationBundle()))

@@ -41,8 +41,8 @@ public:
     void update();
     // Makes the destination bundle the one login item of its name.
     void setupAutoLaunches();
-    // Quits running copies, removes login items, the old preference pane and
-    // the earlier installations desktop entries name.
+    // Quits running copies, removes their login items and the earlier
+    // installations that desktop entries name.
     void uninstallOldVelmoras();
     void quitOldVelmoras();
     void removeOldAutoLaunches();
