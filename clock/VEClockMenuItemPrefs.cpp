@@ -3,7 +3,6 @@
 #include "clock/VEClockMenuItem.h"
 
 #include "clock/VECalendarFormat.h"
-#include "platform/VETimeSource.h"
 #include "services/VESound.h"
 #include "widgets/VEColorWell.h"
 
@@ -82,7 +81,7 @@ QWidget* VEClockMenuItem::preferencesView()
 
 void VEClockMenuItem::fillFormatPopUp(QComboBox* popUp, const QStringList& formats, const QString& selected)
 {
-    const QDateTime now = VETimeSource::isInstalled() ? VETimeSource::shared().now() : QDateTime::currentDateTime();
+    const QDateTime now = currentTime();
     popUp->clear();
     for (int i = 0; i < formats.size(); ++i) {
         if (i == 0)
@@ -153,7 +152,7 @@ void VEClockMenuItem::buildPreferencesView()
     // Alarms: one row each, view tags 10 x i + 1 to 10 x i + 5.
     auto* alarms = new QGroupBox(QStringLiteral("Alarms"), pane);
     auto* alarmGrid = new QGridLayout(alarms);
-    for (int i = 0; i < kAlarmCount; ++i) {
+    for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
         auto* armed = new QCheckBox(QStringLiteral("Alarm %1").arg(i + 1), alarms);
         auto* hour = new QLineEdit(alarms);
         auto* minute = new QLineEdit(alarms);
@@ -186,30 +185,30 @@ void VEClockMenuItem::buildPreferencesView()
     mPrefsView = pane;
 
     // Day and date formats, with samples as titles.
-    fillFormatPopUp(mPrefsDayFormatPopUp, kDayFormats, mDayFormat);
-    fillFormatPopUp(mPrefsDateFormatPopUp, kDateFormats, mDateFormat);
+    fillFormatPopUp(mPrefsDayFormatPopUp, kDayFormats, mSettings.dayFormat);
+    fillFormatPopUp(mPrefsDateFormatPopUp, kDateFormats, mSettings.dateFormat);
 
     // Font size and style.
     for (const int size : kFontSizes)
         mPrefsFontSizePopUp->addItem(size == 0 ? QStringLiteral("Default") : QString::number(size), size);
-    int sizeIndex = mPrefsFontSizePopUp->findData(mFontSize);
+    int sizeIndex = mPrefsFontSizePopUp->findData(mSettings.fontSize);
     if (sizeIndex < 0) {
-        mPrefsFontSizePopUp->addItem(QString::number(mFontSize), mFontSize);
+        mPrefsFontSizePopUp->addItem(QString::number(mSettings.fontSize), mSettings.fontSize);
         sizeIndex = mPrefsFontSizePopUp->count() - 1;
     }
     mPrefsFontSizePopUp->setCurrentIndex(sizeIndex);
     for (int tag = 0; tag < 6; ++tag)
         mPrefsFontStylePopUp->addItem(QString::fromLatin1(kFontStyles[tag]), tag);
     int style = 0;
-    if (mDrawBold && !mBoldTimeOnly && mDrawShadow)
+    if (mSettings.drawBold && !mSettings.boldTimeOnly && mDrawShadow)
         style = 5;
-    else if (mDrawBold && mBoldTimeOnly && mDrawShadow)
+    else if (mSettings.drawBold && mSettings.boldTimeOnly && mDrawShadow)
         style = 4;
     else if (mDrawShadow)
         style = 3;
-    else if (mDrawBold && !mBoldTimeOnly)
+    else if (mSettings.drawBold && !mSettings.boldTimeOnly)
         style = 2;
-    else if (mDrawBold && mBoldTimeOnly)
+    else if (mSettings.drawBold && mSettings.boldTimeOnly)
         style = 1;
     mPrefsFontStylePopUp->setCurrentIndex(style);
 
@@ -218,13 +217,13 @@ void VEClockMenuItem::buildPreferencesView()
     mPrefsChimePopUp->clear();
     mPrefsChimePopUp->addItem(QStringLiteral("None"));
     mPrefsChimePopUp->addItems(sounds);
-    for (int i = 0; i < kAlarmCount; ++i) {
+    for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
         if (auto* sound = qobject_cast<QComboBox*>(prefsViewWithTag(10 * i + 5))) {
             sound->clear();
             sound->addItems(sounds);
         }
     }
-    const int chime = mChimeOnHour ? mPrefsChimePopUp->findText(soundFileName(mChimeSound)) : 0;
+    const int chime = mSettings.chimeOnHour ? mPrefsChimePopUp->findText(soundFileName(mSettings.chimeSound)) : 0;
     mPrefsChimePopUp->setCurrentIndex(chime >= 0 ? chime : 0);
 
     for (QCheckBox* box : {mPrefs24HourCheckBox.data(), mPrefsSecondsCheckBox.data(), mPrefsAMPMCheckBox.data(),
@@ -240,15 +239,14 @@ void VEClockMenuItem::buildPreferencesView()
 
 void VEClockMenuItem::fillPreferencesView()
 {
-    mPrefs24HourCheckBox->setChecked(m24HourFormat);
-    mPrefsSecondsCheckBox->setChecked(mShowSeconds);
-    mPrefsAMPMCheckBox->setChecked(mShowAMPM);
-    mPrefsFlashSeparatorsCheckBox->setChecked(mFlashSeparators);
-    mPrefsCustomColorCheckBox->setChecked(mUseCustomColor);
-    if (mCustomColor)
-        mPrefsCustomColorWell->setColor(*mCustomColor);
-    for (int i = 0; i < kAlarmCount; ++i) {
-        const auto k = static_cast<size_t>(i);
+    mPrefs24HourCheckBox->setChecked(mSettings.use24HourFormat);
+    mPrefsSecondsCheckBox->setChecked(mSettings.showSeconds);
+    mPrefsAMPMCheckBox->setChecked(mSettings.showAMPM);
+    mPrefsFlashSeparatorsCheckBox->setChecked(mSettings.flashSeparators);
+    mPrefsCustomColorCheckBox->setChecked(mSettings.useCustomColor);
+    if (mSettings.customColor)
+        mPrefsCustomColorWell->setColor(*mSettings.customColor);
+    for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
         auto* armed = qobject_cast<QCheckBox*>(prefsViewWithTag(10 * i + 1));
         auto* hour = qobject_cast<QLineEdit*>(prefsViewWithTag(10 * i + 2));
         auto* minute = qobject_cast<QLineEdit*>(prefsViewWithTag(10 * i + 3));
@@ -256,8 +254,8 @@ void VEClockMenuItem::fillPreferencesView()
         auto* sound = qobject_cast<QComboBox*>(prefsViewWithTag(10 * i + 5));
         if (!armed || !hour || !minute || !ampm || !sound)
             continue;
-        armed->setChecked(mAlarmEnabled[k]);
-        const int h = mAlarmHour[k];
+        armed->setChecked(mSettings.alarm(i).enabled);
+        const int h = mSettings.alarm(i).hour;
         int shown = h;
         int pm = 0;
         if (h >= 13) {
@@ -270,8 +268,8 @@ void VEClockMenuItem::fillPreferencesView()
         }
         hour->setText(QString::number(shown));
         ampm->setCurrentIndex(pm);
-        minute->setText(twoDigitMinute(mAlarmMinute[k]));
-        sound->setCurrentIndex(sound->findText(soundFileName(mAlarmBuzzer[k])));
+        minute->setText(twoDigitMinute(mSettings.alarm(i).minute));
+        sound->setCurrentIndex(sound->findText(soundFileName(mSettings.alarm(i).buzzer)));
     }
 }
 
@@ -280,23 +278,23 @@ void VEClockMenuItem::prefsChangeSettings(QObject* sender)
     if (!mPrefsView)
         return;
     const int style = mPrefsFontStylePopUp->currentData().toInt();
-    m24HourFormat = isOn(mPrefs24HourCheckBox);
-    mShowSeconds = isOn(mPrefsSecondsCheckBox);
-    mShowAMPM = isOn(mPrefsAMPMCheckBox);
-    mFlashSeparators = isOn(mPrefsFlashSeparatorsCheckBox);
-    mUseCustomColor = isOn(mPrefsCustomColorCheckBox);
-    mFontSize = mPrefsFontSizePopUp->currentData().toInt();
+    mSettings.use24HourFormat = isOn(mPrefs24HourCheckBox);
+    mSettings.showSeconds = isOn(mPrefsSecondsCheckBox);
+    mSettings.showAMPM = isOn(mPrefsAMPMCheckBox);
+    mSettings.flashSeparators = isOn(mPrefsFlashSeparatorsCheckBox);
+    mSettings.useCustomColor = isOn(mPrefsCustomColorCheckBox);
+    mSettings.fontSize = mPrefsFontSizePopUp->currentData().toInt();
     mDrawShadow = style == 3 || style == 4 || style == 5;
-    mDrawBold = style == 1 || style == 2 || style == 4 || style == 5;
-    mBoldTimeOnly = style == 1 || style == 4;
-    mCustomColor = mPrefsCustomColorWell->color();
+    mSettings.drawBold = style == 1 || style == 2 || style == 4 || style == 5;
+    mSettings.boldTimeOnly = style == 1 || style == 4;
+    mSettings.customColor = mPrefsCustomColorWell->color();
     if (sender && sender == mPrefsChimePopUp.data()) {
         if (mPrefsChimePopUp->currentIndex() > 0) {
-            mChimeSound = VESound::nameByDeletingExtension(mPrefsChimePopUp->currentText());
-            VESound::playSoundNamed(mChimeSound);
-            mChimeOnHour = true;
+            mSettings.chimeSound = VESound::nameByDeletingExtension(mPrefsChimePopUp->currentText());
+            VESound::playSoundNamed(mSettings.chimeSound);
+            mSettings.chimeOnHour = true;
         } else {
-            mChimeOnHour = false;
+            mSettings.chimeOnHour = false;
         }
     }
     doClock();
@@ -314,8 +312,7 @@ void VEClockMenuItem::prefsChangeAlarms(QObject* sender)
         if (auto* sound = qobject_cast<QComboBox*>(sender); sound && sound->currentIndex() >= 0)
             VESound::playSoundNamed(VESound::nameByDeletingExtension(sound->currentText()));
     }
-    for (int i = 0; i < kAlarmCount; ++i) {
-        const auto k = static_cast<size_t>(i);
+    for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
         auto* armed = qobject_cast<QCheckBox*>(prefsViewWithTag(10 * i + 1));
         auto* hourField = qobject_cast<QLineEdit*>(prefsViewWithTag(10 * i + 2));
         auto* minuteField = qobject_cast<QLineEdit*>(prefsViewWithTag(10 * i + 3));
@@ -323,8 +320,8 @@ void VEClockMenuItem::prefsChangeAlarms(QObject* sender)
         auto* sound = qobject_cast<QComboBox*>(prefsViewWithTag(10 * i + 5));
         if (!armed || !hourField || !minuteField || !ampm || !sound)
             continue;
-        int h = static_cast<int>(std::clamp<qint64>(VEClockMenuItem::intValue(hourField->text()), 0, 23));
-        const int m = static_cast<int>(std::clamp<qint64>(VEClockMenuItem::intValue(minuteField->text()), 0, 59));
+        int h = VEClockSettings::intValueInRange(hourField->text(), 0, 23);
+        const int m = VEClockSettings::intValueInRange(minuteField->text(), 0, 59);
         if (h > 12) {
             ampm->setCurrentIndex(1);
             h -= 12;
@@ -340,12 +337,12 @@ void VEClockMenuItem::prefsChangeAlarms(QObject* sender)
             hour = 0;
         else if (h <= 11 && pm)
             hour = h + 12;
-        mAlarmHour[k] = hour;
-        mAlarmMinute[k] = m;
-        mAlarmEnabled[k] = isOn(armed);
+        mSettings.alarm(i).hour = hour;
+        mSettings.alarm(i).minute = m;
+        mSettings.alarm(i).enabled = isOn(armed);
         // With no sound selected (an empty sound folder) the alarm keeps its sound.
         if (sound->currentIndex() >= 0)
-            mAlarmBuzzer[k] = VESound::nameByDeletingExtension(sound->currentText());
+            mSettings.alarm(i).buzzer = VESound::nameByDeletingExtension(sound->currentText());
     }
 }
 
@@ -354,7 +351,7 @@ void VEClockMenuItem::prefsChangeDayDateFormats(QObject* sender)
     (void)sender;
     if (!mPrefsView)
         return;
-    mDayFormat = mPrefsDayFormatPopUp->currentData().toString();
-    mDateFormat = mPrefsDateFormatPopUp->currentData().toString();
+    mSettings.dayFormat = mPrefsDayFormatPopUp->currentData().toString();
+    mSettings.dateFormat = mPrefsDateFormatPopUp->currentData().toString();
     doClock();
 }

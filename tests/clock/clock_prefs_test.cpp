@@ -146,19 +146,19 @@ TEST_F(ClockPrefsTest, AlarmRowsConvertBetweenTwelveAndTwentyFourHours)
         row.ampm->setCurrentIndex(c.pm);
         row.armed->setChecked(true);
         item.prefsChangeAlarms(row.hour);
-        EXPECT_EQ(item.alarmHour(1), c.storedHour) << c.hour << " " << c.pm;
-        EXPECT_EQ(item.alarmMinute(1), c.storedMinute) << c.minute;
+        EXPECT_EQ(item.settings().alarm(1).hour, c.storedHour) << c.hour << " " << c.pm;
+        EXPECT_EQ(item.settings().alarm(1).minute, c.storedMinute) << c.minute;
         EXPECT_EQ(row.hour->text(), QString::fromLatin1(c.shownHour)) << c.hour;
         EXPECT_EQ(row.minute->text(), QString::fromLatin1(c.shownMinute));
         EXPECT_EQ(row.ampm->currentIndex(), c.shownPm) << c.hour;
-        EXPECT_TRUE(item.alarmEnabled(1));
+        EXPECT_TRUE(item.settings().alarm(1).enabled);
     }
     // The other rows keep their values; choosing a sound previews it and stores its name.
-    EXPECT_EQ(item.alarmHour(0), 12);
+    EXPECT_EQ(item.settings().alarm(0).hour, 12);
     const AlarmRow row = rowOf(item, 2);
     row.sound->setCurrentIndex(row.sound->findText(QStringLiteral("Whistle.ogg")));
     item.prefsChangeAlarms(row.sound);
-    EXPECT_EQ(item.alarmBuzzer(2), QStringLiteral("Whistle"));
+    EXPECT_EQ(item.settings().alarm(2).buzzer, QStringLiteral("Whistle"));
     ASSERT_EQ(fakePlatform().sounds->mPlayed.size(), 1);
     EXPECT_TRUE(fakePlatform().sounds->mPlayed.at(0).endsWith(QStringLiteral("/Sounds/Whistle.ogg")));
 }
@@ -175,8 +175,8 @@ TEST_F(ClockPrefsTest, SettingsActionAppliesStylesColourAndChime)
                            Style{3, false, false, true}, Style{4, true, true, true}, Style{5, true, false, true}}) {
         item.prefsFontStylePopUp()->setCurrentIndex(s.tag);
         item.prefsChangeSettings(item.prefsFontStylePopUp());
-        EXPECT_EQ(item.drawsBold(), s.bold) << s.tag;
-        EXPECT_EQ(item.boldTimeOnly(), s.timeOnly) << s.tag;
+        EXPECT_EQ(item.settings().drawBold, s.bold) << s.tag;
+        EXPECT_EQ(item.settings().boldTimeOnly, s.timeOnly) << s.tag;
         EXPECT_EQ(item.drawsShadow(), s.shadow) << s.tag;
     }
 
@@ -186,31 +186,31 @@ TEST_F(ClockPrefsTest, SettingsActionAppliesStylesColourAndChime)
     item.prefsCustomColorWell()->setColor(QColor(200, 10, 10));
     item.prefsFontSizePopUp()->setCurrentIndex(item.prefsFontSizePopUp()->findData(18));
     item.prefsChangeSettings(item.prefsSecondsCheckBox());
-    EXPECT_TRUE(item.showsSeconds());
-    EXPECT_FALSE(item.showsAMPM());
-    EXPECT_TRUE(item.usesCustomColor());
-    EXPECT_EQ(item.customColor(), QColor(200, 10, 10));
-    EXPECT_EQ(item.fontSize(), 18);
-    EXPECT_EQ(item.timeText().string, QStringLiteral("2:20:30")); // the tick ran at once
+    EXPECT_TRUE(item.settings().showSeconds);
+    EXPECT_FALSE(item.settings().showAMPM);
+    EXPECT_TRUE(item.settings().useCustomColor);
+    EXPECT_EQ(item.settings().customColor, QColor(200, 10, 10));
+    EXPECT_EQ(item.settings().fontSize, 18);
+    EXPECT_EQ(item.face().timeText().string, QStringLiteral("2:20:30")); // the tick ran at once
     EXPECT_TRUE(fakePlatform().sounds->mPlayed.isEmpty());
 
     // The chime pop-up: a sound previews and turns the chime on; "None" turns it off.
     item.prefsChimePopUp()->setCurrentIndex(item.prefsChimePopUp()->findText(QStringLiteral("Pebble.ogg")));
     item.prefsChangeSettings(item.prefsChimePopUp());
-    EXPECT_TRUE(item.chimesOnHour());
-    EXPECT_EQ(item.chimeSound(), QStringLiteral("Pebble"));
+    EXPECT_TRUE(item.settings().chimeOnHour);
+    EXPECT_EQ(item.settings().chimeSound, QStringLiteral("Pebble"));
     EXPECT_EQ(fakePlatform().sounds->mPlayed.size(), 1);
     item.prefsChimePopUp()->setCurrentIndex(0);
     item.prefsChangeSettings(item.prefsChimePopUp());
-    EXPECT_FALSE(item.chimesOnHour());
-    EXPECT_EQ(item.chimeSound(), QStringLiteral("Pebble"));
+    EXPECT_FALSE(item.settings().chimeOnHour);
+    EXPECT_EQ(item.settings().chimeSound, QStringLiteral("Pebble"));
 
     // Day and date formats.
     item.prefsDayFormatPopUp()->setCurrentIndex(item.prefsDayFormatPopUp()->findData(QStringLiteral("%a")));
     item.prefsDateFormatPopUp()->setCurrentIndex(item.prefsDateFormatPopUp()->findData(QStringLiteral("%b %e")));
     item.prefsChangeDayDateFormats(item.prefsDateFormatPopUp());
-    EXPECT_EQ(item.dayFormat(), QStringLiteral("%a"));
-    EXPECT_EQ(item.timeText().string, QStringLiteral("Thu Mar  5 2:20:30"));
+    EXPECT_EQ(item.settings().dayFormat, QStringLiteral("%a"));
+    EXPECT_EQ(item.face().timeText().string, QStringLiteral("Thu Mar  5 2:20:30"));
     const VEPlistDictionary saved = item.saveDictionary();
     EXPECT_EQ(saved.at(QStringLiteral("DateFormatString")).toString(), QStringLiteral("%b %e"));
     EXPECT_EQ(saved.at(QStringLiteral("FontSize")).toInteger(), 18);

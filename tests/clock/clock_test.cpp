@@ -94,7 +94,7 @@ TEST_F(ClockTest, TimeTextsForChosenInstantsAndOptions)
         d[QStringLiteral("Enabled")] = true;
         setNow(c.now);
         VEClockMenuItem item(&d);
-        EXPECT_EQ(item.timeText().string, QString::fromUtf8(c.expected)) << c.now.toString().toStdString();
+        EXPECT_EQ(item.face().timeText().string, QString::fromUtf8(c.expected)) << c.now.toString().toStdString();
         EXPECT_EQ(item.title().value_or(QString()), QString::fromUtf8(c.expected));
     }
 }
@@ -110,10 +110,10 @@ TEST_F(ClockTest, SeparatorsAndPrefixTakeTheRightWeight)
     d[QStringLiteral("FontSize")] = 14;
     {
         VEClockMenuItem item(&d);
-        const VEClockText& text = item.timeText();
+        const VEClockText& text = item.face().timeText();
         ASSERT_EQ(text.string, QStringLiteral("Thu 10:20:30"));
-        EXPECT_TRUE(item.textFont().bold());
-        EXPECT_FALSE(item.regularFont().bold());
+        EXPECT_TRUE(item.face().textFont().bold());
+        EXPECT_FALSE(item.face().regularFont().bold());
         // Prefix "Thu " regular, digits bold, both separators regular.
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(text.isRegularAt(i)) << i;
@@ -127,15 +127,15 @@ TEST_F(ClockTest, SeparatorsAndPrefixTakeTheRightWeight)
     {
         // Bold everywhere: the prefix takes the bold of the time it precedes.
         VEClockMenuItem item(&d);
-        EXPECT_FALSE(item.timeText().isRegularAt(0));
-        EXPECT_TRUE(item.timeText().isRegularAt(6));
+        EXPECT_FALSE(item.face().timeText().isRegularAt(0));
+        EXPECT_TRUE(item.face().timeText().isRegularAt(6));
     }
     d[QStringLiteral("BoldText")] = false;
     d[QStringLiteral("BoldTimeOnly")] = true; // time-only without bold changes nothing
     {
         VEClockMenuItem item(&d);
-        EXPECT_FALSE(item.textFont().bold());
-        EXPECT_FALSE(item.timeText().isRegularAt(0));
+        EXPECT_FALSE(item.face().textFont().bold());
+        EXPECT_FALSE(item.face().timeText().isRegularAt(0));
     }
 }
 
@@ -145,8 +145,8 @@ TEST_F(ClockTest, LengthFollowsTheTextWidthAndFontSize)
     d[QStringLiteral("FontSize")] = 14;
     d[QStringLiteral("ShowSeconds")] = true;
     VEClockMenuItem item(&d);
-    const QFontMetricsF metrics(item.textFont());
-    EXPECT_EQ(item.length(), std::ceil(metrics.horizontalAdvance(item.timeText().string)) + 11);
+    const QFontMetricsF metrics(item.face().textFont());
+    EXPECT_EQ(item.length(), std::ceil(metrics.horizontalAdvance(item.face().timeText().string)) + 11);
     const float small = item.length();
     d[QStringLiteral("FontSize")] = 24;
     VEClockMenuItem large(&d);
@@ -154,8 +154,8 @@ TEST_F(ClockTest, LengthFollowsTheTextWidthAndFontSize)
     // A dictionary without "FontSize" uses the platform's default size.
     VEPlistDictionary none;
     VEClockMenuItem defaultSize(&none);
-    EXPECT_EQ(defaultSize.fontSize(), 0);
-    EXPECT_EQ(defaultSize.textFont().pixelSize(), VEClockMenuItem::menuFontOfSize(0).pixelSize());
+    EXPECT_EQ(defaultSize.settings().fontSize, 0);
+    EXPECT_EQ(defaultSize.face().textFont().pixelSize(), VEClockFace::menuFontOfSize(0).pixelSize());
 }
 
 // ---- Item dictionary ----------------------------------------------------------------
@@ -163,13 +163,13 @@ TEST_F(ClockTest, LengthFollowsTheTextWidthAndFontSize)
 TEST_F(ClockTest, DictionaryDefaultsAndRoundTrip)
 {
     VEClockMenuItem fresh(nullptr);
-    EXPECT_TRUE(fresh.showsAMPM());
-    EXPECT_EQ(fresh.fontSize(), 14);
-    EXPECT_EQ(fresh.chimeSound(), QStringLiteral("Glass"));
+    EXPECT_TRUE(fresh.settings().showAMPM);
+    EXPECT_EQ(fresh.settings().fontSize, 14);
+    EXPECT_EQ(fresh.settings().chimeSound, QStringLiteral("Glass"));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(fresh.alarmHour(i), 12);
-        EXPECT_EQ(fresh.alarmBuzzer(i), QStringLiteral("Sosumi"));
-        EXPECT_FALSE(fresh.alarmEnabled(i));
+        EXPECT_EQ(fresh.settings().alarm(i).hour, 12);
+        EXPECT_EQ(fresh.settings().alarm(i).buzzer, QStringLiteral("Sosumi"));
+        EXPECT_FALSE(fresh.settings().alarm(i).enabled);
     }
     EXPECT_TRUE(fresh.isEnabled());
     EXPECT_NE(fresh.clockTimer(), nullptr);
@@ -177,12 +177,12 @@ TEST_F(ClockTest, DictionaryDefaultsAndRoundTrip)
 
     VEPlistDictionary empty;
     VEClockMenuItem missing(&empty);
-    EXPECT_FALSE(missing.showsAMPM());
-    EXPECT_EQ(missing.fontSize(), 0);
-    EXPECT_EQ(missing.chimeSound(), QStringLiteral("Glass"));
-    EXPECT_EQ(missing.alarmHour(1), 0);
-    EXPECT_EQ(missing.alarmBuzzer(2), QStringLiteral("Sosumi"));
-    EXPECT_FALSE(missing.customColor().has_value());
+    EXPECT_FALSE(missing.settings().showAMPM);
+    EXPECT_EQ(missing.settings().fontSize, 0);
+    EXPECT_EQ(missing.settings().chimeSound, QStringLiteral("Glass"));
+    EXPECT_EQ(missing.settings().alarm(1).hour, 0);
+    EXPECT_EQ(missing.settings().alarm(2).buzzer, QStringLiteral("Sosumi"));
+    EXPECT_FALSE(missing.settings().customColor.has_value());
 
     VEPlistDictionary d;
     d[QStringLiteral("Enabled")] = true;
@@ -208,7 +208,7 @@ TEST_F(ClockTest, DictionaryDefaultsAndRoundTrip)
     d[QStringLiteral("CustomColor")] = VEColorArchive::archiveColor(QColor(10, 120, 200));
     d[QStringLiteral("ClassName")] = QStringLiteral("VEClockMenuItem");
     VEClockMenuItem item(&d);
-    EXPECT_EQ(item.customColor(), QColor(10, 120, 200));
+    EXPECT_EQ(item.settings().customColor, QColor(10, 120, 200));
     const VEPlistDictionary saved = item.saveDictionary();
     EXPECT_EQ(saved, d);
 
@@ -229,12 +229,12 @@ TEST_F(ClockTest, BadValuesReadAsMissing)
     d[QStringLiteral("AlarmMinute0")] = -4;
     d[QStringLiteral("CustomColor")] = QByteArray("not an archive");
     VEClockMenuItem item(&d);
-    EXPECT_FALSE(item.showsAMPM());
-    EXPECT_EQ(item.fontSize(), 0);
-    EXPECT_EQ(item.chimeSound(), QStringLiteral("Glass"));
-    EXPECT_EQ(item.alarmHour(0), 23);
-    EXPECT_EQ(item.alarmMinute(0), 0);
-    EXPECT_FALSE(item.customColor().has_value());
+    EXPECT_FALSE(item.settings().showAMPM);
+    EXPECT_EQ(item.settings().fontSize, 0);
+    EXPECT_EQ(item.settings().chimeSound, QStringLiteral("Glass"));
+    EXPECT_EQ(item.settings().alarm(0).hour, 23);
+    EXPECT_EQ(item.settings().alarm(0).minute, 0);
+    EXPECT_FALSE(item.settings().customColor.has_value());
 }
 
 TEST_F(ClockTest, RegisteredByClassName)
@@ -287,18 +287,18 @@ TEST_F(ClockTest, AlarmsFireAtSecondZeroAndTheHighestIndexWins)
     VETrackingRecorder tracking(&item);
     setNow(at(7, 30, 1)); // a tick that missed second 0
     item.doClock();
-    EXPECT_FALSE(item.isAlarmOn());
-    EXPECT_EQ(item.alarmTimer(), nullptr);
+    EXPECT_FALSE(item.alarms().isAlarmOn());
+    EXPECT_EQ(item.alarms().alarmTimer(), nullptr);
 
     setNow(at(7, 30, 0));
     item.doClock();
-    ASSERT_TRUE(item.isAlarmOn());
-    ASSERT_NE(item.alarmTimer(), nullptr);
-    EXPECT_EQ(item.alarmTimer()->interval(), 1000);
+    ASSERT_TRUE(item.alarms().isAlarmOn());
+    ASSERT_NE(item.alarms().alarmTimer(), nullptr);
+    EXPECT_EQ(item.alarms().alarmTimer()->interval(), 1000);
     EXPECT_TRUE(played().isEmpty()); // the first sound comes with the timer's first firing
     EXPECT_EQ(tracking.events, QStringList{QStringLiteral("begin")});
-    item.soundAlarm(item.alarmTimer());
-    item.soundAlarm(item.alarmTimer());
+    item.alarms().soundAlarm(item.alarms().alarmTimer());
+    item.alarms().soundAlarm(item.alarms().alarmTimer());
     EXPECT_EQ(played(), (QStringList{QStringLiteral("Ripple"), QStringLiteral("Ripple")}));
 
     // Blinking: highlighted on even seconds only.
@@ -309,13 +309,13 @@ TEST_F(ClockTest, AlarmsFireAtSecondZeroAndTheHighestIndexWins)
 
     // A click stops the alarm and does nothing else; the timer ends at its next firing.
     click(item);
-    EXPECT_FALSE(item.isAlarmOn());
+    EXPECT_FALSE(item.alarms().isAlarmOn());
     EXPECT_FALSE(item.isCalendarWindowVisible());
     EXPECT_EQ(tracking.events, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
-    QPointer<QTimer> timer = item.alarmTimer();
-    item.soundAlarm(timer);
+    QPointer<QTimer> timer = item.alarms().alarmTimer();
+    item.alarms().soundAlarm(timer);
     EXPECT_EQ(played().size(), 2);
-    EXPECT_EQ(item.alarmTimer(), nullptr);
+    EXPECT_EQ(item.alarms().alarmTimer(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(timer.isNull());
     // The next click opens the calendar.
@@ -340,11 +340,11 @@ TEST_F(ClockTest, AlarmsThatCannotOrNeedNotSound)
     VEClockMenuItem item(&d);
     setNow(at(8, 0, 0));
     item.doClock();
-    EXPECT_FALSE(item.isAlarmOn());
+    EXPECT_FALSE(item.alarms().isAlarmOn());
     setNow(at(6, 0, 0));
     item.doClock();
-    ASSERT_TRUE(item.isAlarmOn());
-    item.soundAlarm(item.alarmTimer());
+    ASSERT_TRUE(item.alarms().isAlarmOn());
+    item.alarms().soundAlarm(item.alarms().alarmTimer());
     EXPECT_EQ(played(), QStringList{QStringLiteral("Sosumi")});
 
     // A sound that cannot be found plays nothing; the alarm still sounds until clicked.
@@ -352,15 +352,15 @@ TEST_F(ClockTest, AlarmsThatCannotOrNeedNotSound)
     lost[QStringLiteral("AlarmBuzzer0")] = QStringLiteral("NoSuchSound");
     VEClockMenuItem silent(&lost);
     silent.doClock();
-    ASSERT_TRUE(silent.isAlarmOn());
-    silent.soundAlarm(silent.alarmTimer());
+    ASSERT_TRUE(silent.alarms().isAlarmOn());
+    silent.alarms().soundAlarm(silent.alarms().alarmTimer());
     EXPECT_EQ(played().size(), 1);
 
     // An alarm due while another sounds replaces it: one timer, one tracking begin.
     VETrackingRecorder tracking(&item);
-    QPointer<QTimer> first = item.alarmTimer();
+    QPointer<QTimer> first = item.alarms().alarmTimer();
     item.doClock();
-    EXPECT_NE(item.alarmTimer(), first.data());
+    EXPECT_NE(item.alarms().alarmTimer(), first.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(tracking.events.isEmpty());
@@ -375,7 +375,7 @@ TEST_F(ClockTest, EnablingAndDisablingTheTick)
     d[QStringLiteral("AlarmEnabled0")] = true;
     setNow(at(9, 15, 0));
     VEClockMenuItem item(&d);
-    EXPECT_EQ(item.timeText().string, QStringLiteral("9:15"));
+    EXPECT_EQ(item.face().timeText().string, QStringLiteral("9:15"));
     EXPECT_EQ(item.clockTimer(), nullptr);
 
     setNow(at(9, 16, 0));
@@ -383,7 +383,7 @@ TEST_F(ClockTest, EnablingAndDisablingTheTick)
     EXPECT_TRUE(item.isEnabled());
     ASSERT_NE(item.clockTimer(), nullptr);
     EXPECT_TRUE(item.clockTimer()->isActive());
-    EXPECT_EQ(item.timeText().string, QStringLiteral("9:16"));
+    EXPECT_EQ(item.face().timeText().string, QStringLiteral("9:16"));
     QTimer* timer = item.clockTimer();
     item.setEnabled(true);
     EXPECT_EQ(item.clockTimer(), timer); // no second timer
@@ -391,11 +391,11 @@ TEST_F(ClockTest, EnablingAndDisablingTheTick)
     // Disabling while an alarm sounds ends it: nothing could stop it any more.
     setNow(at(10, 0, 0));
     item.doClock();
-    ASSERT_TRUE(item.isAlarmOn());
+    ASSERT_TRUE(item.alarms().isAlarmOn());
     VETrackingRecorder tracking(&item);
     item.setEnabled(false);
     EXPECT_EQ(item.clockTimer(), nullptr);
-    EXPECT_FALSE(item.isAlarmOn());
+    EXPECT_FALSE(item.alarms().isAlarmOn());
     EXPECT_EQ(tracking.events, QStringList{QStringLiteral("end")});
 }
 
@@ -412,11 +412,11 @@ TEST_F(ClockTest, ADisabledClockMakesNoSoundFromCreationOn)
         setNow(now);
         fakePlatform().sounds->mPlayed.clear();
         VEClockMenuItem item(&d);
-        EXPECT_FALSE(item.isAlarmOn());
-        EXPECT_EQ(item.alarmTimer(), nullptr);
+        EXPECT_FALSE(item.alarms().isAlarmOn());
+        EXPECT_EQ(item.alarms().alarmTimer(), nullptr);
         EXPECT_TRUE(played().isEmpty()) << played().join(QLatin1Char(' ')).toStdString();
         // It still knows its text, for the preferences window.
-        EXPECT_EQ(item.timeText().string, now.toString(QStringLiteral("h:mm")));
+        EXPECT_EQ(item.face().timeText().string, now.toString(QStringLiteral("h:mm")));
     }
 }
 
@@ -462,7 +462,7 @@ TEST_F(ClockTest, TheTickRedrawsOnlyWhenTheTextChanges)
     setNow(at(12, 1, 0));
     item->doClock();
     settle();
-    EXPECT_EQ(item->timeText().string, QStringLiteral("12:01 PM"));
+    EXPECT_EQ(item->face().timeText().string, QStringLiteral("12:01 PM"));
     EXPECT_EQ(item->draws, 1);
     EXPECT_EQ(item->length(), length);
 }
@@ -501,7 +501,7 @@ TEST_F(ClockTest, HiddenInTheStripOnlyTheMinuteTimerRuns)
     QMetaObject::invokeMethod(item->minuteTimer(), "timeout", Qt::DirectConnection);
     EXPECT_EQ(played(), QStringList{QStringLiteral("Chime")});
     EXPECT_TRUE(item->minuteTimer()->isActive());
-    EXPECT_EQ(item->timeText().string, QStringLiteral("1:00:00"));
+    EXPECT_EQ(item->face().timeText().string, QStringLiteral("1:00:00"));
 
     // Shown again: the text of now, and the tick again; second 0 of the same
     // minute does not sound twice.
@@ -556,22 +556,22 @@ TEST_F(ClockTest, CalendarWindowPlacement)
         VETrackingRecorder tracking(&host.item);
         host.item.showCalendarWindow();
         ASSERT_TRUE(host.item.isCalendarWindowVisible());
-        const VERect frame = host.item.calendarWindow()->frame();
+        const VERect frame = host.item.calendarMenu().calendarWindow()->frame();
         EXPECT_EQ(frame, VERect(300 + 20 - 1 - 4, 878 + 1 - 141, 130, 143));
         EXPECT_TRUE(host.item.isHilighted());
         EXPECT_EQ(tracking.events, QStringList{QStringLiteral("begin")});
-        EXPECT_EQ(host.item.calendarView()->size(), QSize(130, 143));
+        EXPECT_EQ(host.item.calendarMenu().calendarView()->size(), QSize(130, 143));
         host.item.hideCalendarWindow();
         EXPECT_FALSE(host.item.isCalendarWindowVisible());
         EXPECT_FALSE(host.item.isHilighted());
         EXPECT_EQ(tracking.events, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
-        EXPECT_DOUBLE_EQ(host.item.calendarWindow()->windowOpacity(), 1.0);
+        EXPECT_DOUBLE_EQ(host.item.calendarMenu().calendarWindow()->windowOpacity(), 1.0);
     }
     {
         // Near the right screen edge: flush with it.
         StripHost host(VERect(1380, 878, 60, 22), 0);
         host.item.showCalendarWindow();
-        const VERect frame = host.item.calendarWindow()->frame();
+        const VERect frame = host.item.calendarMenu().calendarWindow()->frame();
         EXPECT_EQ(frame.maxX(), 1440);
         EXPECT_EQ(frame.y(), 878 + 1 - 141);
     }
@@ -579,7 +579,7 @@ TEST_F(ClockTest, CalendarWindowPlacement)
         // A strip at the bottom of the screen: the calendar opens above it.
         StripHost host(VERect(500, 0, 200, 22), 10);
         host.item.showCalendarWindow();
-        const VERect frame = host.item.calendarWindow()->frame();
+        const VERect frame = host.item.calendarMenu().calendarWindow()->frame();
         EXPECT_EQ(frame, VERect(500 + 10 - 5, 22, 130, 143));
     }
     {
@@ -587,7 +587,7 @@ TEST_F(ClockTest, CalendarWindowPlacement)
         fakePlatform().screens->setFrames({VERect(0, 0, 1440, 900), VERect(1440, 0, 1024, 768)});
         StripHost host(VERect(2400, 746, 64, 22), 0);
         host.item.showCalendarWindow();
-        EXPECT_EQ(host.item.calendarWindow()->frame().maxX(), 1440 + 1024);
+        EXPECT_EQ(host.item.calendarMenu().calendarWindow()->frame().maxX(), 1440 + 1024);
     }
 }
 
@@ -598,24 +598,24 @@ TEST_F(ClockTest, CalendarShowsTodayAndBrowsesByMonthAndYear)
     VEClockMenuItem& item = host.item;
     click(item);
     ASSERT_TRUE(item.isCalendarWindowVisible());
-    Calendar* calendar = item.calendarView();
+    Calendar* calendar = item.calendarMenu().calendarView();
     EXPECT_EQ(calendar->year(), 2024);
     EXPECT_EQ(calendar->month(), 2);
     EXPECT_EQ(calendar->day(), 29);
-    EXPECT_EQ(item.calendarMonthPopUp()->indexOfSelectedItem(), 1);
-    EXPECT_EQ(item.calendarMonthPopUp()->text(), QStringLiteral("February"));
-    EXPECT_EQ(item.calendarYearComboBox()->currentText(), QStringLiteral("2024"));
-    EXPECT_EQ(item.calendarYearComboBox()->count(), 41);
-    EXPECT_EQ(item.calendarYearComboBox()->itemText(0), QStringLiteral("1990"));
+    EXPECT_EQ(item.calendarMenu().calendarMonthPopUp()->indexOfSelectedItem(), 1);
+    EXPECT_EQ(item.calendarMenu().calendarMonthPopUp()->text(), QStringLiteral("February"));
+    EXPECT_EQ(item.calendarMenu().calendarYearComboBox()->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(item.calendarMenu().calendarYearComboBox()->count(), 41);
+    EXPECT_EQ(item.calendarMenu().calendarYearComboBox()->itemText(0), QStringLiteral("1990"));
 
     // Choosing a month in the pop-up.
-    QMenu* months = item.calendarMonthPopUp()->popUpMenu();
+    QMenu* months = item.calendarMenu().calendarMonthPopUp()->popUpMenu();
     ASSERT_EQ(months->actions().size(), 12);
     EXPECT_EQ(months->actions().at(11)->text(), QStringLiteral("December"));
     months->actions().at(3)->trigger();
     EXPECT_EQ(calendar->month(), 4);
     EXPECT_EQ(calendar->day(), 29);
-    EXPECT_EQ(item.calendarMonthPopUp()->text(), QStringLiteral("April"));
+    EXPECT_EQ(item.calendarMenu().calendarMonthPopUp()->text(), QStringLiteral("April"));
 
     // The year box clamps to 1900..2200 and writes the value back.
     struct YearCase {
@@ -624,12 +624,12 @@ TEST_F(ClockTest, CalendarShowsTodayAndBrowsesByMonthAndYear)
     };
     for (const YearCase& c : {YearCase{"1776", 1900}, YearCase{"2500", 2200}, YearCase{"2005", 2005},
                               YearCase{"  2010", 2010}, YearCase{"nonsense", 1900}}) {
-        item.calendarYearComboBox()->setEditText(QString::fromLatin1(c.typed));
-        item.changeCalendarDate(item.calendarYearComboBox());
+        item.calendarMenu().calendarYearComboBox()->setEditText(QString::fromLatin1(c.typed));
+        item.calendarMenu().changeCalendarDate(item.calendarMenu().calendarYearComboBox());
         EXPECT_EQ(calendar->year(), c.year) << c.typed;
-        EXPECT_EQ(item.calendarYearComboBox()->currentText(), QString::number(c.year));
+        EXPECT_EQ(item.calendarMenu().calendarYearComboBox()->currentText(), QString::number(c.year));
     }
-    EXPECT_EQ(item.calendarYearComboBox()->currentIndex(), 2005 - 1990 + 5); // 2010 selected in the list
+    EXPECT_EQ(item.calendarMenu().calendarYearComboBox()->currentIndex(), 2005 - 1990 + 5); // 2010 selected in the list
 
     // Clicking again hides it; the next showing resets to today.
     click(item);
@@ -657,8 +657,8 @@ TEST_F(ClockTest, CalendarClosesOnNotificationsAndOtherMenusButNotItsOwnPopUp)
 
     // Its own month pop-up opens over it.
     item.showCalendarWindow();
-    item.calendarMonthPopUp()->popUp();
-    QMenu* months = item.calendarMonthPopUp()->popUpMenu();
+    item.calendarMenu().calendarMonthPopUp()->popUp();
+    QMenu* months = item.calendarMenu().calendarMonthPopUp()->popUpMenu();
     EXPECT_TRUE(months->isVisible());
     EXPECT_TRUE(item.isCalendarWindowVisible());
     months->hide();
@@ -735,7 +735,7 @@ TEST_F(ClockTest, DrawsTheTextInItsColour)
     VEClockMenuItem alarm(&d);
     setNow(at(10, 49, 0));
     alarm.doClock();
-    ASSERT_TRUE(alarm.isAlarmOn());
+    ASSERT_TRUE(alarm.alarms().isAlarmOn());
     EXPECT_GT(pixelsNear(alarm.grab().toImage(), Qt::white), 10);
     setNow(at(10, 49, 1));
     picture = alarm.grab().toImage();
