@@ -1,5 +1,6 @@
 #include "clock/VEClockMenuItem.h"
 
+#include "clock/VEClockPrefsPane.h"
 #include "platform/VEMenuEvents.h"
 #include "platform/VETimeSource.h"
 #include "services/VEBundle.h"
@@ -351,6 +352,14 @@ void VEClockMenuItem::clockMouseDownCallback(QObject* installer)
 }
 
 // ---- Preferences hooks ------------------------------------------------------------------
+
+QWidget* VEClockMenuItem::preferencesView()
+{
+    if (!mPrefsView)
+        mPrefsView = new VEClockPrefsPane(this);
+    mPrefsView->fillPreferencesView();
+    return mPrefsView.data();
+}
 
 QString VEClockMenuItem::preferencesName()
 {

@@ -5,14 +5,12 @@
 #include "clock/VEClockFace.h"
 #include "clock/VEClockSettings.h"
 #include "strip/VEMenuItem.h"
-#include "widgets/VEColorWell.h"
-
-#include <QCheckBox>
-#include <QComboBox>
 
 #include <QDateTime>
 #include <QPointer>
 #include <QTimer>
+
+class VEClockPrefsPane;
 
 // The clock of the strip: shows the current time, optionally preceded by the day
 // and the date, and redraws once a second. It chimes on the full hour, keeps
@@ -28,8 +26,8 @@
 //
 // Its parts: the stored settings (VEClockSettings), the time text and its
 // drawing (VEClockFace), the chime and alarms (VEClockAlarms), the calendar
-// (VEClockCalendarMenu). The item itself keeps the ticks, the click and the
-// settings pane.
+// (VEClockCalendarMenu) and the settings pane (VEClockPrefsPane). The item
+// itself keeps the ticks and the click.
 //
 // The current time comes from VETimeSource, sounds from the bundle's sound
 // folder (VESound). Main thread only.
@@ -54,6 +52,7 @@ public:
     // Ceil of the time text's width plus 11 points.
     void _updateLength() override;
 
+    // The settings pane (a VEClockPrefsPane), built once, filled on every call.
     QWidget* preferencesView() override;
     QString preferencesName() override;
     QPixmap preferencesIcon() override;
@@ -101,25 +100,6 @@ public:
     // window, always).
     bool needsSecondTick() const;
 
-    // Settings pane actions.
-    void prefsChangeSettings(QObject* sender);
-    void prefsChangeAlarms(QObject* sender);
-    void prefsChangeDayDateFormats(QObject* sender);
-    // The settings pane's controls: the outlets, and the alarm rows by view tag
-    // (10 x i + 1 to 10 x i + 5 for alarm i).
-    QCheckBox* prefs24HourCheckBox() const { return mPrefs24HourCheckBox.data(); }
-    QCheckBox* prefsSecondsCheckBox() const { return mPrefsSecondsCheckBox.data(); }
-    QCheckBox* prefsAMPMCheckBox() const { return mPrefsAMPMCheckBox.data(); }
-    QCheckBox* prefsFlashSeparatorsCheckBox() const { return mPrefsFlashSeparatorsCheckBox.data(); }
-    QCheckBox* prefsCustomColorCheckBox() const { return mPrefsCustomColorCheckBox.data(); }
-    VEColorWell* prefsCustomColorWell() const { return mPrefsCustomColorWell.data(); }
-    QComboBox* prefsChimePopUp() const { return mPrefsChimePopUp.data(); }
-    QComboBox* prefsDayFormatPopUp() const { return mPrefsDayFormatPopUp.data(); }
-    QComboBox* prefsDateFormatPopUp() const { return mPrefsDateFormatPopUp.data(); }
-    QComboBox* prefsFontSizePopUp() const { return mPrefsFontSizePopUp.data(); }
-    QComboBox* prefsFontStylePopUp() const { return mPrefsFontStylePopUp.data(); }
-    QWidget* prefsViewWithTag(int tag) const;
-
     // Now, from VETimeSource when one is installed.
     static QDateTime currentTime();
 
@@ -144,21 +124,5 @@ private:
     QPointer<QTimer> mClockTimer;
     QPointer<QTimer> mMinuteTimer;
     bool mMouseDownEventHandler = false;
-    // Settings pane construction (VEClockMenuItemPrefs.cpp).
-    void buildPreferencesView();
-    void fillPreferencesView();
-    void fillFormatPopUp(QComboBox* popUp, const QStringList& formats, const QString& selected);
-
-    QPointer<QWidget> mPrefsView;
-    QPointer<QCheckBox> mPrefs24HourCheckBox;
-    QPointer<QCheckBox> mPrefsSecondsCheckBox;
-    QPointer<QCheckBox> mPrefsAMPMCheckBox;
-    QPointer<QCheckBox> mPrefsFlashSeparatorsCheckBox;
-    QPointer<QCheckBox> mPrefsCustomColorCheckBox;
-    QPointer<VEColorWell> mPrefsCustomColorWell;
-    QPointer<QComboBox> mPrefsChimePopUp;
-    QPointer<QComboBox> mPrefsDayFormatPopUp;
-    QPointer<QComboBox> mPrefsDateFormatPopUp;
-    QPointer<QComboBox> mPrefsFontSizePopUp;
-    QPointer<QComboBox> mPrefsFontStylePopUp;
+    QPointer<VEClockPrefsPane> mPrefsView;
 };
