@@ -144,7 +144,7 @@ TEST(ClockIntegration, CalendarWindowOnTheDesktop)
     // A strip at the top right of the screen.
     StripWindow strip(VERect(screen.maxX() - 120, screen.maxY() - 22, 120, 22));
     strip.clickClock();
-    VECustomWindow* calendar = strip.item.calendarWindow();
+    VECustomWindow* calendar = strip.item.calendarMenu().calendarWindow();
     ASSERT_NE(calendar, nullptr);
     ASSERT_TRUE(VEXSession::waitUntil([&] { return calendar->isVisible() && calendar->windowHandle()->isExposed(); }));
     VEXSession::waitUntil([] { return false; }, 0.3);
@@ -168,13 +168,13 @@ TEST(ClockIntegration, CalendarWindowOnTheDesktop)
               60);
 
     // Its own month pop-up leaves it open; another menu of the program closes it.
-    strip.item.calendarMonthPopUp()->popUp();
-    QMenu* months = strip.item.calendarMonthPopUp()->popUpMenu();
+    strip.item.calendarMenu().calendarMonthPopUp()->popUp();
+    QMenu* months = strip.item.calendarMenu().calendarMonthPopUp()->popUpMenu();
     EXPECT_TRUE(VEXSession::waitUntil([&] { return months->isVisible(); }));
     EXPECT_TRUE(calendar->isVisible());
     months->actions().at(8)->trigger();
     months->hide();
-    EXPECT_EQ(strip.item.calendarView()->month(), 9);
+    EXPECT_EQ(strip.item.calendarMenu().calendarView()->month(), 9);
     QMenu other;
     other.addAction(QStringLiteral("Other"));
     other.popup(QPoint(50, 50));
@@ -184,7 +184,7 @@ TEST(ClockIntegration, CalendarWindowOnTheDesktop)
     // The strip at the bottom of the screen: the calendar opens above it.
     StripWindow bottom(VERect(screen.x() + 100, screen.y(), 120, 22));
     bottom.clickClock();
-    VECustomWindow* above = bottom.item.calendarWindow();
+    VECustomWindow* above = bottom.item.calendarMenu().calendarWindow();
     ASSERT_TRUE(VEXSession::waitUntil([&] { return above && above->isVisible(); }));
     EXPECT_EQ(above->frame().y(), screen.y() + 22);
     const QString shotBottom = QStringLiteral(VELMORA_BINARY_DIR "/clock-calendar-bottom.png");

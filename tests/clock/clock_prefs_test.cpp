@@ -1,4 +1,5 @@
 #include "clock/VEClockMenuItem.h"
+#include "clock/VEClockPrefsPane.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeSoundPlayer.h"
 #include "services/VEColorArchive.h"
@@ -28,13 +29,13 @@ struct AlarmRow {
     QComboBox* sound;
 };
 
-AlarmRow rowOf(VEClockMenuItem& item, int i)
+AlarmRow rowOf(const VEClockPrefsPane& pane, int i)
 {
-    return {qobject_cast<QCheckBox*>(item.prefsViewWithTag(10 * i + 1)),
-            qobject_cast<QLineEdit*>(item.prefsViewWithTag(10 * i + 2)),
-            qobject_cast<QLineEdit*>(item.prefsViewWithTag(10 * i + 3)),
-            qobject_cast<QComboBox*>(item.prefsViewWithTag(10 * i + 4)),
-            qobject_cast<QComboBox*>(item.prefsViewWithTag(10 * i + 5))};
+    return {qobject_cast<QCheckBox*>(pane.prefsViewWithTag(10 * i + 1)),
+            qobject_cast<QLineEdit*>(pane.prefsViewWithTag(10 * i + 2)),
+            qobject_cast<QLineEdit*>(pane.prefsViewWithTag(10 * i + 3)),
+            qobject_cast<QComboBox*>(pane.prefsViewWithTag(10 * i + 4)),
+            qobject_cast<QComboBox*>(pane.prefsViewWithTag(10 * i + 5))};
 }
 
 } // namespace
@@ -77,25 +78,25 @@ TEST_F(ClockPrefsTest, PaneIsFilledFromTheSettings)
         d[QStringLiteral("AlarmEnabled%1").arg(i)] = i == 2;
     }
     VEClockMenuItem item(&d);
-    QWidget* pane = item.preferencesView();
+    auto* pane = qobject_cast<VEClockPrefsPane*>(item.preferencesView());
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(item.preferencesView(), pane); // built once, kept
-    EXPECT_TRUE(item.prefs24HourCheckBox()->isChecked());
-    EXPECT_FALSE(item.prefsSecondsCheckBox()->isChecked());
-    EXPECT_FALSE(item.prefsAMPMCheckBox()->isChecked());
-    EXPECT_TRUE(item.prefsFlashSeparatorsCheckBox()->isChecked());
-    EXPECT_FALSE(item.prefsCustomColorCheckBox()->isChecked());
-    EXPECT_EQ(item.prefsCustomColorWell()->color(), QColor(Qt::darkGreen));
-    EXPECT_EQ(item.prefsFontSizePopUp()->currentData().toInt(), 12);
-    EXPECT_EQ(item.prefsFontStylePopUp()->currentIndex(), 4);
-    EXPECT_EQ(item.prefsChimePopUp()->currentText(), QStringLiteral("Marimba.ogg"));
-    EXPECT_EQ(item.prefsChimePopUp()->itemText(0), QStringLiteral("None"));
-    EXPECT_EQ(item.prefsChimePopUp()->count(), VESound::systemSoundFileNames().size() + 1);
+    EXPECT_TRUE(pane->prefs24HourCheckBox()->isChecked());
+    EXPECT_FALSE(pane->prefsSecondsCheckBox()->isChecked());
+    EXPECT_FALSE(pane->prefsAMPMCheckBox()->isChecked());
+    EXPECT_TRUE(pane->prefsFlashSeparatorsCheckBox()->isChecked());
+    EXPECT_FALSE(pane->prefsCustomColorCheckBox()->isChecked());
+    EXPECT_EQ(pane->prefsCustomColorWell()->color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(pane->prefsFontSizePopUp()->currentData().toInt(), 12);
+    EXPECT_EQ(pane->prefsFontStylePopUp()->currentIndex(), 4);
+    EXPECT_EQ(pane->prefsChimePopUp()->currentText(), QStringLiteral("Marimba.ogg"));
+    EXPECT_EQ(pane->prefsChimePopUp()->itemText(0), QStringLiteral("None"));
+    EXPECT_EQ(pane->prefsChimePopUp()->count(), VESound::systemSoundFileNames().size() + 1);
     // Format items show samples; the selected one carries the stored format.
-    EXPECT_EQ(item.prefsDayFormatPopUp()->currentText(), QStringLiteral("Thursday"));
-    EXPECT_EQ(item.prefsDayFormatPopUp()->itemData(0).toString(), QString());
-    EXPECT_EQ(item.prefsDateFormatPopUp()->currentData().toString(), QStringLiteral("%j"));
-    EXPECT_EQ(item.prefsDateFormatPopUp()->currentText(), QStringLiteral("064"));
+    EXPECT_EQ(pane->prefsDayFormatPopUp()->currentText(), QStringLiteral("Thursday"));
+    EXPECT_EQ(pane->prefsDayFormatPopUp()->itemData(0).toString(), QString());
+    EXPECT_EQ(pane->prefsDateFormatPopUp()->currentData().toString(), QStringLiteral("%j"));
+    EXPECT_EQ(pane->prefsDateFormatPopUp()->currentText(), QStringLiteral("064"));
 
     struct Shown {
         const char* hour;
@@ -104,7 +105,7 @@ TEST_F(ClockPrefsTest, PaneIsFilledFromTheSettings)
     };
     const Shown shown[3] = {{"12", "05", 0}, {"12", "25", 1}, {"5", "45", 1}};
     for (int i = 0; i < 3; ++i) {
-        const AlarmRow row = rowOf(item, i);
+        const AlarmRow row = rowOf(*pane, i);
         ASSERT_TRUE(row.armed && row.hour && row.minute && row.ampm && row.sound);
         EXPECT_EQ(row.armed->isChecked(), i == 2);
         EXPECT_EQ(row.hour->text(), QString::fromLatin1(shown[i].hour));
@@ -138,27 +139,28 @@ TEST_F(ClockPrefsTest, AlarmRowsConvertBetweenTwelveAndTwentyFourHours)
         {"7pm", "5", 0, 7, 5, "7", "05", 0},    // the leading number
     };
     VEClockMenuItem item(nullptr);
-    item.preferencesView();
+    auto* pane = qobject_cast<VEClockPrefsPane*>(item.preferencesView());
+    ASSERT_NE(pane, nullptr);
     for (const Case& c : cases) {
-        const AlarmRow row = rowOf(item, 1);
+        const AlarmRow row = rowOf(*pane, 1);
         row.hour->setText(QString::fromLatin1(c.hour));
         row.minute->setText(QString::fromLatin1(c.minute));
         row.ampm->setCurrentIndex(c.pm);
         row.armed->setChecked(true);
-        item.prefsChangeAlarms(row.hour);
-        EXPECT_EQ(item.alarmHour(1), c.storedHour) << c.hour << " " << c.pm;
-        EXPECT_EQ(item.alarmMinute(1), c.storedMinute) << c.minute;
+        pane->prefsChangeAlarms(row.hour);
+        EXPECT_EQ(item.settings().alarm(1).hour, c.storedHour) << c.hour << " " << c.pm;
+        EXPECT_EQ(item.settings().alarm(1).minute, c.storedMinute) << c.minute;
         EXPECT_EQ(row.hour->text(), QString::fromLatin1(c.shownHour)) << c.hour;
         EXPECT_EQ(row.minute->text(), QString::fromLatin1(c.shownMinute));
         EXPECT_EQ(row.ampm->currentIndex(), c.shownPm) << c.hour;
-        EXPECT_TRUE(item.alarmEnabled(1));
+        EXPECT_TRUE(item.settings().alarm(1).enabled);
     }
     // The other rows keep their values; choosing a sound previews it and stores its name.
-    EXPECT_EQ(item.alarmHour(0), 12);
-    const AlarmRow row = rowOf(item, 2);
+    EXPECT_EQ(item.settings().alarm(0).hour, 12);
+    const AlarmRow row = rowOf(*pane, 2);
     row.sound->setCurrentIndex(row.sound->findText(QStringLiteral("Whistle.ogg")));
-    item.prefsChangeAlarms(row.sound);
-    EXPECT_EQ(item.alarmBuzzer(2), QStringLiteral("Whistle"));
+    pane->prefsChangeAlarms(row.sound);
+    EXPECT_EQ(item.settings().alarm(2).buzzer, QStringLiteral("Whistle"));
     ASSERT_EQ(fakePlatform().sounds->mPlayed.size(), 1);
     EXPECT_TRUE(fakePlatform().sounds->mPlayed.at(0).endsWith(QStringLiteral("/Sounds/Whistle.ogg")));
 }
@@ -170,47 +172,48 @@ TEST_F(ClockPrefsTest, SettingsActionAppliesStylesColourAndChime)
         bool bold, timeOnly, shadow;
     };
     VEClockMenuItem item(nullptr);
-    item.preferencesView();
+    auto* pane = qobject_cast<VEClockPrefsPane*>(item.preferencesView());
+    ASSERT_NE(pane, nullptr);
     for (const Style& s : {Style{0, false, false, false}, Style{1, true, true, false}, Style{2, true, false, false},
                            Style{3, false, false, true}, Style{4, true, true, true}, Style{5, true, false, true}}) {
-        item.prefsFontStylePopUp()->setCurrentIndex(s.tag);
-        item.prefsChangeSettings(item.prefsFontStylePopUp());
-        EXPECT_EQ(item.drawsBold(), s.bold) << s.tag;
-        EXPECT_EQ(item.boldTimeOnly(), s.timeOnly) << s.tag;
+        pane->prefsFontStylePopUp()->setCurrentIndex(s.tag);
+        pane->prefsChangeSettings(pane->prefsFontStylePopUp());
+        EXPECT_EQ(item.settings().drawBold, s.bold) << s.tag;
+        EXPECT_EQ(item.settings().boldTimeOnly, s.timeOnly) << s.tag;
         EXPECT_EQ(item.drawsShadow(), s.shadow) << s.tag;
     }
 
-    item.prefsSecondsCheckBox()->setChecked(true);
-    item.prefsAMPMCheckBox()->setChecked(false);
-    item.prefsCustomColorCheckBox()->setChecked(true);
-    item.prefsCustomColorWell()->setColor(QColor(200, 10, 10));
-    item.prefsFontSizePopUp()->setCurrentIndex(item.prefsFontSizePopUp()->findData(18));
-    item.prefsChangeSettings(item.prefsSecondsCheckBox());
-    EXPECT_TRUE(item.showsSeconds());
-    EXPECT_FALSE(item.showsAMPM());
-    EXPECT_TRUE(item.usesCustomColor());
-    EXPECT_EQ(item.customColor(), QColor(200, 10, 10));
-    EXPECT_EQ(item.fontSize(), 18);
-    EXPECT_EQ(item.timeText().string, QStringLiteral("2:20:30")); // the tick ran at once
+    pane->prefsSecondsCheckBox()->setChecked(true);
+    pane->prefsAMPMCheckBox()->setChecked(false);
+    pane->prefsCustomColorCheckBox()->setChecked(true);
+    pane->prefsCustomColorWell()->setColor(QColor(200, 10, 10));
+    pane->prefsFontSizePopUp()->setCurrentIndex(pane->prefsFontSizePopUp()->findData(18));
+    pane->prefsChangeSettings(pane->prefsSecondsCheckBox());
+    EXPECT_TRUE(item.settings().showSeconds);
+    EXPECT_FALSE(item.settings().showAMPM);
+    EXPECT_TRUE(item.settings().useCustomColor);
+    EXPECT_EQ(item.settings().customColor, QColor(200, 10, 10));
+    EXPECT_EQ(item.settings().fontSize, 18);
+    EXPECT_EQ(item.face().timeText().string, QStringLiteral("2:20:30")); // the tick ran at once
     EXPECT_TRUE(fakePlatform().sounds->mPlayed.isEmpty());
 
     // The chime pop-up: a sound previews and turns the chime on; "None" turns it off.
-    item.prefsChimePopUp()->setCurrentIndex(item.prefsChimePopUp()->findText(QStringLiteral("Pebble.ogg")));
-    item.prefsChangeSettings(item.prefsChimePopUp());
-    EXPECT_TRUE(item.chimesOnHour());
-    EXPECT_EQ(item.chimeSound(), QStringLiteral("Pebble"));
+    pane->prefsChimePopUp()->setCurrentIndex(pane->prefsChimePopUp()->findText(QStringLiteral("Pebble.ogg")));
+    pane->prefsChangeSettings(pane->prefsChimePopUp());
+    EXPECT_TRUE(item.settings().chimeOnHour);
+    EXPECT_EQ(item.settings().chimeSound, QStringLiteral("Pebble"));
     EXPECT_EQ(fakePlatform().sounds->mPlayed.size(), 1);
-    item.prefsChimePopUp()->setCurrentIndex(0);
-    item.prefsChangeSettings(item.prefsChimePopUp());
-    EXPECT_FALSE(item.chimesOnHour());
-    EXPECT_EQ(item.chimeSound(), QStringLiteral("Pebble"));
+    pane->prefsChimePopUp()->setCurrentIndex(0);
+    pane->prefsChangeSettings(pane->prefsChimePopUp());
+    EXPECT_FALSE(item.settings().chimeOnHour);
+    EXPECT_EQ(item.settings().chimeSound, QStringLiteral("Pebble"));
 
     // Day and date formats.
-    item.prefsDayFormatPopUp()->setCurrentIndex(item.prefsDayFormatPopUp()->findData(QStringLiteral("%a")));
-    item.prefsDateFormatPopUp()->setCurrentIndex(item.prefsDateFormatPopUp()->findData(QStringLiteral("%b %e")));
-    item.prefsChangeDayDateFormats(item.prefsDateFormatPopUp());
-    EXPECT_EQ(item.dayFormat(), QStringLiteral("%a"));
-    EXPECT_EQ(item.timeText().string, QStringLiteral("Thu Mar  5 2:20:30"));
+    pane->prefsDayFormatPopUp()->setCurrentIndex(pane->prefsDayFormatPopUp()->findData(QStringLiteral("%a")));
+    pane->prefsDateFormatPopUp()->setCurrentIndex(pane->prefsDateFormatPopUp()->findData(QStringLiteral("%b %e")));
+    pane->prefsChangeDayDateFormats(pane->prefsDateFormatPopUp());
+    EXPECT_EQ(item.settings().dayFormat, QStringLiteral("%a"));
+    EXPECT_EQ(item.face().timeText().string, QStringLiteral("Thu Mar  5 2:20:30"));
     const VEPlistDictionary saved = item.saveDictionary();
     EXPECT_EQ(saved.at(QStringLiteral("DateFormatString")).toString(), QStringLiteral("%b %e"));
     EXPECT_EQ(saved.at(QStringLiteral("FontSize")).toInteger(), 18);

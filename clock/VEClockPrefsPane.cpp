@@ -1,14 +1,9 @@
-// The clock's settings pane ("ClockPrefs"): built in code the first time it is
-// asked for, filled from the current settings every time.
-#include "clock/VEClockMenuItem.h"
+#include "clock/VEClockPrefsPane.h"
 
 #include "clock/VECalendarFormat.h"
-#include "platform/VETimeSource.h"
+#include "clock/VEClockMenuItem.h"
 #include "services/VESound.h"
-#include "widgets/VEColorWell.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,30 +54,47 @@ QString soundFileName(const QString& name)
     return name + QLatin1Char('.') + VESound::soundExtension();
 }
 
+// The font style pop-up's tag for the weight and shadow.
+int fontStyleTag(bool bold, bool timeOnly, bool shadow)
+{
+    if (bold && !timeOnly && shadow)
+        return 5;
+    if (bold && timeOnly && shadow)
+        return 4;
+    if (shadow)
+        return 3;
+    if (bold && !timeOnly)
+        return 2;
+    if (bold && timeOnly)
+        return 1;
+    return 0;
+}
+
 } // namespace
 
-QWidget* VEClockMenuItem::prefsViewWithTag(int tag) const
+VEClockPrefsPane::VEClockPrefsPane(VEClockMenuItem* item) : mItem(item)
 {
-    if (!mPrefsView)
-        return nullptr;
-    const QList<QWidget*> views = mPrefsView->findChildren<QWidget*>();
+    setObjectName(QStringLiteral("ClockPrefs"));
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(buildTimeBox());
+    column->addWidget(buildAlarmsBox());
+    column->addStretch();
+    fillPopUps();
+    connectActions();
+}
+
+QWidget* VEClockPrefsPane::prefsViewWithTag(int tag) const
+{
+    const QList<QWidget*> views = findChildren<QWidget*>();
     for (QWidget* view : views)
         if (tagOf(view) == tag)
             return view;
     return nullptr;
 }
 
-QWidget* VEClockMenuItem::preferencesView()
+void VEClockPrefsPane::fillFormatPopUp(QComboBox* popUp, const QStringList& formats, const QString& selected)
 {
-    if (!mPrefsView)
-        buildPreferencesView();
-    fillPreferencesView();
-    return mPrefsView.data();
-}
-
-void VEClockMenuItem::fillFormatPopUp(QComboBox* popUp, const QStringList& formats, const QString& selected)
-{
-    const QDateTime now = VETimeSource::isInstalled() ? VETimeSource::shared().now() : QDateTime::currentDateTime();
+    const QDateTime now = VEClockMenuItem::currentTime();
     popUp->clear();
     for (int i = 0; i < formats.size(); ++i) {
         if (i == 0)
@@ -100,60 +112,60 @@ void VEClockMenuItem::fillFormatPopUp(QComboBox* popUp, const QStringList& forma
     popUp->setCurrentIndex(index);
 }
 
-void VEClockMenuItem::buildPreferencesView()
-{
-    auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("ClockPrefs"));
-    auto* layout = new QVBoxLayout(pane);
+// ---- Building ------------------------------------------------------------------------
 
-    // Time display.
-    auto* display = new QGroupBox(QStringLiteral("Time"), pane);
+QGroupBox* VEClockPrefsPane::buildTimeBox()
+{
+    auto* display = new QGroupBox(QStringLiteral("Time"), this);
     auto* displayGrid = new QGridLayout(display);
-    mPrefs24HourCheckBox = new QCheckBox(QStringLiteral("24-hour clock"), display);
-    mPrefsSecondsCheckBox = new QCheckBox(QStringLiteral("Show seconds"), display);
-    mPrefsAMPMCheckBox = new QCheckBox(QStringLiteral("Show AM/PM"), display);
-    mPrefsFlashSeparatorsCheckBox = new QCheckBox(QStringLiteral("Flash the time separators"), display);
-    mPrefsCustomColorCheckBox = new QCheckBox(QStringLiteral("Custom colour:"), display);
-    mPrefsCustomColorWell = new VEColorWell(display);
-    displayGrid->addWidget(mPrefs24HourCheckBox, 0, 0);
-    displayGrid->addWidget(mPrefsSecondsCheckBox, 0, 1);
-    displayGrid->addWidget(mPrefsAMPMCheckBox, 1, 0);
-    displayGrid->addWidget(mPrefsFlashSeparatorsCheckBox, 1, 1);
+    m24HourCheckBox = new QCheckBox(QStringLiteral("24-hour clock"), display);
+    mSecondsCheckBox = new QCheckBox(QStringLiteral("Show seconds"), display);
+    mAMPMCheckBox = new QCheckBox(QStringLiteral("Show AM/PM"), display);
+    mFlashSeparatorsCheckBox = new QCheckBox(QStringLiteral("Flash the time separators"), display);
+    mCustomColorCheckBox = new QCheckBox(QStringLiteral("Custom colour:"), display);
+    mCustomColorWell = new VEColorWell(display);
+    displayGrid->addWidget(m24HourCheckBox, 0, 0);
+    displayGrid->addWidget(mSecondsCheckBox, 0, 1);
+    displayGrid->addWidget(mAMPMCheckBox, 1, 0);
+    displayGrid->addWidget(mFlashSeparatorsCheckBox, 1, 1);
     auto* colorRow = new QHBoxLayout;
-    colorRow->addWidget(mPrefsCustomColorCheckBox);
-    colorRow->addWidget(mPrefsCustomColorWell);
+    colorRow->addWidget(mCustomColorCheckBox);
+    colorRow->addWidget(mCustomColorWell);
     colorRow->addStretch();
     displayGrid->addLayout(colorRow, 2, 0, 1, 2);
 
-    mPrefsDayFormatPopUp = new QComboBox(display);
-    mPrefsDateFormatPopUp = new QComboBox(display);
-    mPrefsFontSizePopUp = new QComboBox(display);
-    mPrefsFontStylePopUp = new QComboBox(display);
-    mPrefsChimePopUp = new QComboBox(display);
+    mDayFormatPopUp = new QComboBox(display);
+    mDateFormatPopUp = new QComboBox(display);
+    mFontSizePopUp = new QComboBox(display);
+    mFontStylePopUp = new QComboBox(display);
+    mChimePopUp = new QComboBox(display);
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(new QLabel(QStringLiteral("Show:"), display));
-    formatRow->addWidget(mPrefsDayFormatPopUp);
-    formatRow->addWidget(mPrefsDateFormatPopUp);
+    formatRow->addWidget(mDayFormatPopUp);
+    formatRow->addWidget(mDateFormatPopUp);
     formatRow->addStretch();
     displayGrid->addLayout(formatRow, 3, 0, 1, 2);
     auto* fontRow = new QHBoxLayout;
     fontRow->addWidget(new QLabel(QStringLiteral("Font size:"), display));
-    fontRow->addWidget(mPrefsFontSizePopUp);
+    fontRow->addWidget(mFontSizePopUp);
     fontRow->addWidget(new QLabel(QStringLiteral("Style:"), display));
-    fontRow->addWidget(mPrefsFontStylePopUp);
+    fontRow->addWidget(mFontStylePopUp);
     fontRow->addStretch();
     displayGrid->addLayout(fontRow, 4, 0, 1, 2);
     auto* chimeRow = new QHBoxLayout;
     chimeRow->addWidget(new QLabel(QStringLiteral("Chime on the hour:"), display));
-    chimeRow->addWidget(mPrefsChimePopUp);
+    chimeRow->addWidget(mChimePopUp);
     chimeRow->addStretch();
     displayGrid->addLayout(chimeRow, 5, 0, 1, 2);
-    layout->addWidget(display);
+    return display;
+}
 
-    // Alarms: one row each, view tags 10 x i + 1 to 10 x i + 5.
-    auto* alarms = new QGroupBox(QStringLiteral("Alarms"), pane);
+QGroupBox* VEClockPrefsPane::buildAlarmsBox()
+{
+    // One row each, view tags 10 x i + 1 to 10 x i + 5.
+    auto* alarms = new QGroupBox(QStringLiteral("Alarms"), this);
     auto* alarmGrid = new QGridLayout(alarms);
-    for (int i = 0; i < kAlarmCount; ++i) {
+    for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
         auto* armed = new QCheckBox(QStringLiteral("Alarm %1").arg(i + 1), alarms);
         auto* hour = new QLineEdit(alarms);
         auto* minute = new QLineEdit(alarms);
@@ -181,74 +193,72 @@ void VEClockMenuItem::buildPreferencesView()
         connect(sound, &QComboBox::activated, this, [this, sound](int) { prefsChangeAlarms(sound); });
     }
     alarmGrid->setColumnStretch(6, 1);
-    layout->addWidget(alarms);
-    layout->addStretch();
-    mPrefsView = pane;
+    return alarms;
+}
 
-    // Day and date formats, with samples as titles.
-    fillFormatPopUp(mPrefsDayFormatPopUp, kDayFormats, mDayFormat);
-    fillFormatPopUp(mPrefsDateFormatPopUp, kDateFormats, mDateFormat);
+// The pop-ups' items: format samples, font sizes and styles, sounds; selected
+// from the settings the pane is built with.
+void VEClockPrefsPane::fillPopUps()
+{
+    const VEClockSettings& settings = mItem->settings();
+    fillFormatPopUp(mDayFormatPopUp, kDayFormats, settings.dayFormat);
+    fillFormatPopUp(mDateFormatPopUp, kDateFormats, settings.dateFormat);
 
-    // Font size and style.
     for (const int size : kFontSizes)
-        mPrefsFontSizePopUp->addItem(size == 0 ? QStringLiteral("Default") : QString::number(size), size);
-    int sizeIndex = mPrefsFontSizePopUp->findData(mFontSize);
+        mFontSizePopUp->addItem(size == 0 ? QStringLiteral("Default") : QString::number(size), size);
+    int sizeIndex = mFontSizePopUp->findData(settings.fontSize);
     if (sizeIndex < 0) {
-        mPrefsFontSizePopUp->addItem(QString::number(mFontSize), mFontSize);
-        sizeIndex = mPrefsFontSizePopUp->count() - 1;
+        mFontSizePopUp->addItem(QString::number(settings.fontSize), settings.fontSize);
+        sizeIndex = mFontSizePopUp->count() - 1;
     }
-    mPrefsFontSizePopUp->setCurrentIndex(sizeIndex);
+    mFontSizePopUp->setCurrentIndex(sizeIndex);
     for (int tag = 0; tag < 6; ++tag)
-        mPrefsFontStylePopUp->addItem(QString::fromLatin1(kFontStyles[tag]), tag);
-    int style = 0;
-    if (mDrawBold && !mBoldTimeOnly && mDrawShadow)
-        style = 5;
-    else if (mDrawBold && mBoldTimeOnly && mDrawShadow)
-        style = 4;
-    else if (mDrawShadow)
-        style = 3;
-    else if (mDrawBold && !mBoldTimeOnly)
-        style = 2;
-    else if (mDrawBold && mBoldTimeOnly)
-        style = 1;
-    mPrefsFontStylePopUp->setCurrentIndex(style);
+        mFontStylePopUp->addItem(QString::fromLatin1(kFontStyles[tag]), tag);
+    mFontStylePopUp->setCurrentIndex(fontStyleTag(settings.drawBold, settings.boldTimeOnly, mItem->drawsShadow()));
 
     // Sounds: "None" and the sound folder for the chime, the folder for the alarms.
     const QStringList sounds = VESound::systemSoundFileNames();
-    mPrefsChimePopUp->clear();
-    mPrefsChimePopUp->addItem(QStringLiteral("None"));
-    mPrefsChimePopUp->addItems(sounds);
-    for (int i = 0; i < kAlarmCount; ++i) {
+    mChimePopUp->clear();
+    mChimePopUp->addItem(QStringLiteral("None"));
+    mChimePopUp->addItems(sounds);
+    for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
         if (auto* sound = qobject_cast<QComboBox*>(prefsViewWithTag(10 * i + 5))) {
             sound->clear();
             sound->addItems(sounds);
         }
     }
-    const int chime = mChimeOnHour ? mPrefsChimePopUp->findText(soundFileName(mChimeSound)) : 0;
-    mPrefsChimePopUp->setCurrentIndex(chime >= 0 ? chime : 0);
+    const int chime = settings.chimeOnHour ? mChimePopUp->findText(soundFileName(settings.chimeSound)) : 0;
+    mChimePopUp->setCurrentIndex(chime >= 0 ? chime : 0);
+}
 
-    for (QCheckBox* box : {mPrefs24HourCheckBox.data(), mPrefsSecondsCheckBox.data(), mPrefsAMPMCheckBox.data(),
-                           mPrefsFlashSeparatorsCheckBox.data(), mPrefsCustomColorCheckBox.data()})
+void VEClockPrefsPane::connectActions()
+{
+    for (QCheckBox* box : {m24HourCheckBox.data(), mSecondsCheckBox.data(), mAMPMCheckBox.data(),
+                           mFlashSeparatorsCheckBox.data(), mCustomColorCheckBox.data()})
         connect(box, &QCheckBox::clicked, this, [this, box] { prefsChangeSettings(box); });
-    connect(mPrefsCustomColorWell, &VEColorWell::colorChanged, this,
-            [this] { prefsChangeSettings(mPrefsCustomColorWell); });
-    for (QComboBox* popUp : {mPrefsFontSizePopUp.data(), mPrefsFontStylePopUp.data(), mPrefsChimePopUp.data()})
+    connect(mCustomColorWell, &VEColorWell::colorChanged, this, [this] { prefsChangeSettings(mCustomColorWell); });
+    for (QComboBox* popUp : {mFontSizePopUp.data(), mFontStylePopUp.data(), mChimePopUp.data()})
         connect(popUp, &QComboBox::activated, this, [this, popUp](int) { prefsChangeSettings(popUp); });
-    for (QComboBox* popUp : {mPrefsDayFormatPopUp.data(), mPrefsDateFormatPopUp.data()})
+    for (QComboBox* popUp : {mDayFormatPopUp.data(), mDateFormatPopUp.data()})
         connect(popUp, &QComboBox::activated, this, [this, popUp](int) { prefsChangeDayDateFormats(popUp); });
 }
 
-void VEClockMenuItem::fillPreferencesView()
+// ---- Filling and actions ----------------------------------------------------------------
+
+void VEClockPrefsPane::fillPreferencesView()
 {
-    mPrefs24HourCheckBox->setChecked(m24HourFormat);
-    mPrefsSecondsCheckBox->setChecked(mShowSeconds);
-    mPrefsAMPMCheckBox->setChecked(mShowAMPM);
-    mPrefsFlashSeparatorsCheckBox->setChecked(mFlashSeparators);
-    mPrefsCustomColorCheckBox->setChecked(mUseCustomColor);
-    if (mCustomColor)
-        mPrefsCustomColorWell->setColor(*mCustomColor);
-    for (int i = 0; i < kAlarmCount; ++i) {
-        const auto k = static_cast<size_t>(i);
+    if (!mItem)
+        return;
+    const VEClockSettings& settings = mItem->settings();
+    m24HourCheckBox->setChecked(settings.use24HourFormat);
+    mSecondsCheckBox->setChecked(settings.showSeconds);
+    mAMPMCheckBox->setChecked(settings.showAMPM);
+    mFlashSeparatorsCheckBox->setChecked(settings.flashSeparators);
+    mCustomColorCheckBox->setChecked(settings.useCustomColor);
+    if (settings.customColor)
+        mCustomColorWell->setColor(*settings.customColor);
+    for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
+        const VEClockAlarm& alarm = settings.alarm(i);
         auto* armed = qobject_cast<QCheckBox*>(prefsViewWithTag(10 * i + 1));
         auto* hour = qobject_cast<QLineEdit*>(prefsViewWithTag(10 * i + 2));
         auto* minute = qobject_cast<QLineEdit*>(prefsViewWithTag(10 * i + 3));
@@ -256,8 +266,8 @@ void VEClockMenuItem::fillPreferencesView()
         auto* sound = qobject_cast<QComboBox*>(prefsViewWithTag(10 * i + 5));
         if (!armed || !hour || !minute || !ampm || !sound)
             continue;
-        armed->setChecked(mAlarmEnabled[k]);
-        const int h = mAlarmHour[k];
+        armed->setChecked(alarm.enabled);
+        const int h = alarm.hour;
         int shown = h;
         int pm = 0;
         if (h >= 13) {
@@ -270,52 +280,49 @@ void VEClockMenuItem::fillPreferencesView()
         }
         hour->setText(QString::number(shown));
         ampm->setCurrentIndex(pm);
-        minute->setText(twoDigitMinute(mAlarmMinute[k]));
-        sound->setCurrentIndex(sound->findText(soundFileName(mAlarmBuzzer[k])));
+        minute->setText(twoDigitMinute(alarm.minute));
+        sound->setCurrentIndex(sound->findText(soundFileName(alarm.buzzer)));
     }
 }
 
-void VEClockMenuItem::prefsChangeSettings(QObject* sender)
+void VEClockPrefsPane::prefsChangeSettings(QObject* sender)
 {
-    if (!mPrefsView)
+    if (!mItem)
         return;
-    const int style = mPrefsFontStylePopUp->currentData().toInt();
-    m24HourFormat = isOn(mPrefs24HourCheckBox);
-    mShowSeconds = isOn(mPrefsSecondsCheckBox);
-    mShowAMPM = isOn(mPrefsAMPMCheckBox);
-    mFlashSeparators = isOn(mPrefsFlashSeparatorsCheckBox);
-    mUseCustomColor = isOn(mPrefsCustomColorCheckBox);
-    mFontSize = mPrefsFontSizePopUp->currentData().toInt();
-    mDrawShadow = style == 3 || style == 4 || style == 5;
-    mDrawBold = style == 1 || style == 2 || style == 4 || style == 5;
-    mBoldTimeOnly = style == 1 || style == 4;
-    mCustomColor = mPrefsCustomColorWell->color();
-    if (sender && sender == mPrefsChimePopUp.data()) {
-        if (mPrefsChimePopUp->currentIndex() > 0) {
-            mChimeSound = VESound::nameByDeletingExtension(mPrefsChimePopUp->currentText());
-            VESound::playSoundNamed(mChimeSound);
-            mChimeOnHour = true;
+    VEClockSettings settings = mItem->settings();
+    const int style = mFontStylePopUp->currentData().toInt();
+    settings.use24HourFormat = isOn(m24HourCheckBox);
+    settings.showSeconds = isOn(mSecondsCheckBox);
+    settings.showAMPM = isOn(mAMPMCheckBox);
+    settings.flashSeparators = isOn(mFlashSeparatorsCheckBox);
+    settings.useCustomColor = isOn(mCustomColorCheckBox);
+    settings.fontSize = mFontSizePopUp->currentData().toInt();
+    mItem->setDrawsShadow(style == 3 || style == 4 || style == 5);
+    settings.drawBold = style == 1 || style == 2 || style == 4 || style == 5;
+    settings.boldTimeOnly = style == 1 || style == 4;
+    settings.customColor = mCustomColorWell->color();
+    if (sender && sender == mChimePopUp.data()) {
+        if (mChimePopUp->currentIndex() > 0) {
+            settings.chimeSound = VESound::nameByDeletingExtension(mChimePopUp->currentText());
+            VESound::playSoundNamed(settings.chimeSound);
+            settings.chimeOnHour = true;
         } else {
-            mChimeOnHour = false;
+            settings.chimeOnHour = false;
         }
     }
-    doClock();
-    // Seconds or flashing separators shown now need the second tick.
-    if (mEnabled)
-        startClockTimer();
+    mItem->setSettings(settings);
 }
 
-void VEClockMenuItem::prefsChangeAlarms(QObject* sender)
+void VEClockPrefsPane::prefsChangeAlarms(QObject* sender)
 {
-    if (!mPrefsView)
+    if (!mItem)
         return;
     const int senderTag = tagOf(sender);
     if (senderTag == 5 || senderTag == 15 || senderTag == 25) {
         if (auto* sound = qobject_cast<QComboBox*>(sender); sound && sound->currentIndex() >= 0)
             VESound::playSoundNamed(VESound::nameByDeletingExtension(sound->currentText()));
     }
-    for (int i = 0; i < kAlarmCount; ++i) {
-        const auto k = static_cast<size_t>(i);
+    for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
         auto* armed = qobject_cast<QCheckBox*>(prefsViewWithTag(10 * i + 1));
         auto* hourField = qobject_cast<QLineEdit*>(prefsViewWithTag(10 * i + 2));
         auto* minuteField = qobject_cast<QLineEdit*>(prefsViewWithTag(10 * i + 3));
@@ -323,8 +330,8 @@ void VEClockMenuItem::prefsChangeAlarms(QObject* sender)
         auto* sound = qobject_cast<QComboBox*>(prefsViewWithTag(10 * i + 5));
         if (!armed || !hourField || !minuteField || !ampm || !sound)
             continue;
-        int h = static_cast<int>(std::clamp<qint64>(VEClockMenuItem::intValue(hourField->text()), 0, 23));
-        const int m = static_cast<int>(std::clamp<qint64>(VEClockMenuItem::intValue(minuteField->text()), 0, 59));
+        int h = VEClockSettings::intValueInRange(hourField->text(), 0, 23);
+        const int m = VEClockSettings::intValueInRange(minuteField->text(), 0, 59);
         if (h > 12) {
             ampm->setCurrentIndex(1);
             h -= 12;
@@ -335,26 +342,26 @@ void VEClockMenuItem::prefsChangeAlarms(QObject* sender)
         hourField->setText(QString::number(h));
         minuteField->setText(twoDigitMinute(m));
         const bool pm = ampm->currentIndex() == 1;
-        int hour = h;
+        VEClockAlarm alarm = mItem->settings().alarm(i);
+        alarm.hour = h;
         if (h == 12 && !pm)
-            hour = 0;
+            alarm.hour = 0;
         else if (h <= 11 && pm)
-            hour = h + 12;
-        mAlarmHour[k] = hour;
-        mAlarmMinute[k] = m;
-        mAlarmEnabled[k] = isOn(armed);
+            alarm.hour = h + 12;
+        alarm.minute = m;
+        alarm.enabled = isOn(armed);
         // With no sound selected (an empty sound folder) the alarm keeps its sound.
         if (sound->currentIndex() >= 0)
-            mAlarmBuzzer[k] = VESound::nameByDeletingExtension(sound->currentText());
+            alarm.buzzer = VESound::nameByDeletingExtension(sound->currentText());
+        mItem->setAlarm(i, alarm);
     }
 }
 
-void VEClockMenuItem::prefsChangeDayDateFormats(QObject* sender)
+void VEClockPrefsPane::prefsChangeDayDateFormats(QObject* sender)
 {
     (void)sender;
-    if (!mPrefsView)
+    if (!mItem)
         return;
-    mDayFormat = mPrefsDayFormatPopUp->currentData().toString();
-    mDateFormat = mPrefsDateFormatPopUp->currentData().toString();
-    doClock();
+    mItem->setDayAndDateFormats(mDayFormatPopUp->currentData().toString(),
+                                mDateFormatPopUp->currentData().toString());
 }

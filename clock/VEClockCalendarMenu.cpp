@@ -1,0 +1,182 @@
+#include "clock/VEClockCalendarMenu.h"
+
+#include "clock/VECalendarDate.h"
+#include "clock/VEClockFace.h"
+#include "clock/VEClockSettings.h"
+#include "platform/VEProcessService.h"
+#include "services/VEWorkspaceAdditions.h"
+#include "strip/VEPopUpWindow.h"
+#include "strip/VEScreenAdditions.h"
+#include "strip/VEViewFrame.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+constexpr float kCalendarWidth = 130;
+constexpr float kCalendarHeight = 143;
+constexpr int kFirstListedYear = 1990;
+constexpr int kLastListedYear = 2030;
+constexpr int kLowestYear = 1900;
+constexpr int kHighestYear = 2200;
+
+} // namespace
+
+VEClockCalendarMenu::VEClockCalendarMenu() = default;
+
+VEClockCalendarMenu::~VEClockCalendarMenu()
+{
+    delete mCalendarWindow.data();
+}
+
+bool VEClockCalendarMenu::isCalendarWindowVisible() const
+{
+    return mCalendarWindow && mCalendarWindow->isVisible();
+}
+
+QMenu* VEClockCalendarMenu::_calendarMonthMenu()
+{
+    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+    auto* menu = new QMenu;
+    for (const char* month : kMonths) {
+        QAction* item = menu->addAction(QString::fromLatin1(month));
+        item->setShortcut(QKeySequence());
+        connect(item, &QAction::triggered, this, [this, item] { changeCalendarDate(item); });
+    }
+    return menu;
+}
+
+void VEClockCalendarMenu::createCalendarWindow()
+{
+    if (mCalendarWindow)
+        return;
+    VECustomWindow* window = VEPopUpWindow::create(VESize{kCalendarWidth, kCalendarHeight}, QStringLiteral("Calendar"));
+    auto* content = new QWidget;
+    content->resize(static_cast<int>(kCalendarWidth), static_cast<int>(kCalendarHeight));
+    window->setContentView(content);
+    content->resize(static_cast<int>(kCalendarWidth), static_cast<int>(kCalendarHeight));
+
+    auto* calendar = new Calendar(content);
+    VEViewFrame::setFrame(calendar, VERect(0, 0, kCalendarWidth, kCalendarHeight));
+
+    auto* popUp = new VEPopUpButton(content);
+    popUp->setPopUpMenu(_calendarMonthMenu());
+    popUp->setFont(VEClockFace::systemFontOfSize(11));
+    // A small flat button: the longest month name fits into its 60 points.
+    popUp->setStyleSheet(QStringLiteral(
+        "QPushButton { text-align: center; padding: 0px; border: 1px solid #9aa3ae; border-radius: 4px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e3e7ec); color: black; }"
+        "QPushButton:pressed { background: #cfd6df; }"));
+    VEViewFrame::setFrame(popUp, VERect(6, 113, 60, 22));
+    connect(popUp, &VEPopUpButton::willPopUp, this, [this] { calenderMonthPopUpWillOpen(); });
+
+    auto* years = new QComboBox(content);
+    years->setEditable(true);
+    years->setInsertPolicy(QComboBox::NoInsert);
+    years->setFont(VEClockFace::systemFontOfSize(11));
+    years->setAttribute(Qt::WA_MacShowFocusRect, false);
+    for (int year = kFirstListedYear; year <= kLastListedYear; ++year)
+        years->addItem(QString::number(year));
+    VEViewFrame::setFrame(years, VERect(70, 113, 54, 22));
+    connect(years->lineEdit(), &QLineEdit::editingFinished, this, [this, years] { changeCalendarDate(years); });
+    connect(years, &QComboBox::activated, this, [this, years](int) { changeCalendarDate(years); });
+
+    mCalendarWindow = window;
+    mCalendarView = calendar;
+    mCalendarMonthPopUp = popUp;
+    mCalendarYearComboBox = years;
+}
+
+void VEClockCalendarMenu::showToday()
+{
+    mCalendarView->setDate(VECalendarDate::calendarDate());
+    mCalendarMonthPopUp->selectItemAtIndex(mCalendarView->month() - 1);
+    const QString year = QString::number(mCalendarView->year());
+    const int listed = mCalendarYearComboBox->findText(year);
+    if (listed >= 0)
+        mCalendarYearComboBox->setCurrentIndex(listed);
+    mCalendarYearComboBox->setEditText(year);
+}
+
+bool VEClockCalendarMenu::placeBelowItem(const VEPoint& anchor, const VERect& stripFrame)
+{
+    std::optional<VEScreen> screen = VEScreenAdditions::screenForFrame(stripFrame);
+    if (!screen)
+        screen = VEScreenAdditions::screenForPoint(anchor);
+
+    createCalendarWindow();
+    if (!mCalendarWindow)
+        return false;
+    showToday();
+
+    const VESize size{kCalendarWidth, kCalendarHeight};
+    float x = anchor.x - 4;
+    float y = anchor.y - (size.height - 2);
+    if (screen) {
+        const VERect s = screen->frame;
+        if (x + size.width > s.maxX())
+            x = s.maxX() - size.width;
+        if (y < s.minY())
+            y = stripFrame.y() + 22;
+    }
+    mCalendarWindow->setFrameOrigin(VEPoint{x, y});
+    return true;
+}
+
+void VEClockCalendarMenu::present()
+{
+    if (VEProcessService::isInstalled())
+        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+    VEPopUpWindow::showAsKeyWindow(mCalendarWindow, mCalendarView);
+}
+
+void VEClockCalendarMenu::fadeOut()
+{
+    if (!mCalendarWindow)
+        return;
+    QPointer<VEClockCalendarMenu> self(this);
+    mCalendarHiding = true;
+    VEPopUpWindow::fadeOutAndHide(mCalendarWindow);
+    if (self)
+        mCalendarHiding = false;
+}
+
+void VEClockCalendarMenu::changeCalendarDate(QObject* sender)
+{
+    if (!mCalendarView)
+        return;
+    if (sender && sender == mCalendarYearComboBox.data()) {
+        QComboBox* box = mCalendarYearComboBox.data();
+        const int year = VEClockSettings::intValueInRange(box->currentText(), kLowestYear, kHighestYear);
+        const QString text = QString::number(year);
+        const int listed = box->findText(text);
+        if (listed >= 0) {
+            box->setCurrentIndex(listed);
+            box->view()->scrollTo(box->model()->index(listed, 0), QAbstractItemView::PositionAtTop);
+        }
+        box->setEditText(text);
+        mCalendarView->setYear(year);
+        return;
+    }
+    if (!mCalendarMonthPopUp)
+        return;
+    if (auto* item = qobject_cast<QAction*>(sender))
+        mCalendarMonthPopUp->selectItem(item);
+    mCalendarView->setMonth(mCalendarMonthPopUp->indexOfSelectedItem() + 1);
+}
+
+void VEClockCalendarMenu::calenderMonthPopUpWillOpen()
+{
+    mCalendarMenuIsVisible = true;
+}
+
+bool VEClockCalendarMenu::takeMonthPopUpOpening()
+{
+    const bool opening = mCalendarMenuIsVisible;
+    mCalendarMenuIsVisible = false;
+    return opening;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "clock/Calendar.h"
+#include "platform/VEGeometry.h"
+#include "strip/VECustomWindow.h"
+#include "widgets/VEPopUpButton.h"
+
+#include <QComboBox>
+#include <QObject>
+#include <QPointer>
+
+class QMenu;
+
+// The clock's month calendar: a small window holding the month view, a month
+// pop-up and a year box, hung below the clock item. It opens on today; the
+// pop-up and the year box browse months and years. The window can become the
+// key window (the year box takes typing).
+//
+// The clock item opens and closes it, highlighting itself and posting the
+// tracking notifications around it. Main thread only.
+class VEClockCalendarMenu : public QObject {
+    Q_OBJECT
+public:
+    VEClockCalendarMenu();
+    ~VEClockCalendarMenu() override;
+
+    void createCalendarWindow();
+    // Creates the window when needed, sets it to today and places it: its top
+    // edge 2 points above the item's anchor, 4 points to its left; flush with
+    // the screen's right edge; above a strip at the bottom of the screen. The
+    // screen is the strip's, or else the anchor's. False: there is no window.
+    bool placeBelowItem(const VEPoint& anchor, const VERect& stripFrame);
+    // Brings the program to the front and shows the window as the key window.
+    void present();
+    // Fades the window out and hides it.
+    void fadeOut();
+    bool isCalendarWindowVisible() const;
+    // Whether the window is fading out now.
+    bool isHiding() const { return mCalendarHiding; }
+
+    // Action of the year box and of the month menu items.
+    void changeCalendarDate(QObject* sender);
+    // The twelve month items of the month pop-up (a new menu).
+    QMenu* _calendarMonthMenu();
+    void calenderMonthPopUpWillOpen();
+    // Whether the menu opening now is the month pop-up (the calendar's own,
+    // which leaves it open); asking forgets it.
+    bool takeMonthPopUpOpening();
+
+    VECustomWindow* calendarWindow() const { return mCalendarWindow.data(); }
+    Calendar* calendarView() const { return mCalendarView.data(); }
+    VEPopUpButton* calendarMonthPopUp() const { return mCalendarMonthPopUp.data(); }
+    QComboBox* calendarYearComboBox() const { return mCalendarYearComboBox.data(); }
+
+private:
+    void showToday();
+
+    QPointer<VECustomWindow> mCalendarWindow;
+    QPointer<Calendar> mCalendarView;
+    QPointer<VEPopUpButton> mCalendarMonthPopUp;
+    QPointer<QComboBox> mCalendarYearComboBox;
+    bool mCalendarMenuIsVisible = false;
+    bool mCalendarHiding = false;
+};
