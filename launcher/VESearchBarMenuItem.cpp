@@ -1,12 +1,14 @@
 #include "launcher/VESearchBarMenuItem.h"
 
 #include "launcher/VERecentItems.h"
+#include "launcher/VESearchBarPrefsPane.h"
 #include "platform/VECoordinates.h"
 #include "platform/VEInputService.h"
 #include "platform/VEMenuEvents.h"
 #include "platform/VEProcessService.h"
 #include "platform/VESoundPlayer.h"
 #include "platform/VEWindowSystem.h"
+#include "services/VEBundle.h"
 #include "services/VEDictionaryValues.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
@@ -128,7 +130,7 @@ VESearchBarMenuItem::~VESearchBarMenuItem()
     VEHotKeyManager::sharedHotKeyManager().removeObserver(this);
     delete mFieldWindow.data();
     delete mResultsWindow.data();
-    delete mPrefsView.data();
+    delete mPrefsPane.data();
     // The scan thread stops after the folder it is listing; the index goes with it.
     mIndex.reset();
 }
@@ -205,6 +207,34 @@ void VESearchBarMenuItem::setEnabled(bool enabled)
     }
     if (!enabled)
         hideSearchFieldWindow();
+}
+
+void VESearchBarMenuItem::setHotKey(int keyCode)
+{
+    mHotKey = keyCode;
+    VEHotKeyManager& manager = VEHotKeyManager::sharedHotKeyManager();
+    manager.removeObserver(this);
+    if (mHotKey != -1)
+        manager.addObserverForKeyCode(this, mHotKey);
+}
+
+// ---- Settings pane ----------------------------------------------------------------
+
+QString VESearchBarMenuItem::preferencesName()
+{
+    return QStringLiteral("Quick Launcher");
+}
+
+QPixmap VESearchBarMenuItem::preferencesIcon()
+{
+    return VEBundle::imageNamed(QStringLiteral("Dartwing"));
+}
+
+QWidget* VESearchBarMenuItem::preferencesView()
+{
+    if (!mPrefsPane)
+        mPrefsPane = new VESearchBarPrefsPane(this);
+    return mPrefsPane.data();
 }
 
 // ---- Recent lists ----------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include "services/VEHotKeyManager.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEMenuItem.h"
-#include "widgets/VECustomTableView.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -13,10 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
-class VESearchBarMenuItem;
+class VESearchBarPrefsPane;
 
 // The quick launcher of the strip: a small search field over an index of
 // applications and documents (VESearchIndex) and two lists of recently opened
@@ -25,7 +21,7 @@ class VESearchBarMenuItem;
 // lists at most 11 applications and 21 matches in all in a window below the
 // item; Return opens the selected match (Alt+Return reveals it in the file
 // manager), Escape closes everything.
-class VESearchBarMenuItem : public VEMenuItem, public VEHotKeyObserver, public VETableViewDeleting {
+class VESearchBarMenuItem : public VEMenuItem, public VEHotKeyObserver {
     Q_OBJECT
 public:
     explicit VESearchBarMenuItem(const VEPlistDictionary* dictionary);
@@ -80,28 +76,14 @@ public:
     // when there is no room below.
     static VERect resultsWindowFrame(VEPoint anchor, VESize size, const VERect& screen, float itemWindowY);
 
-    // ---- Settings pane ----
+    // ---- Settings pane (VESearchBarPrefsPane) ----
+    // The pane, built on the first request and kept.
     QWidget* preferencesView() override;
     QString preferencesName() override;
     QPixmap preferencesIcon() override;
-    void prefsChangeSettings();
-    void prefsChangeHotKey();
-    // Appends the folders to the list of the add button (applications when true).
-    void prefsAddFolders(bool applications, const QStringList& folders);
-    void prefsRemoveFolders(bool applications);
-    void prefsSubfolderAction(bool applications, int row);
-    // Drops: whether the paths may be dropped (all existing folders), and the
-    // insertion of dropped folders above `row`.
-    static bool validateDroppedFolders(const QStringList& paths);
-    bool acceptDroppedFolders(bool applications, const QStringList& paths, int row);
-    // Delete in a folder table: removes the selected folders; beeps without any.
-    void tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows) override;
-    VECustomTableView* appFoldersTable() const { return mAppFoldersTable.data(); }
-    VECustomTableView* fileFoldersTable() const { return mFileFoldersTable.data(); }
-    QCheckBox* useRecentsCheckBox() const { return mUseRecentsCheckBox.data(); }
-    QComboBox* hotKeyPopUp() const { return mHotKeyPopUp.data(); }
-    QPushButton* appFolderRemoveButton() const { return mAppFolderRemoveButton.data(); }
-    QPushButton* fileFolderRemoveButton() const { return mFileFolderRemoveButton.data(); }
+    void setUsesRecentItems(bool uses) { mUseRecentItems = uses; }
+    // Listens to the key code from now on (-1: none).
+    void setHotKey(int keyCode);
 
     static constexpr int kMaxRecentItems = 40;
     static constexpr int kMaxApplicationMatches = 11;
@@ -114,11 +96,6 @@ public:
 private:
     void readDictionary(const VEPlistDictionary* dictionary);
     void addRecent(std::vector<VESearchIndex::Recent>& list, const QString& path);
-    void reloadFolderTable(bool applications);
-    // The application (true) or document folder list of the index.
-    VESearchFolderList folderList(bool applications) const;
-    void setFolderList(bool applications, VESearchFolderList folders);
-    void buildPreferencesView();
 
     QPointer<VESearchBarTextView> mSearchField;
     QPointer<VECustomWindow> mResultsWindow;
@@ -136,14 +113,5 @@ private:
     QPointer<QTimer> mRecentTimer;
     class VESearchResultsModel* mResultsModel = nullptr;
 
-    QPointer<QWidget> mPrefsView;
-    QPointer<VECustomTableView> mAppFoldersTable;
-    QPointer<VECustomTableView> mFileFoldersTable;
-    QPointer<QPushButton> mAppFolderAddButton;
-    QPointer<QPushButton> mAppFolderRemoveButton;
-    QPointer<QPushButton> mFileFolderAddButton;
-    QPointer<QPushButton> mFileFolderRemoveButton;
-    QPointer<QCheckBox> mUseRecentsCheckBox;
-    QPointer<QComboBox> mHotKeyPopUp;
-    bool mReloadingFolders = false;
+    QPointer<VESearchBarPrefsPane> mPrefsPane;
 };
