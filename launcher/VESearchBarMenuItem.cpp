@@ -1,12 +1,14 @@
 #include "launcher/VESearchBarMenuItem.h"
 
 #include "launcher/VERecentItems.h"
+#include "launcher/VESearchBarPrefsPane.h"
 #include "platform/VECoordinates.h"
 #include "platform/VEInputService.h"
 #include "platform/VEMenuEvents.h"
 #include "platform/VEProcessService.h"
 #include "platform/VESoundPlayer.h"
 #include "platform/VEWindowSystem.h"
+#include "services/VEBundle.h"
 #include "services/VEDictionaryValues.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
@@ -94,87 +96,7 @@ bool optionKeyDown()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
 }
 
-bool isSpecialKey(const QKeyEvent* event)
-{
-    return event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_Escape;
-}
-
-bool isReturnKey(const QKeyEvent* event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
 } // namespace
-
-// ---- Field editor and result list --------------------------------------------------
-
-VESearchBarTextView::VESearchBarTextView(QWidget* parent) : QLineEdit(parent) {}
-
-void VESearchBarTextView::keyDown(QKeyEvent* event)
-{
-    if (mHelper && isSpecialKey(event)) {
-        mHelper->handleSpecialKeyDown(event);
-        return;
-    }
-    if (mHelper && isReturnKey(event)) {
-        mHelper->doAction();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-void VESearchBarTextView::keyPressEvent(QKeyEvent* event)
-{
-    keyDown(event);
-}
-
-VESearchBarTableView::VESearchBarTableView(QWidget* parent) : QTableView(parent)
-{
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(false);
-    setFocusPolicy(Qt::NoFocus);
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(static_cast<int>(VESearchBarMenuItem::kRowHeight));
-    verticalHeader()->setDefaultSectionSize(static_cast<int>(VESearchBarMenuItem::kRowHeight));
-    setIconSize(QSize(16, 16));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWordWrap(false);
-    setTextElideMode(Qt::ElideMiddle);
-    // The selected row keeps the strong selection colour with white text while
-    // the keyboard belongs to the search field, not to this list.
-    QPalette colours = palette();
-    const QColor strong = colours.color(QPalette::Active, QPalette::Highlight);
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        colours.setColor(group, QPalette::Highlight, strong);
-        colours.setColor(group, QPalette::HighlightedText, Qt::white);
-        colours.setColor(group, QPalette::Base, Qt::white);
-        colours.setColor(group, QPalette::Text, Qt::black);
-    }
-    setPalette(colours);
-}
-
-void VESearchBarTableView::keyDown(QKeyEvent* event)
-{
-    if (mTarget && isReturnKey(event)) {
-        mTarget->doAction();
-        return;
-    }
-    if (mTarget && event->key() == Qt::Key_Escape) {
-        mTarget->handleSpecialKeyDown(event);
-        return;
-    }
-    QTableView::keyPressEvent(event);
-}
-
-void VESearchBarTableView::keyPressEvent(QKeyEvent* event)
-{
-    keyDown(event);
-}
 
 // ---- Creation --------------------------------------------------------------------
 
@@ -208,7 +130,7 @@ VESearchBarMenuItem::~VESearchBarMenuItem()
     VEHotKeyManager::sharedHotKeyManager().removeObserver(this);
     delete mFieldWindow.data();
     delete mResultsWindow.data();
-    delete mPrefsView.data();
+    delete mPrefsPane.data();
     // The scan thread stops after the folder it is listing; the index goes with it.
     mIndex.reset();
 }
@@ -285,6 +207,34 @@ void VESearchBarMenuItem::setEnabled(bool enabled)
     }
     if (!enabled)
         hideSearchFieldWindow();
+}
+
+void VESearchBarMenuItem::setHotKey(int keyCode)
+{
+    mHotKey = keyCode;
+    VEHotKeyManager& manager = VEHotKeyManager::sharedHotKeyManager();
+    manager.removeObserver(this);
+    if (mHotKey != -1)
+        manager.addObserverForKeyCode(this, mHotKey);
+}
+
+// ---- Settings pane ----------------------------------------------------------------
+
+QString VESearchBarMenuItem::preferencesName()
+{
+    return QStringLiteral("Quick Launcher");
+}
+
+QPixmap VESearchBarMenuItem::preferencesIcon()
+{
+    return VEBundle::imageNamed(QStringLiteral("Dartwing"));
+}
+
+QWidget* VESearchBarMenuItem::preferencesView()
+{
+    if (!mPrefsPane)
+        mPrefsPane = new VESearchBarPrefsPane(this);
+    return mPrefsPane.data();
 }
 
 // ---- Recent lists ----------------------------------------------------------------

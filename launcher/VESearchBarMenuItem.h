@@ -1,59 +1,18 @@
 #pragma once
 
+#include "launcher/VESearchBarViews.h"
 #include "launcher/VESearchIndex.h"
 #include "services/VEHotKeyManager.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEMenuItem.h"
-#include "widgets/VECustomTableView.h"
 
 #include <QAbstractTableModel>
-#include <QLineEdit>
 #include <QPointer>
-#include <QTableView>
 #include <QTimer>
 #include <memory>
 #include <vector>
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
-class VESearchBarMenuItem;
-
-// The search field's editor: Up, Down and Escape go to the item
-// (handleSpecialKeyDown), Return and Enter choose the selected match (doAction);
-// everything else edits the text.
-class VESearchBarTextView : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit VESearchBarTextView(QWidget* parent = nullptr);
-    void setHelper(VESearchBarMenuItem* helper) { mHelper = helper; }
-    VESearchBarMenuItem* helper() const { return mHelper; }
-    void keyDown(QKeyEvent* event);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    VESearchBarMenuItem* mHelper = nullptr; // not owned
-};
-
-// The result list: Return and Enter send the double action (the item's
-// doAction), Escape goes to the item, other keys move the selection. The
-// selected row is drawn in the strong selection colour with white text while
-// the keyboard belongs to the search field.
-class VESearchBarTableView : public QTableView {
-    Q_OBJECT
-public:
-    explicit VESearchBarTableView(QWidget* parent = nullptr);
-    void setTarget(VESearchBarMenuItem* target) { mTarget = target; }
-    void keyDown(QKeyEvent* event);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    VESearchBarMenuItem* mTarget = nullptr; // not owned
-};
+class VESearchBarPrefsPane;
 
 // The quick launcher of the strip: a small search field over an index of
 // applications and documents (VESearchIndex) and two lists of recently opened
@@ -62,7 +21,7 @@ private:
 // lists at most 11 applications and 21 matches in all in a window below the
 // item; Return opens the selected match (Alt+Return reveals it in the file
 // manager), Escape closes everything.
-class VESearchBarMenuItem : public VEMenuItem, public VEHotKeyObserver, public VETableViewDeleting {
+class VESearchBarMenuItem : public VEMenuItem, public VEHotKeyObserver {
     Q_OBJECT
 public:
     explicit VESearchBarMenuItem(const VEPlistDictionary* dictionary);
@@ -117,28 +76,14 @@ public:
     // when there is no room below.
     static VERect resultsWindowFrame(VEPoint anchor, VESize size, const VERect& screen, float itemWindowY);
 
-    // ---- Settings pane ----
+    // ---- Settings pane (VESearchBarPrefsPane) ----
+    // The pane, built on the first request and kept.
     QWidget* preferencesView() override;
     QString preferencesName() override;
     QPixmap preferencesIcon() override;
-    void prefsChangeSettings();
-    void prefsChangeHotKey();
-    // Appends the folders to the list of the add button (applications when true).
-    void prefsAddFolders(bool applications, const QStringList& folders);
-    void prefsRemoveFolders(bool applications);
-    void prefsSubfolderAction(bool applications, int row);
-    // Drops: whether the paths may be dropped (all existing folders), and the
-    // insertion of dropped folders above `row`.
-    static bool validateDroppedFolders(const QStringList& paths);
-    bool acceptDroppedFolders(bool applications, const QStringList& paths, int row);
-    // Delete in a folder table: removes the selected folders; beeps without any.
-    void tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows) override;
-    VECustomTableView* appFoldersTable() const { return mAppFoldersTable.data(); }
-    VECustomTableView* fileFoldersTable() const { return mFileFoldersTable.data(); }
-    QCheckBox* useRecentsCheckBox() const { return mUseRecentsCheckBox.data(); }
-    QComboBox* hotKeyPopUp() const { return mHotKeyPopUp.data(); }
-    QPushButton* appFolderRemoveButton() const { return mAppFolderRemoveButton.data(); }
-    QPushButton* fileFolderRemoveButton() const { return mFileFolderRemoveButton.data(); }
+    void setUsesRecentItems(bool uses) { mUseRecentItems = uses; }
+    // Listens to the key code from now on (-1: none).
+    void setHotKey(int keyCode);
 
     static constexpr int kMaxRecentItems = 40;
     static constexpr int kMaxApplicationMatches = 11;
@@ -151,11 +96,6 @@ public:
 private:
     void readDictionary(const VEPlistDictionary* dictionary);
     void addRecent(std::vector<VESearchIndex::Recent>& list, const QString& path);
-    void reloadFolderTable(bool applications);
-    // The application (true) or document folder list of the index.
-    VESearchFolderList folderList(bool applications) const;
-    void setFolderList(bool applications, VESearchFolderList folders);
-    void buildPreferencesView();
 
     QPointer<VESearchBarTextView> mSearchField;
     QPointer<VECustomWindow> mResultsWindow;
@@ -173,14 +113,5 @@ private:
     QPointer<QTimer> mRecentTimer;
     class VESearchResultsModel* mResultsModel = nullptr;
 
-    QPointer<QWidget> mPrefsView;
-    QPointer<VECustomTableView> mAppFoldersTable;
-    QPointer<VECustomTableView> mFileFoldersTable;
-    QPointer<QPushButton> mAppFolderAddButton;
-    QPointer<QPushButton> mAppFolderRemoveButton;
-    QPointer<QPushButton> mFileFolderAddButton;
-    QPointer<QPushButton> mFileFolderRemoveButton;
-    QPointer<QCheckBox> mUseRecentsCheckBox;
-    QPointer<QComboBox> mHotKeyPopUp;
-    bool mReloadingFolders = false;
+    QPointer<VESearchBarPrefsPane> mPrefsPane;
 };

@@ -1,6 +1,7 @@
 #include "menus/VEActionMenuItem.h"
 
 #include "menus/VEActionButtonPictures.h"
+#include "menus/VEActionMenuPrefsPane.h"
 #include "menus/VEMenusSupport.h"
 #include "menus/VEScripts.h"
 #include "services/VEIconManager.h"
@@ -96,7 +97,7 @@ VEActionMenuItem::VEActionMenuItem(const VEPlistDictionary* dictionary) : VEMenu
 VEActionMenuItem::~VEActionMenuItem()
 {
     // The item owns its pane, wherever the preferences window has put it.
-    delete mPrefsView.data();
+    delete mPrefsPane.data();
 }
 
 void VEActionMenuItem::registerClass()
@@ -139,6 +140,14 @@ void VEActionMenuItem::setName(const QString& name)
 QString VEActionMenuItem::preferencesName()
 {
     return mActionName.value_or(QString());
+}
+
+QWidget* VEActionMenuItem::preferencesView()
+{
+    if (!mPrefsPane)
+        mPrefsPane = new VEActionMenuPrefsPane(this);
+    mPrefsPane->prefsRefresh();
+    return mPrefsPane.data();
 }
 
 void VEActionMenuItem::setImage(const QPixmap& image)

@@ -7,10 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-struct VEOpenPanelRequest;
+class VEActionMenuPrefsPane;
 
 // Action types (persisted strings).
 inline const QString kVEOpenAction = QStringLiteral("VEOpenAction");
@@ -92,33 +89,11 @@ public:
 
     QString preferencesName() override;
 
-    // The settings pane ("ActionItemPrefs"), built on the first request and
-    // kept: name field, picture and colour pop-ups and four action rows. Row i
-    // (1-4) has the action pop-up (tag 100 i), the target pop-up (100 i + 1),
-    // the add button (i), the remove button (i + 4) and the label (10 i).
+    // The settings pane (VEActionMenuPrefsPane), built on the first request and
+    // kept, filled from the item at each request.
     QWidget* preferencesView() override;
-    QWidget* prefsViewWithTag(int tag) const;
-    // Fills every control from the item.
-    void prefsRefresh();
-    // The pane's actions, by sender.
-    void prefsChangeName();
-    void prefsAddAction(QObject* sender);
-    void prefsRemoveAction(QObject* sender);
-    void prefsChangeActionType(QComboBox* sender);
-    void prefsChangeActionFiles(QComboBox* sender);
-    void prefsChangeButtonImage();
-    void prefsChangeButtonColor();
-    // The open panel that adds targets to an action of the type.
-    static VEOpenPanelRequest _openPanelForType(const QString& type);
-    QLineEdit* prefsNameField() const { return mPrefsNameField; }
-    QComboBox* buttonImagePopUp() const { return mButtonImagePopUp; }
-    QComboBox* buttonColorPopUp() const { return mButtonColorPopUp; }
-    QLabel* buttonColorLabel() const { return mButtonColorLabel; }
 
-    // Item data roles of the pane's pop-up entries: the entry's tag, and the
-    // action type or target keyword it carries.
-    static constexpr int kTagRole = Qt::UserRole + 1;
-    static constexpr int kCarriedRole = Qt::UserRole + 2;
+    // The most actions a button performs (the rows of the settings pane).
     static constexpr int kMaximumActionCount = 4;
 
     int imageIndex() const { return mImageIndex; }
@@ -134,9 +109,6 @@ public:
 
 private:
     void _performActionOnTarget(const QString& type, const QString& target) const;
-    void _buildPreferencesView();
-    void _buildPicturePopUps();
-    void _configureTargetsPopUpForTypeFiles(QComboBox* popUp, const QString& type, const QStringList& files) const;
 
     std::optional<QString> mActionName;
     VEActionButton* mActionButton = nullptr;
@@ -144,9 +116,5 @@ private:
     QList<QStringList> mActionFilesList;
     int mImageIndex = 0;
     std::optional<QString> mImageColorName;
-    QPointer<QWidget> mPrefsView;
-    QLineEdit* mPrefsNameField = nullptr;
-    QComboBox* mButtonImagePopUp = nullptr;
-    QComboBox* mButtonColorPopUp = nullptr;
-    QLabel* mButtonColorLabel = nullptr;
+    QPointer<VEActionMenuPrefsPane> mPrefsPane;
 };

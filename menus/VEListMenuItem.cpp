@@ -1,6 +1,7 @@
 #include "menus/VEListMenuItem.h"
 
 #include "menus/VEFolderListView.h"
+#include "menus/VEListMenuPrefsPane.h"
 #include "menus/VEMenusSupport.h"
 #include "menus/VEScripts.h"
 #include "menus/VETypeSelect.h"
@@ -53,7 +54,7 @@ VEListMenuItem::VEListMenuItem(const VEPlistDictionary* dictionary) : VEMenuItem
 VEListMenuItem::~VEListMenuItem()
 {
     // The item owns its pane, wherever the preferences window has put it.
-    delete mPrefsView.data();
+    delete mPrefsPane.data();
 }
 
 void VEListMenuItem::registerClass()
@@ -98,8 +99,14 @@ void VEListMenuItem::setItemList(const QStringList& list)
         else
             entries << VEFileManagerAdditions::resolveAliasFileAtPath(VEMenusSupport::standardizedPath(entry));
     }
+    _setEntries(entries);
+}
+
+void VEListMenuItem::_setEntries(const QStringList& entries)
+{
     mItemList = entries;
-    _reloadFilesTable();
+    if (mPrefsPane)
+        mPrefsPane->_reloadFilesTable();
     _dropMenu();
 }
 
@@ -126,6 +133,14 @@ void VEListMenuItem::setUsesLargeIcons(bool large)
 {
     mUseLargeIcons = large;
     _dropMenu();
+}
+
+QWidget* VEListMenuItem::preferencesView()
+{
+    if (!mPrefsPane)
+        mPrefsPane = new VEListMenuPrefsPane(this);
+    mPrefsPane->_refreshPreferencesView();
+    return mPrefsPane.data();
 }
 
 void VEListMenuItem::_dropMenu()

@@ -10,14 +10,7 @@
 #include <cstdint>
 
 class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class VECustomTableView;
-class VEFileWell;
-class VEListMenuFilesModel;
+class VEListMenuPrefsPane;
 
 // A strip item that drops down a menu of chosen files, applications, folders and
 // separators. Choosing an entry opens it with its default application, or runs
@@ -53,6 +46,9 @@ public:
     // the menu.
     void setItemList(const QStringList& list);
     QStringList itemList() const { return mItemList; }
+    // Replaces the entries as they are, nothing standardised or resolved (the
+    // settings pane's edits); the pane's table follows and the menu is dropped.
+    void _setEntries(const QStringList& entries);
 
     // Setting a new value drops the menu.
     void setShowsFolderContents(bool shows);
@@ -89,54 +85,20 @@ public:
     QString _titleForPath(const QString& path) const;
     QIcon _iconForPath(const QString& path);
 
-    // The settings pane ("ListItemPrefs"), built on the first request and kept.
+    // The settings pane (VEListMenuPrefsPane), built on the first request and
+    // kept, filled from the item at each request.
     QWidget* preferencesView() override;
 
     // The marker of a separator line in the entry list.
     static const QString kSeparatorMarker;
 
-    // The pane's entry list actions (also for tests).
-    void prefsAddFiles();
-    void prefsRemoveFiles();
-    void prefsRemoveRows(const QList<int>& rows);
-    void prefsAddSeparator();
-    // Moves the rows (any order) to the drop row, as a drag in the table does;
-    // answers the rows the moved entries now occupy.
-    QList<int> _moveRowsToRow(QList<int> rows, int dropRow);
-    // Inserts dropped files at the row (0 when negative, appended past the end).
-    void _insertPathsAtRow(const QStringList& paths, int row);
-    // What the settings pane's icon well does with a dropped file.
-    void _setImageFromFile(const QString& path);
-    void _clearImage();
-
-    // Controls of the pane (for tests; none before the first request).
-    VECustomTableView* prefsFilesTable() const { return mPrefsFilesTable; }
-    QLineEdit* prefsTitleField() const { return mPrefsTitleField; }
-    QPushButton* prefsRemoveFilesButton() const { return mPrefsRemoveFilesButton; }
-    QPushButton* prefsIconRemoveButton() const { return mPrefsIconRemoveButton; }
-    QLabel* prefsNoIconString() const { return mPrefsNoIconString; }
-    VEFileWell* prefsIconWell() const { return mPrefsIconWell; }
-    QButtonGroup* prefsIconSizeRadio() const { return mPrefsIconSizeRadio; }
-    QCheckBox* prefsFolderContentsCheckBox() const { return mPrefsFolderContentsCheckBox; }
-    QCheckBox* prefsShowExtensionsCheckBox() const { return mPrefsShowExtensionsCheckBox; }
-    QCheckBox* prefsRunScriptsCheckBox() const { return mPrefsRunScriptsCheckBox; }
-
-    // The type of rows dragged inside the entry table: a property list of row numbers.
-    static const QString kDraggedRowsType;
-
 private:
-    friend class VEListMenuFilesModel;
     // The menu entry for a path; with a submenu, an empty folder submenu whose
     // opening fills it.
     QAction* _addEntryForPath(QMenu* menu, const QString& path, bool withSubmenu);
     QAction* _addEntryForPathWithTitle(QMenu* menu, const QString& path, QString title, bool withSubmenu);
     // A new folder submenu: this item fills it when it opens.
     void _prepareFolderSubmenu(VENSMenu* submenu);
-    void _buildPreferencesView();
-    void _refreshPreferencesView();
-    void _reloadFilesTable();
-    void _updateNoIconLabel();
-    void _selectRows(const QList<int>& rows);
 
     QStringList mItemList;
     QHash<QString, uint32_t> mFolderTimestamps;
@@ -147,16 +109,5 @@ private:
     bool mShowFolderContents = false;
     bool mRunScripts = false;
 
-    QPointer<QWidget> mPrefsView;
-    VECustomTableView* mPrefsFilesTable = nullptr;
-    VEListMenuFilesModel* mPrefsFilesModel = nullptr;
-    QPushButton* mPrefsRemoveFilesButton = nullptr;
-    QCheckBox* mPrefsShowExtensionsCheckBox = nullptr;
-    QLineEdit* mPrefsTitleField = nullptr;
-    VEFileWell* mPrefsIconWell = nullptr;
-    QPushButton* mPrefsIconRemoveButton = nullptr;
-    QLabel* mPrefsNoIconString = nullptr;
-    QButtonGroup* mPrefsIconSizeRadio = nullptr;
-    QCheckBox* mPrefsFolderContentsCheckBox = nullptr;
-    QCheckBox* mPrefsRunScriptsCheckBox = nullptr;
+    QPointer<VEListMenuPrefsPane> mPrefsPane;
 };

@@ -2,7 +2,7 @@
 
 #include "services/VEIconManager.h"
 #include "services/VEWorkspaceAdditions.h"
-#include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEApplicationSwitcherPrefsPane.h"
 
 #include <QIcon>
 #include <QMimeData>
@@ -95,7 +95,7 @@ Qt::DropActions VEApplicationListModel::supportedDropActions() const
 bool VEApplicationListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
                                              const QModelIndex&) const
 {
-    return VEApplicationSwitcherMenuItem::validateDrop(localPaths(data));
+    return VEApplicationSwitcherPrefsPane::validateDrop(localPaths(data));
 }
 
 bool VEApplicationListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,

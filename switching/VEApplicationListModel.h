@@ -13,7 +13,7 @@
 class VEApplicationListModel final : public QAbstractListModel, public VETableViewDeleting {
     Q_OBJECT
 public:
-    using ListAccess = std::function<QStringList*()>;
+    using ListAccess = std::function<const QStringList*()>;
     using DropHandler = std::function<bool(const QStringList& paths, int row)>;
     using DeleteHandler = std::function<void(VECustomTableView* table, const QList<int>& rows)>;
 

@@ -7,6 +7,7 @@
 #include "services/VEIconManager.h"
 #include "services/VENotificationCenter.h"
 #include "strip/VEMenuItemRegistry.h"
+#include "switching/VEApplicationSwitcherPrefsPane.h"
 #include "switching/VEDesktopView.h"
 
 #include <QAction>
@@ -101,13 +102,7 @@ VEApplicationSwitcherMenuItem::VEApplicationSwitcherMenuItem(const VEPlistDictio
     }
 
     mDesktopBlockerWindow = std::make_unique<VEDesktopBlockerWindow>();
-    if (mHideDesktopColor) {
-        mDesktopBlockerWindow->setBackgroundColor(*mHideDesktopColor);
-        mDesktopBlockerWindow->desktopView()->setDrawsDesktopImage(false);
-    } else {
-        mDesktopBlockerWindow->setBackgroundColor(VEDesktopBlockerWindow::defaultColor());
-        mDesktopBlockerWindow->desktopView()->setDrawsDesktopImage(true);
-    }
+    applyCoverColor();
 
     // Never the base item's placeholder title: the front application or nothing.
     setTitle(QString());
@@ -122,8 +117,8 @@ VEApplicationSwitcherMenuItem::VEApplicationSwitcherMenuItem(const VEPlistDictio
 VEApplicationSwitcherMenuItem::~VEApplicationSwitcherMenuItem()
 {
     VENotificationCenter::defaultCenter().removeObserver(this);
-    delete mPrefsHideOptionsView.data();
-    delete mPrefsView.data();
+    // The item owns its pane, wherever the preferences window has put it.
+    delete mPrefsPane.data();
 }
 
 void VEApplicationSwitcherMenuItem::registerClass()
@@ -193,6 +188,20 @@ VEPlistDictionary VEApplicationSwitcherMenuItem::saveDictionary() const
     if (mHideDesktopColor)
         d[kHideDesktopColorKey] = VEColorArchive::archiveColor(mHideDesktopColor);
     return d;
+}
+
+QWidget* VEApplicationSwitcherMenuItem::preferencesView()
+{
+    VEApplicationSwitcherPrefsPane* pane = prefsPane();
+    pane->refresh();
+    return pane;
+}
+
+VEApplicationSwitcherPrefsPane* VEApplicationSwitcherMenuItem::prefsPane()
+{
+    if (!mPrefsPane)
+        mPrefsPane = new VEApplicationSwitcherPrefsPane(this);
+    return mPrefsPane;
 }
 
 QString VEApplicationSwitcherMenuItem::preferencesName()
@@ -342,6 +351,32 @@ void VEApplicationSwitcherMenuItem::toggleAutoHideOthers()
         return;
     const std::optional<VEApplicationDictionary> front = frontApplication(true);
     applyDesktopCoverRule(isFinder(pathOf(front)));
+}
+
+// ---- Changes from the settings pane -----------------------------------------------------
+
+void VEApplicationSwitcherMenuItem::setShowsIconAndText(bool showIcon, bool showText)
+{
+    mShowIcon = showIcon;
+    mShowText = showText;
+    refreshStripDisplay(mSavedAppDict);
+}
+
+void VEApplicationSwitcherMenuItem::setDesktopCover(bool hideDesktop, const std::optional<QColor>& color)
+{
+    mHideDesktop = hideDesktop;
+    mHideDesktopColor = color;
+    applyCoverColor();
+    mDesktopBlockerWindow->desktopView()->update();
+    // The preferences window is in front now: the visible application counts.
+    const std::optional<VEApplicationDictionary> front = VEWorkspace::sharedWorkspace().currentVisibleApplication();
+    applyDesktopCoverRule(isFinder(pathOf(front)));
+}
+
+void VEApplicationSwitcherMenuItem::applyCoverColor()
+{
+    mDesktopBlockerWindow->setBackgroundColor(mHideDesktopColor.value_or(VEDesktopBlockerWindow::defaultColor()));
+    mDesktopBlockerWindow->desktopView()->setDrawsDesktopImage(!mHideDesktopColor);
 }
 
 // ---- Following the front application -------------------------------------------------

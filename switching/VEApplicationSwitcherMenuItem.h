@@ -9,16 +9,8 @@
 #include <memory>
 #include <optional>
 
-class QAbstractButton;
-class QButtonGroup;
-class QCheckBox;
-class QGroupBox;
-class QPushButton;
-class QRadioButton;
-class VEColorWell;
-class VECustomTableView;
+class VEApplicationSwitcherPrefsPane;
 class VEDesktopBlockerWindow;
-class VEApplicationListModel;
 
 // Posted after every toggle of the auto-hide-others mode (object: the switcher).
 inline const QString kVEAutoHideOthersModeDidChangeNotification = QStringLiteral("VEAutoHideOthersModeDidChange");
@@ -34,7 +26,8 @@ inline const QString kVEAutoHideOthersModeDidChangeNotification = QStringLiteral
 // windows (VEDesktopBlockerWindow).
 //
 // Every switching action goes through VEWorkspace; icons come from
-// VEIconManager. Main thread only.
+// VEIconManager. Its settings pane is VEApplicationSwitcherPrefsPane. Main
+// thread only.
 class VEApplicationSwitcherMenuItem : public VEMenuItem {
     Q_OBJECT
 public:
@@ -49,7 +42,11 @@ public:
     VEPlistDictionary saveDictionary() const override;
 
     void mouseDown(QMouseEvent* event) override;
+    // The settings pane, filled from the item.
     QWidget* preferencesView() override;
+    // The settings pane as it is, built on the first request and kept (the
+    // hide toggle borrows its desktop cover options).
+    VEApplicationSwitcherPrefsPane* prefsPane();
     QString preferencesName() override;
     QPixmap preferencesIcon() override;
 
@@ -101,47 +98,19 @@ public:
     const std::optional<VEApplicationDictionary>& savedAppDict() const { return mSavedAppDict; }
     VEDesktopBlockerWindow* desktopBlockerWindow() const { return mDesktopBlockerWindow.get(); }
 
-    // ---- Settings pane (VEApplicationSwitcherPrefs.cpp) ----
-    void loadPrefsNibIfNeeded();
-    // The desktop cover options, filled from the item; shown in this pane or
-    // in the hide toggle's pane, whichever asked last.
-    QWidget* hideOptionsView();
-    void prefsChangeSettings(QObject* sender);
-    void prefsChangeAutoHideSettings(QObject* sender);
-    // Adds applications to the list of the add button through a file dialog.
-    void prefsAddFiles(QObject* sender);
-    // Adds the paths to the list of the add button (what the dialog's choice does).
-    void addFilesForButton(QObject* sender, const QStringList& paths);
-    void prefsRemoveFiles(QObject* sender);
-    // The delete key in one of the tables.
-    void tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows);
-    // Inserts dropped applications into a table's list at a row (validated).
-    bool acceptDrop(VECustomTableView* table, const QStringList& paths, int row);
-    static bool validateDrop(const QStringList& paths);
-    // The folder the add dialog starts in.
-    static QString applicationsFolder();
-
-    QWidget* prefsView() const { return mPrefsView.data(); }
-    QButtonGroup* prefsDisplayOptionsMatrix() const { return mPrefsDisplayOptionsMatrix; }
-    QCheckBox* prefsSortApplicationsCheckBox() const { return mPrefsSortApplicationsCheckBox; }
-    QCheckBox* prefsDimHiddenCheckBox() const { return mPrefsDimHiddenCheckBox; }
-    QCheckBox* prefsLargeIconsCheckBox() const { return mPrefsLargeIconsCheckBox; }
-    QCheckBox* prefsShowAutoHideCheckBox() const { return mPrefsShowAutoHideCheckBox; }
-    QCheckBox* prefsShowHideOptionsCheckBox() const { return mPrefsShowHideOptionsCheckBox; }
-    VECustomTableView* prefsNoAutoHideTable() const { return mPrefsNoAutoHideTable; }
-    VECustomTableView* prefsNoAutoHideOthersTable() const { return mPrefsNoAutoHideOthersTable; }
-    QPushButton* prefsFileAddButton() const { return mPrefsFileAddButton; }
-    QPushButton* prefsFileRemoveButton() const { return mPrefsFileRemoveButton; }
-    QPushButton* prefsFileOthersAddButton() const { return mPrefsFileOthersAddButton; }
-    QPushButton* prefsFileOthersRemoveButton() const { return mPrefsFileOthersRemoveButton; }
-    QWidget* prefsHideOptionsView() const { return mPrefsHideOptionsView.data(); }
-    QGroupBox* prefsHideOptionsBox() const { return mPrefsHideOptionsBox; }
-    QCheckBox* prefsHideDesktopCheckBox() const { return mPrefsHideDesktopCheckBox; }
-    QButtonGroup* prefsHideDesktopOptionsMatrix() const { return mPrefsHideDesktopOptionsMatrix; }
-    VEColorWell* prefsHideDesktopColorWell() const { return mPrefsHideDesktopColorWell; }
-
-    // A path's list (never-hide or no-trigger) by its table.
-    QStringList* listForTable(const VECustomTableView* table);
+    // ---- Changes (the settings pane) ----
+    // How the strip shows the front application; the strip follows at once.
+    void setShowsIconAndText(bool showIcon, bool showText);
+    void setSortsAlphabetically(bool value) { mSortAlphabetically = value; }
+    void setDimsHiddenApps(bool value) { mDimHiddenApps = value; }
+    void setUsesLargeIcons(bool value) { mUseLargeIcons = value; }
+    void setShowsAutoHideOption(bool value) { mShowAutoHideOption = value; }
+    void setShowsHideOptions(bool value) { mShowHideOptions = value; }
+    void setNoAutoHideList(const QStringList& paths) { mNoAutoHideList = paths; }
+    void setNoAutoHideOthersList(const QStringList& paths) { mNoAutoHideOthersList = paths; }
+    // The desktop cover: whether it goes up while auto-hiding, and its plain
+    // colour (none: the desktop picture). The cover follows at once.
+    void setDesktopCover(bool hideDesktop, const std::optional<QColor>& color);
 
 private:
     void readDictionary(const VEPlistDictionary* dictionary);
@@ -153,9 +122,8 @@ private:
     void applyDesktopCoverRule(bool frontIsFinder);
     // The strip's image and title for the saved application.
     void refreshStripDisplay(const std::optional<VEApplicationDictionary>& application);
-    void buildPreferencesView();
-    void reloadTable(VECustomTableView* table);
-    void tableSelectionDidChange(VECustomTableView* table);
+    // The cover shows the plain colour, or the desktop picture without one.
+    void applyCoverColor();
 
     bool mAutoHide = false;
     bool mHideDesktop = false;
@@ -173,24 +141,5 @@ private:
     QStringList mNoAutoHideOthersList;
     std::unique_ptr<VEDesktopBlockerWindow> mDesktopBlockerWindow;
 
-    QPointer<QWidget> mPrefsView;
-    QButtonGroup* mPrefsDisplayOptionsMatrix = nullptr;
-    QCheckBox* mPrefsSortApplicationsCheckBox = nullptr;
-    QCheckBox* mPrefsDimHiddenCheckBox = nullptr;
-    QCheckBox* mPrefsLargeIconsCheckBox = nullptr;
-    QCheckBox* mPrefsShowAutoHideCheckBox = nullptr;
-    QCheckBox* mPrefsShowHideOptionsCheckBox = nullptr;
-    VECustomTableView* mPrefsNoAutoHideTable = nullptr;
-    VECustomTableView* mPrefsNoAutoHideOthersTable = nullptr;
-    QPushButton* mPrefsFileAddButton = nullptr;
-    QPushButton* mPrefsFileRemoveButton = nullptr;
-    QPushButton* mPrefsFileOthersAddButton = nullptr;
-    QPushButton* mPrefsFileOthersRemoveButton = nullptr;
-    QPointer<QWidget> mPrefsHideOptionsView;
-    QGroupBox* mPrefsHideOptionsBox = nullptr;
-    QCheckBox* mPrefsHideDesktopCheckBox = nullptr;
-    QButtonGroup* mPrefsHideDesktopOptionsMatrix = nullptr;
-    VEColorWell* mPrefsHideDesktopColorWell = nullptr;
-    VEApplicationListModel* mNoAutoHideModel = nullptr;
-    VEApplicationListModel* mNoAutoHideOthersModel = nullptr;
+    QPointer<VEApplicationSwitcherPrefsPane> mPrefsPane;
 };

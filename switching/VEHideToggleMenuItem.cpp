@@ -6,6 +6,7 @@
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEStripHost.h"
 #include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEApplicationSwitcherPrefsPane.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,7 +202,7 @@ void VEHideToggleMenuItem::buildPreferencesView()
 QWidget* VEHideToggleMenuItem::preferencesView()
 {
     VEApplicationSwitcherMenuItem* switcher = _appSwitcherItem(this);
-    QWidget* hideOptions = switcher ? switcher->hideOptionsView() : nullptr;
+    QWidget* hideOptions = switcher ? switcher->prefsPane()->hideOptionsView() : nullptr;
     if (!mPrefsView) {
         buildPreferencesView();
         mFinderHideOthersCheckBox->setChecked(switcher && switcher->finderShouldHideOthers());

@@ -4,6 +4,7 @@
 #include "launcher/VERecentItems.h"
 #include "tests/launcher/launcher_test_support.h"
 #include "launcher/VESearchBarMenuItem.h"
+#include "launcher/VESearchBarPrefsPane.h"
 #include "platform/fake/VEFakeHotKeys.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
@@ -316,13 +317,13 @@ TEST_F(SearchBarTest, PaneEditsTheFoldersLive)
                        VEPlistValue(true), str(base + "/W"), VEPlistValue(false)});
     d[QStringLiteral("FileSearchPaths")] = VEPlistValue(A{});
     VESearchBarMenuItem item(&d);
-    QWidget* pane = item.preferencesView();
+    auto* pane = qobject_cast<VESearchBarPrefsPane*>(item.preferencesView());
     ASSERT_TRUE(pane);
     EXPECT_EQ(item.preferencesView(), pane);
     EXPECT_EQ(item.preferencesName(), QStringLiteral("Quick Launcher"));
-    VECustomTableView* table = item.appFoldersTable();
+    VECustomTableView* table = pane->appFoldersTable();
     ASSERT_EQ(table->model()->rowCount(), 4);
-    EXPECT_FALSE(item.appFolderRemoveButton()->isEnabled());
+    EXPECT_FALSE(pane->appFolderRemoveButton()->isEnabled());
     auto folderNames = [&item] {
         QStringList names;
         for (const VESearchFolder& folder : item.searchIndex().applicationSearchPaths())
@@ -334,9 +335,9 @@ TEST_F(SearchBarTest, PaneEditsTheFoldersLive)
     table->selectRow(1);
     table->selectionModel()->select(table->model()->index(2, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_TRUE(item.appFolderRemoveButton()->isEnabled());
+    EXPECT_TRUE(pane->appFolderRemoveButton()->isEnabled());
     item.searchIndex().setFolderTimestamp(base + "/X", 7);
-    item.prefsRemoveFolders(true);
+    pane->prefsRemoveFolders(true);
     EXPECT_EQ(folderNames(), QStringList({"X+", "W-"}));
     EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 1);
     EXPECT_FALSE(item.searchIndex().folderTimestamp(base + "/X").has_value() &&
@@ -351,12 +352,12 @@ TEST_F(SearchBarTest, PaneEditsTheFoldersLive)
     EXPECT_EQ(folderNames(), QStringList({"X+"}));
 
     // Dropping A, B on row 1 of X, Y, Z.
-    item.prefsAddFolders(true, {base + "/Y", base + "/Z"});
+    pane->prefsAddFolders(true, {base + "/Y", base + "/Z"});
     EXPECT_EQ(folderNames(), QStringList({"X+", "Y+", "Z+"}));
-    EXPECT_FALSE(VESearchBarMenuItem::validateDroppedFolders({base + "/A", base + "/missing"}));
-    EXPECT_FALSE(VESearchBarMenuItem::validateDroppedFolders({}));
-    ASSERT_TRUE(VESearchBarMenuItem::validateDroppedFolders({base + "/A", base + "/B"}));
-    item.acceptDroppedFolders(true, {base + "/A", base + "/B"}, 1);
+    EXPECT_FALSE(VESearchBarPrefsPane::validateDroppedFolders({base + "/A", base + "/missing"}));
+    EXPECT_FALSE(VESearchBarPrefsPane::validateDroppedFolders({}));
+    ASSERT_TRUE(VESearchBarPrefsPane::validateDroppedFolders({base + "/A", base + "/B"}));
+    pane->acceptDroppedFolders(true, {base + "/A", base + "/B"}, 1);
     EXPECT_EQ(folderNames(), QStringList({"X+", "A+", "B+", "Y+", "Z+"}));
 
     // Unticking Subfolders stores timestamp 0 (the index is paused meanwhile, so
@@ -375,15 +376,15 @@ TEST_F(SearchBarTest, PaneEditsTheFoldersLive)
     EXPECT_EQ(item.searchIndex().folderTimestamp(base + "/X"), VEFileManagerAdditions::timestampForFile(base + "/X"));
 
     // Recents box and hot key pop-up.
-    item.useRecentsCheckBox()->setChecked(false);
+    pane->useRecentsCheckBox()->setChecked(false);
     EXPECT_FALSE(item.usesRecentItems());
-    QComboBox* popUp = item.hotKeyPopUp();
+    QComboBox* popUp = pane->hotKeyPopUp();
     EXPECT_EQ(popUp->currentData().toInt(), 100);
     popUp->setCurrentIndex(popUp->findData(-1));
-    item.prefsChangeHotKey();
+    pane->prefsChangeHotKey();
     EXPECT_EQ(item.hotKey(), -1);
     EXPECT_TRUE(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(100).empty());
     popUp->setCurrentIndex(popUp->findData(98));
-    item.prefsChangeHotKey();
+    pane->prefsChangeHotKey();
     EXPECT_EQ(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(98).size(), 1u);
 }

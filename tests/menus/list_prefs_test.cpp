@@ -1,4 +1,5 @@
 #include "menus/VEListMenuItem.h"
+#include "menus/VEListMenuPrefsPane.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "widgets/VECustomTableView.h"
 #include "widgets/VEFileWell.h"
@@ -16,10 +17,16 @@
 
 namespace {
 
-QStringList rowTitles(VEListMenuItem& item)
+// The item's pane, filled from the item.
+VEListMenuPrefsPane* paneOf(VEListMenuItem& item)
+{
+    return qobject_cast<VEListMenuPrefsPane*>(item.preferencesView());
+}
+
+QStringList rowTitles(VEListMenuPrefsPane* pane)
 {
     QStringList titles;
-    QAbstractItemModel* model = item.prefsFilesTable()->model();
+    QAbstractItemModel* model = pane->prefsFilesTable()->model();
     for (int row = 0; row < model->rowCount(); ++row)
         titles << model->index(row, 0).data().toString();
     return titles;
@@ -51,41 +58,41 @@ TEST_F(ListPrefsTest, PaneShowsTheSettings)
     item.setItemList({path(QStringLiteral("A.txt")), QStringLiteral("<SeparatorItem>")});
     item.setUsesLargeIcons(true);
     item.setRunsScripts(true);
-    QWidget* pane = item.preferencesView();
+    VEListMenuPrefsPane* pane = paneOf(item);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(item.preferencesView(), pane);
-    EXPECT_TRUE(item.prefsTitleField()->text().isEmpty());
-    EXPECT_EQ(item.prefsTitleField()->placeholderText(), QStringLiteral("None"));
-    EXPECT_FALSE(item.prefsIconRemoveButton()->isEnabled());
-    EXPECT_FALSE(item.prefsNoIconString()->isHidden());
-    EXPECT_EQ(item.prefsIconSizeRadio()->checkedId(), 1);
-    EXPECT_TRUE(item.prefsRunScriptsCheckBox()->isChecked());
-    EXPECT_FALSE(item.prefsFolderContentsCheckBox()->isChecked());
-    EXPECT_TRUE(item.prefsShowExtensionsCheckBox()->isChecked());
-    EXPECT_FALSE(item.prefsRemoveFilesButton()->isEnabled());
-    EXPECT_EQ(rowTitles(item), (QStringList{QStringLiteral("A.txt"), QStringLiteral("---------------------------")}));
-    QAbstractItemModel* model = item.prefsFilesTable()->model();
+    EXPECT_TRUE(pane->prefsTitleField()->text().isEmpty());
+    EXPECT_EQ(pane->prefsTitleField()->placeholderText(), QStringLiteral("None"));
+    EXPECT_FALSE(pane->prefsIconRemoveButton()->isEnabled());
+    EXPECT_FALSE(pane->prefsNoIconString()->isHidden());
+    EXPECT_EQ(pane->prefsIconSizeRadio()->checkedId(), 1);
+    EXPECT_TRUE(pane->prefsRunScriptsCheckBox()->isChecked());
+    EXPECT_FALSE(pane->prefsFolderContentsCheckBox()->isChecked());
+    EXPECT_TRUE(pane->prefsShowExtensionsCheckBox()->isChecked());
+    EXPECT_FALSE(pane->prefsRemoveFilesButton()->isEnabled());
+    EXPECT_EQ(rowTitles(pane), (QStringList{QStringLiteral("A.txt"), QStringLiteral("---------------------------")}));
+    QAbstractItemModel* model = pane->prefsFilesTable()->model();
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Files"));
     EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(model->index(1, 0).data(Qt::DecorationRole).isNull()) << "a separator has no icon";
 
     // Selecting a row enables the remove button.
-    item.prefsFilesTable()->selectRow(0);
-    EXPECT_TRUE(item.prefsRemoveFilesButton()->isEnabled());
+    pane->prefsFilesTable()->selectRow(0);
+    EXPECT_TRUE(pane->prefsRemoveFilesButton()->isEnabled());
 
     // The title field and the check boxes change the item; options drop the menu.
-    item.prefsTitleField()->setText(QStringLiteral("Work"));
-    emit item.prefsTitleField()->editingFinished();
+    pane->prefsTitleField()->setText(QStringLiteral("Work"));
+    emit pane->prefsTitleField()->editingFinished();
     EXPECT_EQ(item.title().value_or(QString()), QStringLiteral("Work"));
     item.updateListMenu();
-    item.prefsFolderContentsCheckBox()->click();
+    pane->prefsFolderContentsCheckBox()->click();
     EXPECT_TRUE(item.showsFolderContents());
     EXPECT_EQ(item.menu(), nullptr);
     item.updateListMenu();
-    item.prefsRunScriptsCheckBox()->click();
+    pane->prefsRunScriptsCheckBox()->click();
     EXPECT_FALSE(item.runsScripts());
     EXPECT_NE(item.menu(), nullptr);
-    item.prefsIconSizeRadio()->button(0)->click();
+    pane->prefsIconSizeRadio()->button(0)->click();
     EXPECT_FALSE(item.usesLargeIcons());
     EXPECT_EQ(item.menu(), nullptr);
 }
@@ -93,7 +100,7 @@ TEST_F(ListPrefsTest, PaneShowsTheSettings)
 TEST_F(ListPrefsTest, IconWellTakesImagesAndIcons)
 {
     VEListMenuItem item(nullptr);
-    item.preferencesView();
+    VEListMenuPrefsPane* pane = paneOf(item);
     QImage large(40, 30, QImage::Format_ARGB32);
     large.fill(Qt::red);
     ASSERT_TRUE(large.save(path(QStringLiteral("big.png"))));
@@ -101,16 +108,16 @@ TEST_F(ListPrefsTest, IconWellTakesImagesAndIcons)
     small.fill(Qt::blue);
     ASSERT_TRUE(small.save(path(QStringLiteral("small.png"))));
 
-    item._setImageFromFile(path(QStringLiteral("big.png")));
+    pane->_setImageFromFile(path(QStringLiteral("big.png")));
     EXPECT_EQ(item.image().deviceIndependentSize(), QSizeF(16, 16));
-    EXPECT_TRUE(item.prefsIconRemoveButton()->isEnabled());
-    EXPECT_TRUE(item.prefsNoIconString()->isHidden());
-    item._setImageFromFile(path(QStringLiteral("small.png")));
+    EXPECT_TRUE(pane->prefsIconRemoveButton()->isEnabled());
+    EXPECT_TRUE(pane->prefsNoIconString()->isHidden());
+    pane->_setImageFromFile(path(QStringLiteral("small.png")));
     EXPECT_EQ(item.image().size(), QSize(12, 12));
-    item.prefsIconRemoveButton()->click();
+    pane->prefsIconRemoveButton()->click();
     EXPECT_FALSE(item.hasImage());
-    EXPECT_FALSE(item.prefsIconRemoveButton()->isEnabled());
-    EXPECT_FALSE(item.prefsNoIconString()->isHidden());
+    EXPECT_FALSE(pane->prefsIconRemoveButton()->isEnabled());
+    EXPECT_FALSE(pane->prefsNoIconString()->isHidden());
 }
 
 TEST_F(ListPrefsTest, EntryListEditing)
@@ -119,23 +126,23 @@ TEST_F(ListPrefsTest, EntryListEditing)
                               path(QStringLiteral("D"))};
     VEListMenuItem item(nullptr);
     item.setItemList(abcd);
-    item.preferencesView();
+    VEListMenuPrefsPane* pane = paneOf(item);
 
     // Moving rows 0 and 2 to the drop row 4 gives B, D, A, C, the moved rows selected.
-    EXPECT_EQ(item._moveRowsToRow({2, 0}, 4), (QList<int>{2, 3}));
+    EXPECT_EQ(pane->_moveRowsToRow({2, 0}, 4), (QList<int>{2, 3}));
     EXPECT_EQ(item.itemList(), (QStringList{abcd[1], abcd[3], abcd[0], abcd[2]}));
     // Moving row 3 to the top.
-    EXPECT_EQ(item._moveRowsToRow({3}, 0), QList<int>{0});
+    EXPECT_EQ(pane->_moveRowsToRow({3}, 0), QList<int>{0});
     EXPECT_EQ(item.itemList(), (QStringList{abcd[2], abcd[1], abcd[3], abcd[0]}));
 
     // The same through the table's drag data, selection included.
-    QAbstractItemModel* model = item.prefsFilesTable()->model();
+    QAbstractItemModel* model = pane->prefsFilesTable()->model();
     QMimeData* rows = model->mimeData({model->index(0, 0), model->index(1, 0)});
     ASSERT_TRUE(model->canDropMimeData(rows, Qt::MoveAction, 3, 0, {}));
     ASSERT_TRUE(model->dropMimeData(rows, Qt::MoveAction, 3, 0, {}));
     delete rows;
     EXPECT_EQ(item.itemList(), (QStringList{abcd[3], abcd[2], abcd[1], abcd[0]}));
-    EXPECT_EQ(item.prefsFilesTable()->selectedRowNumbers(), (QList<int>{1, 2}));
+    EXPECT_EQ(pane->prefsFilesTable()->selectedRowNumbers(), (QList<int>{1, 2}));
 
     // Files dropped on a row go above it, without resolving links.
     auto files = std::make_unique<QMimeData>();
@@ -145,34 +152,34 @@ TEST_F(ListPrefsTest, EntryListEditing)
 
     // Removing rows selects the row where the first removed one stood.
     item.updateListMenu();
-    item.prefsRemoveRows({1, 2});
+    pane->prefsRemoveRows({1, 2});
     EXPECT_EQ(item.itemList(), (QStringList{abcd[3], abcd[2], abcd[1], abcd[0]}));
-    EXPECT_EQ(item.prefsFilesTable()->selectedRowNumbers(), QList<int>{1});
+    EXPECT_EQ(pane->prefsFilesTable()->selectedRowNumbers(), QList<int>{1});
     EXPECT_EQ(item.menu(), nullptr);
 
     // Separators and files from the open panel are appended.
-    item.prefsAddSeparator();
+    pane->prefsAddSeparator();
     EXPECT_EQ(item.itemList().constLast(), QStringLiteral("<SeparatorItem>"));
     mAnswer = {path(QStringLiteral("G")), path(QStringLiteral("H"))};
-    item.prefsAddFiles();
+    pane->prefsAddFiles();
     ASSERT_EQ(mRequests.size(), 1u);
     EXPECT_EQ(mRequests[0].title, QStringLiteral("Add Files"));
     EXPECT_TRUE(mRequests[0].canChooseDirectories);
     EXPECT_TRUE(mRequests[0].allowsMultipleSelection);
     EXPECT_EQ(item.itemList().mid(5), mAnswer);
-    EXPECT_EQ(rowTitles(item).size(), 7);
+    EXPECT_EQ(rowTitles(pane).size(), 7);
 
     // The delete key removes the selection.
-    item.prefsFilesTable()->selectRow(0);
-    item.prefsFilesTable()->dataSource()->tableViewDeleteRows(item.prefsFilesTable(), {0});
+    pane->prefsFilesTable()->selectRow(0);
+    pane->prefsFilesTable()->dataSource()->tableViewDeleteRows(pane->prefsFilesTable(), {0});
     EXPECT_EQ(item.itemList().size(), 6);
 }
 
 TEST_F(ListPrefsTest, DropsOnAnEmptyListAreRefused)
 {
     VEListMenuItem item(nullptr);
-    item.preferencesView();
-    QAbstractItemModel* model = item.prefsFilesTable()->model();
+    VEListMenuPrefsPane* pane = paneOf(item);
+    QAbstractItemModel* model = pane->prefsFilesTable()->model();
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(path(QStringLiteral("E")))});
     EXPECT_FALSE(model->canDropMimeData(&files, Qt::CopyAction, 0, 0, {}));

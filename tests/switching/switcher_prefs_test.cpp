@@ -1,4 +1,5 @@
 #include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEApplicationSwitcherPrefsPane.h"
 #include "switching/VEDesktopView.h"
 #include "switching/VEHideToggleMenuItem.h"
 #include "tests/switching/switching_test_support.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using Switcher = VEApplicationSwitcherMenuItem;
+using Pane = VEApplicationSwitcherPrefsPane;
 
 class SwitcherPrefsTest : public SwitchingTest {
 protected:
@@ -63,27 +65,28 @@ TEST_F(SwitcherPrefsTest, DisplayRowsChangeTheStripAtOnce)
     const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
     activate(logo);
     Switcher item(nullptr);
-    QWidget* pane = item.preferencesView();
-    ASSERT_TRUE(pane);
-    EXPECT_EQ(item.prefsDisplayOptionsMatrix()->checkedId(), 0);
+    ASSERT_TRUE(item.preferencesView());
+    Pane* pane = item.prefsPane();
+    EXPECT_EQ(item.preferencesView(), pane);
+    EXPECT_EQ(pane->prefsDisplayOptionsMatrix()->checkedId(), 0);
     EXPECT_EQ(item.title(), QStringLiteral("xlogo"));
 
-    item.prefsDisplayOptionsMatrix()->button(2)->click();
+    pane->prefsDisplayOptionsMatrix()->button(2)->click();
     EXPECT_FALSE(item.showsIcon());
     EXPECT_TRUE(item.showsText());
     EXPECT_FALSE(item.hasImage());
     EXPECT_EQ(item.title(), QStringLiteral("xlogo"));
-    item.prefsDisplayOptionsMatrix()->button(1)->click();
+    pane->prefsDisplayOptionsMatrix()->button(1)->click();
     EXPECT_TRUE(item.showsIcon());
     EXPECT_FALSE(item.showsText());
     EXPECT_FALSE(item.title());
-    item.prefsDisplayOptionsMatrix()->button(0)->click();
+    pane->prefsDisplayOptionsMatrix()->button(0)->click();
     EXPECT_TRUE(item.showsIcon());
     EXPECT_TRUE(item.showsText());
 
     // Check boxes take effect in the item (and in the next menu).
-    item.prefsSortApplicationsCheckBox()->click();
-    item.prefsShowAutoHideCheckBox()->click();
+    pane->prefsSortApplicationsCheckBox()->click();
+    pane->prefsShowAutoHideCheckBox()->click();
     EXPECT_TRUE(item.sortsAlphabetically());
     EXPECT_FALSE(item.showsAutoHideOption());
     const VEPlistDictionary saved = item.saveDictionary();
@@ -95,30 +98,31 @@ TEST_F(SwitcherPrefsTest, AddingRemovingAndDroppingApplications)
 {
     Switcher item(nullptr);
     item.preferencesView();
-    VECustomTableView* table = item.prefsNoAutoHideTable();
-    EXPECT_FALSE(item.prefsFileRemoveButton()->isEnabled());
+    Pane* pane = item.prefsPane();
+    VECustomTableView* table = pane->prefsNoAutoHideTable();
+    EXPECT_FALSE(pane->prefsFileRemoveButton()->isEnabled());
 
     const QString a = makeApplication(QStringLiteral("Alpha"));
     // The same application twice gives two rows.
-    item.addFilesForButton(item.prefsFileAddButton(), {a});
-    item.addFilesForButton(item.prefsFileAddButton(), {a});
+    pane->addFilesForButton(pane->prefsFileAddButton(), {a});
+    pane->addFilesForButton(pane->prefsFileAddButton(), {a});
     EXPECT_EQ(item.noAutoHideList(), (QStringList{a, a}));
     EXPECT_EQ(table->model()->rowCount(), 2);
 
     QStringList five;
     for (const char* name : {"One", "Two", "Three", "Four", "Five"})
         five << makeApplication(QString::fromLatin1(name));
-    item.addFilesForButton(item.prefsFileOthersAddButton(), five);
-    VECustomTableView* others = item.prefsNoAutoHideOthersTable();
+    pane->addFilesForButton(pane->prefsFileOthersAddButton(), five);
+    VECustomTableView* others = pane->prefsNoAutoHideOthersTable();
     // The new item starts with the file manager on this list.
     ASSERT_EQ(item.noAutoHideOthersList().size(), 6);
-    item.prefsRemoveFiles(item.prefsFileOthersRemoveButton()); // nothing selected: nothing happens
+    pane->prefsRemoveFiles(pane->prefsFileOthersRemoveButton()); // nothing selected: nothing happens
     EXPECT_EQ(item.noAutoHideOthersList().size(), 6);
     // Rows 2 and 4 of six (One and Three): four remain, row 2 selected.
     others->selectionModel()->select(others->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     others->selectionModel()->select(others->model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_TRUE(item.prefsFileOthersRemoveButton()->isEnabled());
-    item.prefsRemoveFiles(item.prefsFileOthersRemoveButton());
+    EXPECT_TRUE(pane->prefsFileOthersRemoveButton()->isEnabled());
+    pane->prefsRemoveFiles(pane->prefsFileOthersRemoveButton());
     EXPECT_EQ(item.noAutoHideOthersList(), (QStringList{kFinder, five[0], five[2], five[4]}));
     EXPECT_EQ(others->selectedRowNumbers(), QList<int>{2});
 
@@ -169,27 +173,28 @@ TEST_F(SwitcherPrefsTest, ColourOptionChangesTheCoverAtOnce)
     VEDesktopBlockerWindow* cover = item.desktopBlockerWindow();
     EXPECT_TRUE(cover->isVisible());
     item.preferencesView();
-    EXPECT_TRUE(item.prefsHideDesktopCheckBox()->isChecked());
-    EXPECT_EQ(item.prefsHideDesktopOptionsMatrix()->checkedId(), 0);
+    Pane* pane = item.prefsPane();
+    EXPECT_TRUE(pane->prefsHideDesktopCheckBox()->isChecked());
+    EXPECT_EQ(pane->prefsHideDesktopOptionsMatrix()->checkedId(), 0);
 
-    item.prefsHideDesktopColorWell()->setColor(QColor(200, 30, 40));
-    item.prefsHideDesktopOptionsMatrix()->button(1)->click();
+    pane->prefsHideDesktopColorWell()->setColor(QColor(200, 30, 40));
+    pane->prefsHideDesktopOptionsMatrix()->button(1)->click();
     ASSERT_TRUE(item.hideDesktopColor());
     EXPECT_EQ(*item.hideDesktopColor(), QColor(200, 30, 40));
     EXPECT_EQ(cover->backgroundColor(), QColor(200, 30, 40));
     EXPECT_FALSE(cover->desktopView()->drawsDesktopImage());
-    item.prefsHideDesktopColorWell()->takeColorFromUser(QColor(1, 2, 3));
+    pane->prefsHideDesktopColorWell()->takeColorFromUser(QColor(1, 2, 3));
     EXPECT_EQ(cover->backgroundColor(), QColor(1, 2, 3));
 
-    item.prefsHideDesktopOptionsMatrix()->button(0)->click();
+    pane->prefsHideDesktopOptionsMatrix()->button(0)->click();
     EXPECT_FALSE(item.hideDesktopColor());
     EXPECT_EQ(cover->backgroundColor(), VEDesktopBlockerWindow::defaultColor());
     EXPECT_TRUE(cover->desktopView()->drawsDesktopImage());
 
     // Switching the cover off fades it out and disables its options.
-    item.prefsHideDesktopCheckBox()->click();
+    pane->prefsHideDesktopCheckBox()->click();
     EXPECT_FALSE(item.hidesDesktop());
-    EXPECT_FALSE(item.prefsHideDesktopColorWell()->isEnabled());
+    EXPECT_FALSE(pane->prefsHideDesktopColorWell()->isEnabled());
     EXPECT_EQ(cover->desktopView()->fadeDirection(), -1);
 }
 
@@ -227,12 +232,13 @@ TEST_F(SwitcherPrefsTest, HideToggleFollowsTheSwitcherAndItsHotKey)
 
     // The pane: the hide options view moves between the two panes.
     QWidget* switcherPane = switcher->preferencesView();
-    EXPECT_TRUE(switcherPane->isAncestorOf(switcher->prefsHideOptionsView()));
+    QWidget* hideOptions = switcher->prefsPane()->prefsHideOptionsView();
+    EXPECT_TRUE(switcherPane->isAncestorOf(hideOptions));
     QWidget* togglePane = toggle->preferencesView();
-    EXPECT_TRUE(togglePane->isAncestorOf(switcher->prefsHideOptionsView()));
-    EXPECT_FALSE(switcherPane->isAncestorOf(switcher->prefsHideOptionsView()));
+    EXPECT_TRUE(togglePane->isAncestorOf(hideOptions));
+    EXPECT_FALSE(switcherPane->isAncestorOf(hideOptions));
     switcher->preferencesView();
-    EXPECT_TRUE(switcherPane->isAncestorOf(switcher->prefsHideOptionsView()));
+    EXPECT_TRUE(switcherPane->isAncestorOf(hideOptions));
 
     // The file manager setting belongs to the switcher.
     EXPECT_FALSE(toggle->finderHideOthersCheckBox()->isChecked());

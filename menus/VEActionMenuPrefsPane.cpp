@@ -1,8 +1,7 @@
-// The action button's settings pane ("ActionItemPrefs"): built in code on the
-// first request and kept; four action rows whose controls are found by tag.
-#include "menus/VEActionMenuItem.h"
+#include "menus/VEActionMenuPrefsPane.h"
 
 #include "menus/VEActionButtonPictures.h"
+#include "menus/VEActionMenuItem.h"
 #include "menus/VEMenusSupport.h"
 #include "menus/VEScripts.h"
 #include "services/VEFileManagerAdditions.h"
@@ -21,8 +20,9 @@
 namespace {
 
 const char* const kTagProperty = "VEViewTag";
-constexpr int kTagRole = VEActionMenuItem::kTagRole;
-constexpr int kCarriedRole = VEActionMenuItem::kCarriedRole;
+constexpr int kTagRole = VEActionMenuPrefsPane::kTagRole;
+constexpr int kCarriedRole = VEActionMenuPrefsPane::kCarriedRole;
+constexpr int kMaximumActionCount = VEActionMenuItem::kMaximumActionCount;
 
 struct ActionTypeTitle {
     const QString& type;
@@ -79,63 +79,56 @@ void addEntry(QComboBox* popUp, const QString& title, int tag, const QVariant& c
 
 } // namespace
 
-QWidget* VEActionMenuItem::prefsViewWithTag(int tag) const
+VEActionMenuPrefsPane::VEActionMenuPrefsPane(VEActionMenuItem* item) : mItem(item)
 {
-    if (!mPrefsView)
-        return nullptr;
-    for (QWidget* view : mPrefsView->findChildren<QWidget*>())
+    _buildPreferencesView();
+    mPrefsNameField->setPlaceholderText(QStringLiteral("None"));
+    _buildPicturePopUps();
+}
+
+QWidget* VEActionMenuPrefsPane::prefsViewWithTag(int tag) const
+{
+    for (QWidget* view : findChildren<QWidget*>())
         if (tagOf(view) == tag)
             return view;
     return nullptr;
 }
 
-QWidget* VEActionMenuItem::preferencesView()
+void VEActionMenuPrefsPane::_buildPreferencesView()
 {
-    if (!mPrefsView) {
-        _buildPreferencesView();
-        mPrefsNameField->setPlaceholderText(QStringLiteral("None"));
-        _buildPicturePopUps();
-    }
-    prefsRefresh();
-    return mPrefsView.data();
-}
-
-void VEActionMenuItem::_buildPreferencesView()
-{
-    mPrefsView = new QWidget;
-    mPrefsView->setObjectName(QStringLiteral("ActionItemPrefs"));
-    auto* layout = new QVBoxLayout(mPrefsView);
+    setObjectName(QStringLiteral("ActionItemPrefs"));
+    auto* layout = new QVBoxLayout(this);
 
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("Name:"), mPrefsView), 0, 0, Qt::AlignRight);
-    mPrefsNameField = new QLineEdit(mPrefsView);
+    top->addWidget(new QLabel(QStringLiteral("Name:"), this), 0, 0, Qt::AlignRight);
+    mPrefsNameField = new QLineEdit(this);
     connect(mPrefsNameField, &QLineEdit::editingFinished, this, [this] { prefsChangeName(); });
     top->addWidget(mPrefsNameField, 0, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Button:"), mPrefsView), 1, 0, Qt::AlignRight);
-    mButtonImagePopUp = new QComboBox(mPrefsView);
+    top->addWidget(new QLabel(QStringLiteral("Button:"), this), 1, 0, Qt::AlignRight);
+    mButtonImagePopUp = new QComboBox(this);
     mButtonImagePopUp->setIconSize(QSize(22, 22));
     top->addWidget(mButtonImagePopUp, 1, 1);
-    mButtonColorLabel = new QLabel(QStringLiteral("Color:"), mPrefsView);
+    mButtonColorLabel = new QLabel(QStringLiteral("Color:"), this);
     top->addWidget(mButtonColorLabel, 1, 2, Qt::AlignRight);
-    mButtonColorPopUp = new QComboBox(mPrefsView);
+    mButtonColorPopUp = new QComboBox(this);
     top->addWidget(mButtonColorPopUp, 1, 3);
     top->setColumnStretch(3, 1);
     layout->addLayout(top);
 
     auto* rows = new QGridLayout;
     for (int i = 1; i <= kMaximumActionCount; ++i) {
-        auto* label = new QLabel(i == 1 ? QStringLiteral("First:") : QStringLiteral("Then:"), mPrefsView);
+        auto* label = new QLabel(i == 1 ? QStringLiteral("First:") : QStringLiteral("Then:"), this);
         setTag(label, 10 * i);
-        auto* actionPopUp = new QComboBox(mPrefsView);
+        auto* actionPopUp = new QComboBox(this);
         setTag(actionPopUp, 100 * i);
         actionPopUp->setMinimumWidth(110);
-        auto* targetPopUp = new QComboBox(mPrefsView);
+        auto* targetPopUp = new QComboBox(this);
         setTag(targetPopUp, 100 * i + 1);
         targetPopUp->setMinimumWidth(200);
-        auto* add = new QPushButton(QStringLiteral("+"), mPrefsView);
+        auto* add = new QPushButton(QStringLiteral("+"), this);
         setTag(add, i);
         add->setFixedWidth(28);
-        auto* remove = new QPushButton(QStringLiteral("-"), mPrefsView);
+        auto* remove = new QPushButton(QStringLiteral("-"), this);
         setTag(remove, i + 4);
         remove->setFixedWidth(28);
         rows->addWidget(label, i, 0, Qt::AlignRight);
@@ -153,10 +146,10 @@ void VEActionMenuItem::_buildPreferencesView()
     layout->addStretch(1);
 }
 
-void VEActionMenuItem::_buildPicturePopUps()
+void VEActionMenuPrefsPane::_buildPicturePopUps()
 {
     QComboBox* pictures = mButtonImagePopUp;
-    addEntry(pictures, QString(), 2, {}, QIcon(image()));
+    addEntry(pictures, QString(), 2, {}, QIcon(mItem->image()));
     pictures->insertSeparator(1);
     for (int index = 0; index < VEActionButtonPictures::kPictureCount; ++index)
         addEntry(pictures, QString(), 0, index);
@@ -168,15 +161,15 @@ void VEActionMenuItem::_buildPicturePopUps()
     for (const QString& color : VEActionButtonPictures::colorNames())
         mButtonColorPopUp->addItem(QIcon(icons.iconForColor(VEActionButtonPictures::colorForName(color))), color);
     connect(mButtonColorPopUp, &QComboBox::activated, this, [this] { prefsChangeButtonColor(); });
-    if (mImageColorName) {
-        const int selected = mButtonColorPopUp->findText(*mImageColorName);
+    if (const std::optional<QString> colorName = mItem->imageColorName()) {
+        const int selected = mButtonColorPopUp->findText(*colorName);
         if (selected >= 0)
             mButtonColorPopUp->setCurrentIndex(selected);
     }
     prefsChangeButtonColor();
 }
 
-void VEActionMenuItem::_configureTargetsPopUpForTypeFiles(QComboBox* popUp, const QString& type,
+void VEActionMenuPrefsPane::_configureTargetsPopUpForTypeFiles(QComboBox* popUp, const QString& type,
                                                           const QStringList& files) const
 {
     popUp->clear();
@@ -209,11 +202,9 @@ void VEActionMenuItem::_configureTargetsPopUpForTypeFiles(QComboBox* popUp, cons
     }
 }
 
-void VEActionMenuItem::prefsRefresh()
+void VEActionMenuPrefsPane::prefsRefresh()
 {
-    if (!mPrefsView)
-        return;
-    mPrefsNameField->setText(mActionName.value_or(QString()));
+    mPrefsNameField->setText(mItem->name().value_or(QString()));
     for (int i = 1; i <= kMaximumActionCount; ++i) {
         auto* actionPopUp = qobject_cast<QComboBox*>(prefsViewWithTag(100 * i));
         auto* targetPopUp = qobject_cast<QComboBox*>(prefsViewWithTag(100 * i + 1));
@@ -222,7 +213,7 @@ void VEActionMenuItem::prefsRefresh()
         auto* label = qobject_cast<QLabel*>(prefsViewWithTag(10 * i));
         if (!actionPopUp || !targetPopUp || !add || !remove)
             continue;
-        if (actionCount() < i) {
+        if (mItem->actionCount() < i) {
             for (QComboBox* popUp : {actionPopUp, targetPopUp}) {
                 popUp->clear();
                 popUp->addItem(QStringLiteral("None"));
@@ -233,8 +224,8 @@ void VEActionMenuItem::prefsRefresh()
             setLabelGrey(label, true);
             continue;
         }
-        const QString type = actionTypeAtIndex(i - 1);
-        const QStringList files = actionFilesAtIndex(i - 1);
+        const QString type = mItem->actionTypeAtIndex(i - 1);
+        const QStringList files = mItem->actionFilesAtIndex(i - 1);
         actionPopUp->clear();
         for (const ActionTypeTitle& entry : kActionTypes)
             addEntry(actionPopUp, QString::fromLatin1(entry.title), 0, entry.type);
@@ -252,53 +243,53 @@ void VEActionMenuItem::prefsRefresh()
                 targetPopUp->setCurrentIndex(0);
             }
         }
-        add->setEnabled(actionCount() < kMaximumActionCount);
-        remove->setEnabled(actionCount() > 1);
+        add->setEnabled(mItem->actionCount() < kMaximumActionCount);
+        remove->setEnabled(mItem->actionCount() > 1);
         setLabelGrey(label, false);
     }
-    mButtonImagePopUp->setItemIcon(0, QIcon(image()));
+    mButtonImagePopUp->setItemIcon(0, QIcon(mItem->image()));
     mButtonImagePopUp->setCurrentIndex(0);
-    const bool builtIn = mImageIndex != -1;
+    const bool builtIn = mItem->imageIndex() != -1;
     mButtonColorPopUp->setEnabled(builtIn);
     setLabelGrey(mButtonColorLabel, !builtIn);
 }
 
-void VEActionMenuItem::prefsChangeName()
+void VEActionMenuPrefsPane::prefsChangeName()
 {
     if (mPrefsNameField)
-        setName(mPrefsNameField->text());
+        mItem->setName(mPrefsNameField->text());
 }
 
-void VEActionMenuItem::prefsAddAction(QObject* sender)
+void VEActionMenuPrefsPane::prefsAddAction(QObject* sender)
 {
     const int row = tagOf(sender);
-    if (row >= 1 && row <= kMaximumActionCount && actionCount() < kMaximumActionCount)
-        insertActionForFilesAtIndex(kVEOpenAction, {}, std::min(row, actionCount()));
+    if (row >= 1 && row <= kMaximumActionCount && mItem->actionCount() < kMaximumActionCount)
+        mItem->insertActionForFilesAtIndex(kVEOpenAction, {}, std::min(row, mItem->actionCount()));
     prefsRefresh();
 }
 
-void VEActionMenuItem::prefsRemoveAction(QObject* sender)
+void VEActionMenuPrefsPane::prefsRemoveAction(QObject* sender)
 {
     const int row = tagOf(sender) - 4;
-    if (row >= 1 && row - 1 < actionCount())
-        removeActionAtIndex(row - 1);
+    if (row >= 1 && row - 1 < mItem->actionCount())
+        mItem->removeActionAtIndex(row - 1);
     prefsRefresh();
 }
 
-void VEActionMenuItem::prefsChangeActionType(QComboBox* sender)
+void VEActionMenuPrefsPane::prefsChangeActionType(QComboBox* sender)
 {
     const int row = tagOf(sender) / 100;
-    if (row >= 1 && row - 1 < actionCount()) {
+    if (row >= 1 && row - 1 < mItem->actionCount()) {
         const QString type = sender->currentData(kCarriedRole).toString();
         if (!type.isEmpty()) {
-            setActionTypeAtIndex(type, row - 1);
-            setActionFilesAtIndex({}, row - 1);
+            mItem->setActionTypeAtIndex(type, row - 1);
+            mItem->setActionFilesAtIndex({}, row - 1);
         }
     }
     prefsRefresh();
 }
 
-VEOpenPanelRequest VEActionMenuItem::_openPanelForType(const QString& type)
+VEOpenPanelRequest VEActionMenuPrefsPane::_openPanelForType(const QString& type)
 {
     VEOpenPanelRequest request;
     request.prompt = QStringLiteral("Add");
@@ -318,10 +309,10 @@ VEOpenPanelRequest VEActionMenuItem::_openPanelForType(const QString& type)
     return request;
 }
 
-void VEActionMenuItem::prefsChangeActionFiles(QComboBox* sender)
+void VEActionMenuPrefsPane::prefsChangeActionFiles(QComboBox* sender)
 {
     const int row = tagOf(sender) / 100;
-    if (row < 1 || row - 1 >= actionCount()) {
+    if (row < 1 || row - 1 >= mItem->actionCount()) {
         prefsRefresh();
         return;
     }
@@ -329,26 +320,27 @@ void VEActionMenuItem::prefsChangeActionFiles(QComboBox* sender)
     const int tag = sender->currentData(kTagRole).toInt();
     const QString keyword = sender->currentData(kCarriedRole).toString();
     if (tag == 1) {
-        const QString type = actionTypeAtIndex(index);
-        const QStringList chosen = VEOpenPanel::run(_openPanelForType(type), mPrefsView);
+        const QString type = mItem->actionTypeAtIndex(index);
+        const QStringList chosen = VEOpenPanel::run(_openPanelForType(type), this);
         if (!chosen.isEmpty()) {
-            const QStringList old = actionFilesAtIndex(index);
+            const QStringList old = mItem->actionFilesAtIndex(index);
             const bool keep = old.size() > 1 || (old.size() == 1 && QFileInfo::exists(old.constFirst()));
-            setActionFilesAtIndex(keep ? old + chosen : chosen, index);
-            const QStringList now = actionFilesAtIndex(index);
-            if (actionCount() == 1 && (type == kVEOpenAction || type == kVELaunchAction) && mImageIndex != -1 &&
+            mItem->setActionFilesAtIndex(keep ? old + chosen : chosen, index);
+            const QStringList now = mItem->actionFilesAtIndex(index);
+            if (mItem->actionCount() == 1 && (type == kVEOpenAction || type == kVELaunchAction) &&
+                mItem->imageIndex() != -1 &&
                 !now.isEmpty())
-                setIcon(VEIconManager::sharedIconManager().iconForFileSmall(now.constFirst(), true));
+                mItem->setIcon(VEIconManager::sharedIconManager().iconForFileSmall(now.constFirst(), true));
         }
     } else if (tag == 2) {
-        setActionFilesAtIndex({}, index);
+        mItem->setActionFilesAtIndex({}, index);
     } else if (!keyword.isEmpty()) {
-        setActionFilesAtIndex({keyword}, index);
+        mItem->setActionFilesAtIndex({keyword}, index);
     }
     prefsRefresh();
 }
 
-void VEActionMenuItem::prefsChangeButtonImage()
+void VEActionMenuPrefsPane::prefsChangeButtonImage()
 {
     const int position = mButtonImagePopUp->currentIndex();
     const int tag = mButtonImagePopUp->currentData(kTagRole).toInt();
@@ -358,25 +350,24 @@ void VEActionMenuItem::prefsChangeButtonImage()
         request.prompt = QStringLiteral("Choose");
         request.canChooseFiles = true;
         request.canChooseDirectories = true;
-        const QStringList chosen = VEOpenPanel::run(request, mPrefsView);
+        const QStringList chosen = VEOpenPanel::run(request, this);
         if (!chosen.isEmpty())
-            setIcon(VEMenusSupport::pictureFromFile(chosen.constFirst()));
+            mItem->setIcon(VEMenusSupport::pictureFromFile(chosen.constFirst()));
     } else if (position >= 2 && position <= 5) {
-        setImageIndex(position - 2);
+        mItem->setImageIndex(position - 2);
     }
     prefsRefresh();
 }
 
-void VEActionMenuItem::prefsChangeButtonColor()
+void VEActionMenuPrefsPane::prefsChangeButtonColor()
 {
     const QString color = mButtonColorPopUp->currentText();
     if (color.isEmpty())
         return;
-    mImageColorName = color;
+    // With a built-in picture the button takes the new colour.
+    mItem->setImageColorName(color);
     for (int index = 0; index < VEActionButtonPictures::kPictureCount; ++index)
         mButtonImagePopUp->setItemIcon(2 + index, QIcon(VEActionButtonPictures::picture(color, index)));
-    if (mImageIndex != -1) {
-        setImage(VEActionButtonPictures::picture(color, mImageIndex));
-        mButtonImagePopUp->setItemIcon(0, QIcon(image()));
-    }
+    if (mItem->imageIndex() != -1)
+        mButtonImagePopUp->setItemIcon(0, QIcon(mItem->image()));
 }

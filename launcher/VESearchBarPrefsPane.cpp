@@ -1,18 +1,12 @@
-// The quick launcher's settings pane: the application and document folder
-// tables with their Subfolders check boxes, adding, removing and dropping
-// folders, the recent-items check box and the hot key pop-up. Every change is
-// live; a change of a folder list starts a scan.
-#include "launcher/VESearchBarMenuItem.h"
+#include "launcher/VESearchBarPrefsPane.h"
 
+#include "launcher/VESearchBarMenuItem.h"
 #include "platform/VESoundPlayer.h"
 #include "platform/VEToolkit.h"
-#include "services/VEBundle.h"
 #include "services/VEFileManagerAdditions.h"
-#include "services/VEHotKeyManager.h"
 #include "services/VEIconManager.h"
 #include "widgets/ImageAndTextCell.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -20,7 +14,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -29,11 +22,11 @@
 
 namespace {
 
-// A folder table: accepts dropped folders; Delete goes to the item as the
+// A folder table: accepts dropped folders; Delete goes to the pane as the
 // table's data source.
 class VEFolderTable : public VECustomTableView {
 public:
-    VEFolderTable(VESearchBarMenuItem* item, bool applications) : mItem(item), mApplications(applications)
+    VEFolderTable(VESearchBarPrefsPane* pane, bool applications) : mPane(pane), mApplications(applications)
     {
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -59,14 +52,14 @@ protected:
     }
     void dragEnterEvent(QDragEnterEvent* event) override
     {
-        if (VESearchBarMenuItem::validateDroppedFolders(pathsOf(event->mimeData())))
+        if (VESearchBarPrefsPane::validateDroppedFolders(pathsOf(event->mimeData())))
             event->acceptProposedAction();
         else
             event->ignore();
     }
     void dragMoveEvent(QDragMoveEvent* event) override
     {
-        if (VESearchBarMenuItem::validateDroppedFolders(pathsOf(event->mimeData())))
+        if (VESearchBarPrefsPane::validateDroppedFolders(pathsOf(event->mimeData())))
             event->acceptProposedAction();
         else
             event->ignore();
@@ -78,14 +71,14 @@ protected:
         int row = rowAt(event->position().toPoint().y());
         if (row < 0)
             row = model()->rowCount();
-        if (VESearchBarMenuItem::validateDroppedFolders(paths) && mItem->acceptDroppedFolders(mApplications, paths, row))
+        if (VESearchBarPrefsPane::validateDroppedFolders(paths) && mPane->acceptDroppedFolders(mApplications, paths, row))
             event->acceptProposedAction();
         else
             event->ignore();
     }
 
 private:
-    VESearchBarMenuItem* mItem;
+    VESearchBarPrefsPane* mPane;
     bool mApplications;
 };
 
@@ -97,85 +90,80 @@ const std::pair<int, const char*> kHotKeys[] = {
 
 } // namespace
 
-QString VESearchBarMenuItem::preferencesName()
+VESearchBarPrefsPane::VESearchBarPrefsPane(VESearchBarMenuItem* item) : mItem(item)
 {
-    return QStringLiteral("Quick Launcher");
+    setWindowTitle(item->preferencesName());
+    buildPreferencesView();
 }
 
-QPixmap VESearchBarMenuItem::preferencesIcon()
+void VESearchBarPrefsPane::buildPreferencesView()
 {
-    return VEBundle::imageNamed(QStringLiteral("Dartwing"));
-}
-
-QWidget* VESearchBarMenuItem::preferencesView()
-{
-    if (!mPrefsView)
-        buildPreferencesView();
-    return mPrefsView.data();
-}
-
-void VESearchBarMenuItem::buildPreferencesView()
-{
-    auto* view = new QWidget;
-    view->setWindowTitle(preferencesName());
-    auto* layout = new QVBoxLayout(view);
-
-    auto addSection = [&](const QString& title, bool applications) {
-        layout->addWidget(new QLabel(title));
-        auto* table = new VEFolderTable(this, applications);
-        auto* model = new QStandardItemModel(0, 2, table);
-        model->setHorizontalHeaderLabels({QStringLiteral("Files"), QStringLiteral("Subfolders")});
-        table->setModel(model);
-        table->setItemDelegateForColumn(0, new ImageAndTextCell(table));
-        table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-        table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-        table->setDataSource(this);
-        table->setMinimumHeight(110);
-        layout->addWidget(table);
-        auto* buttons = new QHBoxLayout;
-        auto* add = new QPushButton(QStringLiteral("Add…"));
-        auto* remove = new QPushButton(QStringLiteral("Remove"));
-        buttons->addWidget(add);
-        buttons->addWidget(remove);
-        buttons->addStretch();
-        layout->addLayout(buttons);
-        remove->setEnabled(false);
-        connect(add, &QPushButton::clicked, this, [this, applications, view] {
-            QFileDialog dialog(view, QStringLiteral("Add Folders"));
-            dialog.setFileMode(QFileDialog::Directory);
-            dialog.setOption(QFileDialog::ShowDirsOnly);
-            dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
-            if (dialog.exec() != QDialog::Accepted)
-                return;
-            prefsAddFolders(applications, dialog.selectedFiles());
-        });
-        connect(remove, &QPushButton::clicked, this, [this, applications] { prefsRemoveFolders(applications); });
-        connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [table, remove] {
-            remove->setEnabled(!table->selectionModel()->selectedRows().isEmpty());
-        });
-        connect(model, &QStandardItemModel::itemChanged, this, [this, applications](QStandardItem* cell) {
-            if (cell->column() == 1 && !mReloadingFolders)
-                prefsSubfolderAction(applications, cell->row());
-        });
-        if (applications) {
-            mAppFoldersTable = table;
-            mAppFolderAddButton = add;
-            mAppFolderRemoveButton = remove;
-        } else {
-            mFileFoldersTable = table;
-            mFileFolderAddButton = add;
-            mFileFolderRemoveButton = remove;
-        }
-    };
-    addSection(QStringLiteral("Search these folders for applications:"), true);
-    addSection(QStringLiteral("Search these folders for documents:"), false);
+    auto* layout = new QVBoxLayout(this);
+    addFolderSection(layout, QStringLiteral("Search these folders for applications:"), true);
+    addFolderSection(layout, QStringLiteral("Search these folders for documents:"), false);
 
     auto* recents = new QCheckBox(QStringLiteral("Include recently used applications and documents"));
-    recents->setChecked(mUseRecentItems);
+    recents->setChecked(mItem->usesRecentItems());
     connect(recents, &QCheckBox::toggled, this, [this] { prefsChangeSettings(); });
     layout->addWidget(recents);
     mUseRecentsCheckBox = recents;
 
+    addHotKeyRow(layout);
+    reloadFolderTable(true);
+    reloadFolderTable(false);
+}
+
+void VESearchBarPrefsPane::addFolderSection(QVBoxLayout* layout, const QString& title, bool applications)
+{
+    layout->addWidget(new QLabel(title));
+    auto* table = new VEFolderTable(this, applications);
+    auto* model = new QStandardItemModel(0, 2, table);
+    model->setHorizontalHeaderLabels({QStringLiteral("Files"), QStringLiteral("Subfolders")});
+    table->setModel(model);
+    table->setItemDelegateForColumn(0, new ImageAndTextCell(table));
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    table->setDataSource(this);
+    table->setMinimumHeight(110);
+    layout->addWidget(table);
+    auto* buttons = new QHBoxLayout;
+    auto* add = new QPushButton(QStringLiteral("Add…"));
+    auto* remove = new QPushButton(QStringLiteral("Remove"));
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    remove->setEnabled(false);
+    connect(add, &QPushButton::clicked, this, [this, applications] {
+        QFileDialog dialog(this, QStringLiteral("Add Folders"));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        prefsAddFolders(applications, dialog.selectedFiles());
+    });
+    connect(remove, &QPushButton::clicked, this, [this, applications] { prefsRemoveFolders(applications); });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [table, remove] {
+        remove->setEnabled(!table->selectionModel()->selectedRows().isEmpty());
+    });
+    connect(model, &QStandardItemModel::itemChanged, this, [this, applications](QStandardItem* cell) {
+        if (cell->column() == 1 && !mReloadingFolders)
+            prefsSubfolderAction(applications, cell->row());
+    });
+    if (applications) {
+        mAppFoldersTable = table;
+        mAppFolderAddButton = add;
+        mAppFolderRemoveButton = remove;
+    } else {
+        mFileFoldersTable = table;
+        mFileFolderAddButton = add;
+        mFileFolderRemoveButton = remove;
+    }
+}
+
+void VESearchBarPrefsPane::addHotKeyRow(QVBoxLayout* layout)
+{
     auto* hotKeyRow = new QHBoxLayout;
     hotKeyRow->addWidget(new QLabel(QStringLiteral("Hot key:")));
     auto* popUp = new QComboBox;
@@ -186,20 +174,16 @@ void VESearchBarMenuItem::buildPreferencesView()
             text.prepend(QStringLiteral("cmd-"));
         popUp->addItem(text, code);
     }
-    const int selected = popUp->findData(mHotKey);
+    const int selected = popUp->findData(mItem->hotKey());
     popUp->setCurrentIndex(selected >= 0 ? selected : 0);
     connect(popUp, &QComboBox::activated, this, [this](int) { prefsChangeHotKey(); });
     hotKeyRow->addWidget(popUp);
     hotKeyRow->addStretch();
     layout->addLayout(hotKeyRow);
     mHotKeyPopUp = popUp;
-
-    mPrefsView = view;
-    reloadFolderTable(true);
-    reloadFolderTable(false);
 }
 
-void VESearchBarMenuItem::reloadFolderTable(bool applications)
+void VESearchBarPrefsPane::reloadFolderTable(bool applications)
 {
     VECustomTableView* table = applications ? mAppFoldersTable.data() : mFileFoldersTable.data();
     auto* model = table ? qobject_cast<QStandardItemModel*>(table->model()) : nullptr;
@@ -223,7 +207,7 @@ void VESearchBarMenuItem::reloadFolderTable(bool applications)
     mReloadingFolders = false;
 }
 
-void VESearchBarMenuItem::tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows)
+void VESearchBarPrefsPane::tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows)
 {
     if (rows.isEmpty()) {
         if (VESoundPlayer::isInstalled())
@@ -236,37 +220,34 @@ void VESearchBarMenuItem::tableViewDeleteRows(VECustomTableView* table, const QL
         prefsRemoveFolders(false);
 }
 
-VESearchFolderList VESearchBarMenuItem::folderList(bool applications) const
+VESearchFolderList VESearchBarPrefsPane::folderList(bool applications) const
 {
-    return applications ? mIndex->applicationSearchPaths() : mIndex->fileSearchPaths();
+    const VESearchIndex& index = mItem->searchIndex();
+    return applications ? index.applicationSearchPaths() : index.fileSearchPaths();
 }
 
-void VESearchBarMenuItem::setFolderList(bool applications, VESearchFolderList folders)
+void VESearchBarPrefsPane::setFolderList(bool applications, VESearchFolderList folders)
 {
+    VESearchIndex& index = mItem->searchIndex();
     if (applications)
-        mIndex->setApplicationSearchPaths(std::move(folders));
+        index.setApplicationSearchPaths(std::move(folders));
     else
-        mIndex->setFileSearchPaths(std::move(folders));
+        index.setFileSearchPaths(std::move(folders));
 }
 
-void VESearchBarMenuItem::prefsChangeSettings()
+void VESearchBarPrefsPane::prefsChangeSettings()
 {
     if (mUseRecentsCheckBox)
-        mUseRecentItems = mUseRecentsCheckBox->isChecked();
+        mItem->setUsesRecentItems(mUseRecentsCheckBox->isChecked());
 }
 
-void VESearchBarMenuItem::prefsChangeHotKey()
+void VESearchBarPrefsPane::prefsChangeHotKey()
 {
-    if (!mHotKeyPopUp)
-        return;
-    mHotKey = mHotKeyPopUp->currentData().toInt();
-    VEHotKeyManager& manager = VEHotKeyManager::sharedHotKeyManager();
-    manager.removeObserver(this);
-    if (mHotKey != -1)
-        manager.addObserverForKeyCode(this, mHotKey);
+    if (mHotKeyPopUp)
+        mItem->setHotKey(mHotKeyPopUp->currentData().toInt());
 }
 
-void VESearchBarMenuItem::prefsAddFolders(bool applications, const QStringList& folders)
+void VESearchBarPrefsPane::prefsAddFolders(bool applications, const QStringList& folders)
 {
     if (folders.isEmpty())
         return;
@@ -275,10 +256,10 @@ void VESearchBarMenuItem::prefsAddFolders(bool applications, const QStringList& 
         list.push_back({folder, true});
     setFolderList(applications, std::move(list));
     reloadFolderTable(applications);
-    mIndex->startScan();
+    mItem->searchIndex().startScan();
 }
 
-void VESearchBarMenuItem::prefsRemoveFolders(bool applications)
+void VESearchBarPrefsPane::prefsRemoveFolders(bool applications)
 {
     VECustomTableView* table = applications ? mAppFoldersTable.data() : mFileFoldersTable.data();
     if (!table)
@@ -300,11 +281,11 @@ void VESearchBarMenuItem::prefsRemoveFolders(bool applications)
     table->clearSelection();
     if (remaining)
         table->selectRow(first);
-    mIndex->removeAllFolderTimestamps();
-    mIndex->startScan();
+    mItem->searchIndex().removeAllFolderTimestamps();
+    mItem->searchIndex().startScan();
 }
 
-void VESearchBarMenuItem::prefsSubfolderAction(bool applications, int row)
+void VESearchBarPrefsPane::prefsSubfolderAction(bool applications, int row)
 {
     VESearchFolderList list = folderList(applications);
     if (row >= 0 && row < static_cast<int>(list.size())) {
@@ -312,13 +293,13 @@ void VESearchBarMenuItem::prefsSubfolderAction(bool applications, int row)
         folder.subfolders = !folder.subfolders;
         const QString path = folder.path;
         setFolderList(applications, std::move(list));
-        mIndex->setFolderTimestamp(path, 0);
+        mItem->searchIndex().setFolderTimestamp(path, 0);
         reloadFolderTable(applications);
     }
-    mIndex->startScan();
+    mItem->searchIndex().startScan();
 }
 
-bool VESearchBarMenuItem::validateDroppedFolders(const QStringList& paths)
+bool VESearchBarPrefsPane::validateDroppedFolders(const QStringList& paths)
 {
     if (paths.isEmpty())
         return false;
@@ -330,7 +311,7 @@ bool VESearchBarMenuItem::validateDroppedFolders(const QStringList& paths)
     return true;
 }
 
-bool VESearchBarMenuItem::acceptDroppedFolders(bool applications, const QStringList& paths, int row)
+bool VESearchBarPrefsPane::acceptDroppedFolders(bool applications, const QStringList& paths, int row)
 {
     if (paths.isEmpty())
         return false;
@@ -342,6 +323,6 @@ bool VESearchBarMenuItem::acceptDroppedFolders(bool applications, const QStringL
     list.insert(list.begin() + static_cast<ptrdiff_t>(at), dropped.begin(), dropped.end());
     setFolderList(applications, std::move(list));
     reloadFolderTable(applications);
-    mIndex->startScan();
+    mItem->searchIndex().startScan();
     return true;
 }

@@ -1,40 +1,30 @@
-// The application switcher's settings pane and its hide options view.
-#include "switching/VEApplicationSwitcherMenuItem.h"
+#include "switching/VEApplicationSwitcherPrefsPane.h"
 
 #include "services/VEFileManagerAdditions.h"
-#include "services/VEIconManager.h"
 #include "services/VESound.h"
 #include "switching/VEApplicationListModel.h"
+#include "switching/VEApplicationSwitcherMenuItem.h"
 #include "switching/VEDesktopView.h"
 #include "widgets/ImageAndTextCell.h"
 #include "widgets/VEColorWell.h"
 #include "widgets/VECustomTableView.h"
+#include "widgets/VEOpenPanel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
-
-QString pathOfSaved(const std::optional<VEApplicationDictionary>& application, const QString& key)
-{
-    if (!application)
-        return {};
-    const auto it = application->find(key);
-    return it == application->end() ? QString() : it->second.toString();
-}
 
 VECustomTableView* makeTable(QWidget* parent, ImageAndTextCell* cell, VEApplicationListModel* model)
 {
@@ -59,7 +49,19 @@ VECustomTableView* makeTable(QWidget* parent, ImageAndTextCell* cell, VEApplicat
 
 } // namespace
 
-bool VEApplicationSwitcherMenuItem::validateDrop(const QStringList& paths)
+VEApplicationSwitcherPrefsPane::VEApplicationSwitcherPrefsPane(VEApplicationSwitcherMenuItem* item)
+    : mItem(item)
+{
+    buildPreferencesView();
+}
+
+VEApplicationSwitcherPrefsPane::~VEApplicationSwitcherPrefsPane()
+{
+    // The cover options belong to this pane, wherever the hide toggle's pane has put them.
+    delete mPrefsHideOptionsView.data();
+}
+
+bool VEApplicationSwitcherPrefsPane::validateDrop(const QStringList& paths)
 {
     if (paths.isEmpty())
         return false;
@@ -73,40 +75,21 @@ bool VEApplicationSwitcherMenuItem::validateDrop(const QStringList& paths)
     return true;
 }
 
-QString VEApplicationSwitcherMenuItem::applicationsFolder()
+QString VEApplicationSwitcherPrefsPane::applicationsFolder()
 {
-    for (const QString& folder : VEFileManagerAdditions::applicationFolders()) {
-        if (QFileInfo(folder).isDir())
-            return folder;
-    }
-    return QDir::homePath();
+    const QString folder = VEOpenPanel::applicationsFolder();
+    return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
-QStringList* VEApplicationSwitcherMenuItem::listForTable(const VECustomTableView* table)
-{
-    if (table && table == mPrefsNoAutoHideTable)
-        return &mNoAutoHideList;
-    if (table && table == mPrefsNoAutoHideOthersTable)
-        return &mNoAutoHideOthersList;
-    return nullptr;
-}
+// ---- Building ----------------------------------------------------------------------
 
-void VEApplicationSwitcherMenuItem::loadPrefsNibIfNeeded()
+void VEApplicationSwitcherPrefsPane::buildPreferencesView()
 {
-    if (mPrefsView)
-        return;
-    buildPreferencesView();
-}
+    auto* layout = new QVBoxLayout(this);
 
-void VEApplicationSwitcherMenuItem::buildPreferencesView()
-{
-    auto* view = new QWidget;
-    mPrefsView = view;
-    auto* layout = new QVBoxLayout(view);
-
-    auto* display = new QGroupBox(QStringLiteral("Show the front application as"), view);
+    auto* display = new QGroupBox(QStringLiteral("Show the front application as"), this);
     auto* displayLayout = new QVBoxLayout(display);
-    mPrefsDisplayOptionsMatrix = new QButtonGroup(view);
+    mPrefsDisplayOptionsMatrix = new QButtonGroup(this);
     const char* displayTitles[] = {"Icon and name", "Icon only", "Name only"};
     for (int row = 0; row < 3; ++row) {
         auto* radio = new QRadioButton(QString::fromLatin1(displayTitles[row]), display);
@@ -115,7 +98,7 @@ void VEApplicationSwitcherMenuItem::buildPreferencesView()
     }
     layout->addWidget(display);
 
-    auto* menuBox = new QGroupBox(QStringLiteral("Menu"), view);
+    auto* menuBox = new QGroupBox(QStringLiteral("Menu"), this);
     auto* menuLayout = new QGridLayout(menuBox);
     mPrefsSortApplicationsCheckBox = new QCheckBox(QStringLiteral("Sort applications by name"), menuBox);
     mPrefsDimHiddenCheckBox = new QCheckBox(QStringLiteral("Dim hidden applications"), menuBox);
@@ -129,20 +112,36 @@ void VEApplicationSwitcherMenuItem::buildPreferencesView()
     menuLayout->addWidget(mPrefsShowHideOptionsCheckBox, 1, 1);
     layout->addWidget(menuBox);
 
-    auto* cell = new ImageAndTextCell(view);
+    buildApplicationLists(layout);
+
+    mPrefsHideOptionsBox = new QGroupBox(QStringLiteral("Desktop"), this);
+    auto* boxLayout = new QVBoxLayout(mPrefsHideOptionsBox);
+    boxLayout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(mPrefsHideOptionsBox);
+
+    buildHideOptionsView();
+    connectControls();
+    mPrefsFileRemoveButton->setEnabled(false);
+    mPrefsFileOthersRemoveButton->setEnabled(false);
+}
+
+void VEApplicationSwitcherPrefsPane::buildApplicationLists(QVBoxLayout* layout)
+{
+    auto* cell = new ImageAndTextCell(this);
+    VEApplicationSwitcherMenuItem* item = mItem;
     mNoAutoHideModel = new VEApplicationListModel(
-        [this] { return &mNoAutoHideList; },
+        [item] { return &item->noAutoHideList(); },
         [this](const QStringList& paths, int row) { return acceptDrop(mPrefsNoAutoHideTable, paths, row); },
-        [this](VECustomTableView* table, const QList<int>& rows) { tableViewDeleteRows(table, rows); }, view);
+        [this](VECustomTableView* table, const QList<int>& rows) { tableViewDeleteRows(table, rows); }, this);
     mNoAutoHideOthersModel = new VEApplicationListModel(
-        [this] { return &mNoAutoHideOthersList; },
+        [item] { return &item->noAutoHideOthersList(); },
         [this](const QStringList& paths, int row) { return acceptDrop(mPrefsNoAutoHideOthersTable, paths, row); },
-        [this](VECustomTableView* table, const QList<int>& rows) { tableViewDeleteRows(table, rows); }, view);
+        [this](VECustomTableView* table, const QList<int>& rows) { tableViewDeleteRows(table, rows); }, this);
 
     auto* lists = new QHBoxLayout;
     auto makeList = [&](const QString& title, VEApplicationListModel* model, VECustomTableView*& table,
                         QPushButton*& add, QPushButton*& remove) {
-        auto* box = new QGroupBox(title, view);
+        auto* box = new QGroupBox(title, this);
         auto* boxLayout = new QVBoxLayout(box);
         table = makeTable(box, cell, model);
         boxLayout->addWidget(table);
@@ -162,13 +161,11 @@ void VEApplicationSwitcherMenuItem::buildPreferencesView()
     makeList(QStringLiteral("Don't hide others when these come to the front"), mNoAutoHideOthersModel,
              mPrefsNoAutoHideOthersTable, mPrefsFileOthersAddButton, mPrefsFileOthersRemoveButton);
     layout->addLayout(lists);
+}
 
-    mPrefsHideOptionsBox = new QGroupBox(QStringLiteral("Desktop"), view);
-    auto* boxLayout = new QVBoxLayout(mPrefsHideOptionsBox);
-    boxLayout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(mPrefsHideOptionsBox);
-
-    // The hide options view (moved between this pane and the hide toggle's).
+void VEApplicationSwitcherPrefsPane::buildHideOptionsView()
+{
+    // A view of its own: it moves between this pane and the hide toggle's.
     auto* hideOptions = new QWidget;
     mPrefsHideOptionsView = hideOptions;
     auto* hideLayout = new QGridLayout(hideOptions);
@@ -185,8 +182,10 @@ void VEApplicationSwitcherMenuItem::buildPreferencesView()
     hideLayout->addWidget(colorRadio, 2, 1);
     hideLayout->addWidget(mPrefsHideDesktopColorWell, 2, 2, Qt::AlignLeft);
     hideLayout->setColumnMinimumWidth(0, 16);
+}
 
-    // Actions.
+void VEApplicationSwitcherPrefsPane::connectControls()
+{
     connect(mPrefsDisplayOptionsMatrix, &QButtonGroup::idClicked, this,
             [this] { prefsChangeSettings(mPrefsDisplayOptionsMatrix); });
     for (QCheckBox* box : {mPrefsSortApplicationsCheckBox, mPrefsDimHiddenCheckBox, mPrefsLargeIconsCheckBox,
@@ -205,94 +204,77 @@ void VEApplicationSwitcherMenuItem::buildPreferencesView()
     for (VECustomTableView* table : {mPrefsNoAutoHideTable, mPrefsNoAutoHideOthersTable})
         connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, table] { tableSelectionDidChange(table); });
-
-    mPrefsFileRemoveButton->setEnabled(false);
-    mPrefsFileOthersRemoveButton->setEnabled(false);
 }
 
-QWidget* VEApplicationSwitcherMenuItem::preferencesView()
+// ---- Filling from the item -----------------------------------------------------------
+
+void VEApplicationSwitcherPrefsPane::refresh()
 {
-    loadPrefsNibIfNeeded();
     QWidget* hideOptions = hideOptionsView();
     mPrefsHideOptionsBox->layout()->addWidget(hideOptions);
     hideOptions->show();
 
-    const int row = (mShowIcon && mShowText) ? 0 : (mShowIcon ? 1 : 2);
+    const bool icon = mItem->showsIcon();
+    const int row = (icon && mItem->showsText()) ? 0 : (icon ? 1 : 2);
     mPrefsDisplayOptionsMatrix->button(row)->setChecked(true);
-    mPrefsSortApplicationsCheckBox->setChecked(mSortAlphabetically);
-    mPrefsDimHiddenCheckBox->setChecked(mDimHiddenApps);
-    mPrefsLargeIconsCheckBox->setChecked(mUseLargeIcons);
-    mPrefsShowAutoHideCheckBox->setChecked(mShowAutoHideOption);
-    mPrefsShowHideOptionsCheckBox->setChecked(mShowHideOptions);
+    mPrefsSortApplicationsCheckBox->setChecked(mItem->sortsAlphabetically());
+    mPrefsDimHiddenCheckBox->setChecked(mItem->dimsHiddenApps());
+    mPrefsLargeIconsCheckBox->setChecked(mItem->usesLargeIcons());
+    mPrefsShowAutoHideCheckBox->setChecked(mItem->showsAutoHideOption());
+    mPrefsShowHideOptionsCheckBox->setChecked(mItem->showsHideOptions());
     mNoAutoHideModel->reload();
     mNoAutoHideOthersModel->reload();
-    return mPrefsView;
 }
 
-QWidget* VEApplicationSwitcherMenuItem::hideOptionsView()
+QWidget* VEApplicationSwitcherPrefsPane::hideOptionsView()
 {
-    loadPrefsNibIfNeeded();
-    mPrefsHideDesktopCheckBox->setChecked(mHideDesktop);
-    for (QAbstractButton* button : mPrefsHideDesktopOptionsMatrix->buttons())
-        button->setEnabled(mHideDesktop);
-    mPrefsHideDesktopColorWell->setEnabled(mHideDesktop);
-    if (mHideDesktopColor) {
+    const bool hide = mItem->hidesDesktop();
+    mPrefsHideDesktopCheckBox->setChecked(hide);
+    enableCoverChoices(hide);
+    if (const std::optional<QColor> color = mItem->hideDesktopColor()) {
         mPrefsHideDesktopOptionsMatrix->button(1)->setChecked(true);
-        mPrefsHideDesktopColorWell->setColor(*mHideDesktopColor);
+        mPrefsHideDesktopColorWell->setColor(*color);
     } else {
         mPrefsHideDesktopOptionsMatrix->button(0)->setChecked(true);
     }
     return mPrefsHideOptionsView;
 }
 
-void VEApplicationSwitcherMenuItem::prefsChangeSettings(QObject* sender)
+void VEApplicationSwitcherPrefsPane::enableCoverChoices(bool enabled)
 {
-    if (!mPrefsView)
-        return;
-    mSortAlphabetically = mPrefsSortApplicationsCheckBox->isChecked();
-    mDimHiddenApps = mPrefsDimHiddenCheckBox->isChecked();
-    mUseLargeIcons = mPrefsLargeIconsCheckBox->isChecked();
-    mShowAutoHideOption = mPrefsShowAutoHideCheckBox->isChecked();
-    mShowHideOptions = mPrefsShowHideOptionsCheckBox->isChecked();
+    for (QAbstractButton* button : mPrefsHideDesktopOptionsMatrix->buttons())
+        button->setEnabled(enabled);
+    mPrefsHideDesktopColorWell->setEnabled(enabled);
+}
+
+// ---- Changes -----------------------------------------------------------------------
+
+void VEApplicationSwitcherPrefsPane::prefsChangeSettings(QObject* sender)
+{
+    mItem->setSortsAlphabetically(mPrefsSortApplicationsCheckBox->isChecked());
+    mItem->setDimsHiddenApps(mPrefsDimHiddenCheckBox->isChecked());
+    mItem->setUsesLargeIcons(mPrefsLargeIconsCheckBox->isChecked());
+    mItem->setShowsAutoHideOption(mPrefsShowAutoHideCheckBox->isChecked());
+    mItem->setShowsHideOptions(mPrefsShowHideOptionsCheckBox->isChecked());
     if (sender != mPrefsDisplayOptionsMatrix)
         return;
-    mShowIcon = true;
-    mShowText = true;
     const int row = mPrefsDisplayOptionsMatrix->checkedId();
-    if (row == 1)
-        mShowText = false;
-    else if (row == 2)
-        mShowIcon = false;
-    refreshStripDisplay(mSavedAppDict);
+    mItem->setShowsIconAndText(row != 2, row != 1);
 }
 
-void VEApplicationSwitcherMenuItem::prefsChangeAutoHideSettings(QObject*)
+void VEApplicationSwitcherPrefsPane::prefsChangeAutoHideSettings(QObject*)
 {
-    if (!mPrefsView)
-        return;
-    mHideDesktop = mPrefsHideDesktopCheckBox->isChecked();
-    for (QAbstractButton* button : mPrefsHideDesktopOptionsMatrix->buttons())
-        button->setEnabled(mHideDesktop);
-    mPrefsHideDesktopColorWell->setEnabled(mHideDesktop);
-    VEDesktopView* view = mDesktopBlockerWindow->desktopView();
-    if (mPrefsHideDesktopOptionsMatrix->checkedId() == 1) {
-        mHideDesktopColor = mPrefsHideDesktopColorWell->color();
-        mDesktopBlockerWindow->setBackgroundColor(*mHideDesktopColor);
-        view->setDrawsDesktopImage(false);
-    } else {
-        mHideDesktopColor.reset();
-        mDesktopBlockerWindow->setBackgroundColor(VEDesktopBlockerWindow::defaultColor());
-        view->setDrawsDesktopImage(true);
-    }
-    view->update();
-    // The preferences window is in front now: the visible application counts.
-    const std::optional<VEApplicationDictionary> front = VEWorkspace::sharedWorkspace().currentVisibleApplication();
-    applyDesktopCoverRule(isFinder(pathOfSaved(front, kVEApplicationPathKey)));
+    const bool hide = mPrefsHideDesktopCheckBox->isChecked();
+    enableCoverChoices(hide);
+    std::optional<QColor> color;
+    if (mPrefsHideDesktopOptionsMatrix->checkedId() == 1)
+        color = mPrefsHideDesktopColorWell->color();
+    mItem->setDesktopCover(hide, color);
 }
 
-void VEApplicationSwitcherMenuItem::prefsAddFiles(QObject* sender)
+void VEApplicationSwitcherPrefsPane::prefsAddFiles(QObject* sender)
 {
-    QFileDialog dialog(mPrefsView, QStringLiteral("Add Applications"), applicationsFolder());
+    QFileDialog dialog(this, QStringLiteral("Add Applications"), applicationsFolder());
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
     dialog.setNameFilter(QStringLiteral("Applications (*.desktop *.app)"));
@@ -308,43 +290,63 @@ void VEApplicationSwitcherMenuItem::prefsAddFiles(QObject* sender)
     addFilesForButton(sender, chosen);
 }
 
-void VEApplicationSwitcherMenuItem::addFilesForButton(QObject* sender, const QStringList& paths)
+// ---- The application lists ------------------------------------------------------------
+
+bool VEApplicationSwitcherPrefsPane::isListTable(const VECustomTableView* table) const
+{
+    return table && (table == mPrefsNoAutoHideTable || table == mPrefsNoAutoHideOthersTable);
+}
+
+QStringList VEApplicationSwitcherPrefsPane::listForTable(const VECustomTableView* table) const
+{
+    return table == mPrefsNoAutoHideOthersTable ? mItem->noAutoHideOthersList() : mItem->noAutoHideList();
+}
+
+void VEApplicationSwitcherPrefsPane::setListForTable(const VECustomTableView* table, const QStringList& list)
+{
+    if (table == mPrefsNoAutoHideOthersTable)
+        mItem->setNoAutoHideOthersList(list);
+    else
+        mItem->setNoAutoHideList(list);
+}
+
+void VEApplicationSwitcherPrefsPane::addFilesForButton(QObject* sender, const QStringList& paths)
 {
     VECustomTableView* table = sender == mPrefsFileAddButton         ? mPrefsNoAutoHideTable
                                : sender == mPrefsFileOthersAddButton ? mPrefsNoAutoHideOthersTable
                                                                      : nullptr;
-    QStringList* list = listForTable(table);
-    if (!list || paths.isEmpty())
+    if (!isListTable(table) || paths.isEmpty())
         return;
-    list->append(paths);
+    setListForTable(table, listForTable(table) + paths);
     reloadTable(table);
 }
 
-void VEApplicationSwitcherMenuItem::prefsRemoveFiles(QObject* sender)
+void VEApplicationSwitcherPrefsPane::prefsRemoveFiles(QObject* sender)
 {
     VECustomTableView* table = nullptr;
     if (sender == mPrefsFileRemoveButton || sender == mPrefsNoAutoHideTable)
         table = mPrefsNoAutoHideTable;
     else if (sender == mPrefsFileOthersRemoveButton || sender == mPrefsNoAutoHideOthersTable)
         table = mPrefsNoAutoHideOthersTable;
-    QStringList* list = listForTable(table);
-    if (!list)
+    if (!isListTable(table))
         return;
     const QList<int> rows = table->selectedRowNumbers();
     if (rows.isEmpty())
         return;
+    QStringList list = listForTable(table);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (*it < list->size())
-            list->removeAt(*it);
+        if (*it < list.size())
+            list.removeAt(*it);
     }
+    setListForTable(table, list);
     reloadTable(table);
-    const int first = std::min<int>(rows.first(), int(list->size()) - 1);
+    const int first = std::min<int>(rows.first(), int(list.size()) - 1);
     if (first >= 0)
         table->selectRow(first);
     tableSelectionDidChange(table);
 }
 
-void VEApplicationSwitcherMenuItem::tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows)
+void VEApplicationSwitcherPrefsPane::tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows)
 {
     if (rows.isEmpty()) {
         VESound::beep();
@@ -353,19 +355,20 @@ void VEApplicationSwitcherMenuItem::tableViewDeleteRows(VECustomTableView* table
     prefsRemoveFiles(table);
 }
 
-bool VEApplicationSwitcherMenuItem::acceptDrop(VECustomTableView* table, const QStringList& paths, int row)
+bool VEApplicationSwitcherPrefsPane::acceptDrop(VECustomTableView* table, const QStringList& paths, int row)
 {
-    QStringList* list = listForTable(table);
-    if (!list || !validateDrop(paths))
+    if (!isListTable(table) || !validateDrop(paths))
         return false;
-    row = std::clamp<int>(row < 0 ? 0 : row, 0, int(list->size()));
+    QStringList list = listForTable(table);
+    row = std::clamp<int>(row < 0 ? 0 : row, 0, int(list.size()));
     for (auto it = paths.rbegin(); it != paths.rend(); ++it)
-        list->insert(row, *it);
+        list.insert(row, *it);
+    setListForTable(table, list);
     reloadTable(table);
     return true;
 }
 
-void VEApplicationSwitcherMenuItem::reloadTable(VECustomTableView* table)
+void VEApplicationSwitcherPrefsPane::reloadTable(VECustomTableView* table)
 {
     if (table == mPrefsNoAutoHideTable && mNoAutoHideModel)
         mNoAutoHideModel->reload();
@@ -374,7 +377,7 @@ void VEApplicationSwitcherMenuItem::reloadTable(VECustomTableView* table)
     tableSelectionDidChange(table);
 }
 
-void VEApplicationSwitcherMenuItem::tableSelectionDidChange(VECustomTableView* table)
+void VEApplicationSwitcherPrefsPane::tableSelectionDidChange(VECustomTableView* table)
 {
     QPushButton* remove = table == mPrefsNoAutoHideTable         ? mPrefsFileRemoveButton
                           : table == mPrefsNoAutoHideOthersTable ? mPrefsFileOthersRemoveButton

@@ -1,7 +1,6 @@
-// The list menu's settings pane ("ListItemPrefs"): built in code on the first
-// request and kept; title, icon well, the entry table and the display options.
-#include "menus/VEListMenuItem.h"
+#include "menus/VEListMenuPrefsPane.h"
 
+#include "menus/VEListMenuItem.h"
 #include "menus/VEMenusSupport.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
@@ -26,7 +25,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-const QString VEListMenuItem::kDraggedRowsType = QStringLiteral("application/x-VelmoraListMenuDraggedRows");
+const QString VEListMenuPrefsPane::kDraggedRowsType = QStringLiteral("application/x-VelmoraListMenuDraggedRows");
 
 namespace {
 // A separator entry's line in the table.
@@ -37,19 +36,23 @@ const QString kSeparatorLine = QStringLiteral("---------------------------");
 // "Files" column; rows move by dragging, files are dropped between rows.
 class VEListMenuFilesModel : public QAbstractTableModel, public VETableViewDeleting {
 public:
-    explicit VEListMenuFilesModel(VEListMenuItem* item, QObject* parent) : QAbstractTableModel(parent), mItem(item) {}
+    VEListMenuFilesModel(VEListMenuPrefsPane* pane, VEListMenuItem* item, QObject* parent)
+        : QAbstractTableModel(parent), mPane(pane), mItem(item)
+    {
+    }
 
     int rowCount(const QModelIndex& parent) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(mItem->mItemList.size());
+        return parent.isValid() ? 0 : static_cast<int>(mItem->itemList().size());
     }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || index.row() >= mItem->mItemList.size())
+        const QStringList entries = mItem->itemList();
+        if (!index.isValid() || index.row() >= entries.size())
             return {};
-        const QString& entry = mItem->mItemList.at(index.row());
+        const QString& entry = entries.at(index.row());
         const bool separator = entry == VEListMenuItem::kSeparatorMarker;
         if (role == Qt::DisplayRole)
             return separator ? kSeparatorLine : VEFileManagerAdditions::displayNameAtPath(entry);
@@ -78,7 +81,7 @@ public:
 
     QStringList mimeTypes() const override
     {
-        return {VEListMenuItem::kDraggedRowsType, QStringLiteral("text/uri-list")};
+        return {VEListMenuPrefsPane::kDraggedRowsType, QStringLiteral("text/uri-list")};
     }
 
     // Starting a drag: the row numbers as a property list.
@@ -92,16 +95,17 @@ public:
                 rows.emplace_back(index.row());
             }
         auto* data = new QMimeData;
-        data->setData(VEListMenuItem::kDraggedRowsType, VEPlistValue(std::move(rows)).toXml());
+        data->setData(VEListMenuPrefsPane::kDraggedRowsType, VEPlistValue(std::move(rows)).toXml());
         return data;
     }
 
     // The rows a drag of this table carries; none for other drags.
     static std::optional<QList<int>> draggedRows(const QMimeData* data)
     {
-        if (!data || !data->hasFormat(VEListMenuItem::kDraggedRowsType))
+        if (!data || !data->hasFormat(VEListMenuPrefsPane::kDraggedRowsType))
             return std::nullopt;
-        const std::optional<VEPlistValue> value = VEPlistValue::fromData(data->data(VEListMenuItem::kDraggedRowsType));
+        const std::optional<VEPlistValue> value =
+            VEPlistValue::fromData(data->data(VEListMenuPrefsPane::kDraggedRowsType));
         QList<int> rows;
         if (value && value->arrayValue())
             for (const VEPlistValue& row : *value->arrayValue())
@@ -128,7 +132,7 @@ public:
         if (draggedRows(data))
             return true;
         // Dragged files are refused while the list is empty.
-        return !VEFileWell::filePathsOfMimeData(data).isEmpty() && !mItem->mItemList.isEmpty();
+        return !VEFileWell::filePathsOfMimeData(data).isEmpty() && !mItem->itemList().isEmpty();
     }
 
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -138,11 +142,11 @@ public:
             return false;
         const int target = dropRow(row, parent, rowCount({}));
         if (const std::optional<QList<int>> rows = draggedRows(data)) {
-            const QList<int> moved = mItem->_moveRowsToRow(*rows, target);
-            mItem->_selectRows(moved);
+            const QList<int> moved = mPane->_moveRowsToRow(*rows, target);
+            mPane->_selectRows(moved);
             return true;
         }
-        mItem->_insertPathsAtRow(VEFileWell::filePathsOfMimeData(data), target);
+        mPane->_insertPathsAtRow(VEFileWell::filePathsOfMimeData(data), target);
         return true;
     }
 
@@ -153,7 +157,7 @@ public:
             QApplication::beep();
             return;
         }
-        mItem->prefsRemoveRows(rows);
+        mPane->prefsRemoveRows(rows);
     }
 
     void reload()
@@ -163,31 +167,31 @@ public:
     }
 
 private:
+    VEListMenuPrefsPane* mPane;
     VEListMenuItem* mItem;
 };
 
-QWidget* VEListMenuItem::preferencesView()
+// ---- Building ----------------------------------------------------------------------
+
+VEListMenuPrefsPane::VEListMenuPrefsPane(VEListMenuItem* item) : mItem(item)
 {
-    if (!mPrefsView)
-        _buildPreferencesView();
-    _refreshPreferencesView();
-    return mPrefsView.data();
+    setObjectName(QStringLiteral("ListItemPrefs"));
+    auto* layout = new QVBoxLayout(this);
+    _buildTitleAndIcon(layout);
+    _buildFilesTable(layout);
+    _buildOptions(layout);
 }
 
-void VEListMenuItem::_buildPreferencesView()
+void VEListMenuPrefsPane::_buildTitleAndIcon(QVBoxLayout* layout)
 {
-    mPrefsView = new QWidget;
-    mPrefsView->setObjectName(QStringLiteral("ListItemPrefs"));
-    auto* layout = new QVBoxLayout(mPrefsView);
-
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("Title:"), mPrefsView), 0, 0, Qt::AlignRight);
-    mPrefsTitleField = new QLineEdit(mPrefsView);
+    top->addWidget(new QLabel(QStringLiteral("Title:"), this), 0, 0, Qt::AlignRight);
+    mPrefsTitleField = new QLineEdit(this);
     mPrefsTitleField->setPlaceholderText(QStringLiteral("None"));
-    connect(mPrefsTitleField, &QLineEdit::editingFinished, this, [this] { setTitle(mPrefsTitleField->text()); });
+    connect(mPrefsTitleField, &QLineEdit::editingFinished, this, [this] { mItem->setTitle(mPrefsTitleField->text()); });
     top->addWidget(mPrefsTitleField, 0, 1, 1, 2);
-    top->addWidget(new QLabel(QStringLiteral("Icon:"), mPrefsView), 1, 0, Qt::AlignRight | Qt::AlignTop);
-    mPrefsIconWell = new VEFileWell(mPrefsView);
+    top->addWidget(new QLabel(QStringLiteral("Icon:"), this), 1, 0, Qt::AlignRight | Qt::AlignTop);
+    mPrefsIconWell = new VEFileWell(this);
     mPrefsIconWell->setFixedSize(48, 48);
     mPrefsIconWell->setAlignment(Qt::AlignCenter);
     mPrefsIconWell->setFrameShape(QFrame::StyledPanel);
@@ -198,14 +202,17 @@ void VEListMenuItem::_buildPreferencesView()
     mPrefsNoIconString->setStyleSheet(QStringLiteral("color: grey;"));
     mPrefsNoIconString->adjustSize();
     mPrefsNoIconString->move((48 - mPrefsNoIconString->width()) / 2, (48 - mPrefsNoIconString->height()) / 2);
-    mPrefsIconRemoveButton = new QPushButton(QStringLiteral("Remove Icon"), mPrefsView);
+    mPrefsIconRemoveButton = new QPushButton(QStringLiteral("Remove Icon"), this);
     connect(mPrefsIconRemoveButton, &QPushButton::clicked, this, [this] { _clearImage(); });
     top->addWidget(mPrefsIconRemoveButton, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
     top->setColumnStretch(2, 1);
     layout->addLayout(top);
+}
 
-    mPrefsFilesTable = new VECustomTableView(mPrefsView);
-    mPrefsFilesModel = new VEListMenuFilesModel(this, mPrefsFilesTable);
+void VEListMenuPrefsPane::_buildFilesTable(QVBoxLayout* layout)
+{
+    mPrefsFilesTable = new VECustomTableView(this);
+    mPrefsFilesModel = new VEListMenuFilesModel(this, mItem, mPrefsFilesTable);
     mPrefsFilesTable->setModel(mPrefsFilesModel);
     mPrefsFilesTable->setItemDelegateForColumn(0, new ImageAndTextCell(mPrefsFilesTable));
     mPrefsFilesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -228,37 +235,43 @@ void VEListMenuItem::_buildPreferencesView()
     layout->addWidget(mPrefsFilesTable, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* addFiles = new QPushButton(QStringLiteral("Add Files..."), mPrefsView);
+    auto* addFiles = new QPushButton(QStringLiteral("Add Files..."), this);
     connect(addFiles, &QPushButton::clicked, this, [this] { prefsAddFiles(); });
-    mPrefsRemoveFilesButton = new QPushButton(QStringLiteral("Remove"), mPrefsView);
+    mPrefsRemoveFilesButton = new QPushButton(QStringLiteral("Remove"), this);
     connect(mPrefsRemoveFilesButton, &QPushButton::clicked, this, [this] { prefsRemoveFiles(); });
-    auto* addSeparator = new QPushButton(QStringLiteral("Add Separator"), mPrefsView);
+    auto* addSeparator = new QPushButton(QStringLiteral("Add Separator"), this);
     connect(addSeparator, &QPushButton::clicked, this, [this] { prefsAddSeparator(); });
     buttons->addWidget(addFiles);
     buttons->addWidget(mPrefsRemoveFilesButton);
     buttons->addWidget(addSeparator);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+}
 
+void VEListMenuPrefsPane::_buildOptions(QVBoxLayout* layout)
+{
     auto* options = new QGridLayout;
-    options->addWidget(new QLabel(QStringLiteral("Icon size:"), mPrefsView), 0, 0);
-    mPrefsIconSizeRadio = new QButtonGroup(mPrefsView);
-    auto* small = new QRadioButton(QStringLiteral("Small"), mPrefsView);
-    auto* large = new QRadioButton(QStringLiteral("Large"), mPrefsView);
+    options->addWidget(new QLabel(QStringLiteral("Icon size:"), this), 0, 0);
+    mPrefsIconSizeRadio = new QButtonGroup(this);
+    auto* small = new QRadioButton(QStringLiteral("Small"), this);
+    auto* large = new QRadioButton(QStringLiteral("Large"), this);
     mPrefsIconSizeRadio->addButton(small, 0);
     mPrefsIconSizeRadio->addButton(large, 1);
-    connect(mPrefsIconSizeRadio, &QButtonGroup::idClicked, this, [this](int row) { setUsesLargeIcons(row == 1); });
+    connect(mPrefsIconSizeRadio, &QButtonGroup::idClicked, this,
+            [this](int row) { mItem->setUsesLargeIcons(row == 1); });
     options->addWidget(small, 0, 1);
     options->addWidget(large, 0, 2);
-    mPrefsFolderContentsCheckBox = new QCheckBox(QStringLiteral("Show folder contents in the menu"), mPrefsView);
+    mPrefsFolderContentsCheckBox = new QCheckBox(QStringLiteral("Show folder contents in the menu"), this);
     connect(mPrefsFolderContentsCheckBox, &QCheckBox::clicked, this, [this](bool on) {
-        mShowFolderContents = on;
-        _dropMenu();
+        mItem->setShowsFolderContents(on);
+        // A click drops the menu even when the setting already had the value.
+        mItem->_dropMenu();
     });
-    mPrefsShowExtensionsCheckBox = new QCheckBox(QStringLiteral("Show file name extensions"), mPrefsView);
-    connect(mPrefsShowExtensionsCheckBox, &QCheckBox::clicked, this, [this](bool on) { setShowsPathExtension(on); });
-    mPrefsRunScriptsCheckBox = new QCheckBox(QStringLiteral("Run scripts instead of opening them"), mPrefsView);
-    connect(mPrefsRunScriptsCheckBox, &QCheckBox::clicked, this, [this](bool on) { setRunsScripts(on); });
+    mPrefsShowExtensionsCheckBox = new QCheckBox(QStringLiteral("Show file name extensions"), this);
+    connect(mPrefsShowExtensionsCheckBox, &QCheckBox::clicked, this,
+            [this](bool on) { mItem->setShowsPathExtension(on); });
+    mPrefsRunScriptsCheckBox = new QCheckBox(QStringLiteral("Run scripts instead of opening them"), this);
+    connect(mPrefsRunScriptsCheckBox, &QCheckBox::clicked, this, [this](bool on) { mItem->setRunsScripts(on); });
     options->addWidget(mPrefsFolderContentsCheckBox, 1, 0, 1, 4);
     options->addWidget(mPrefsShowExtensionsCheckBox, 2, 0, 1, 4);
     options->addWidget(mPrefsRunScriptsCheckBox, 3, 0, 1, 4);
@@ -266,40 +279,35 @@ void VEListMenuItem::_buildPreferencesView()
     layout->addLayout(options);
 }
 
-void VEListMenuItem::_refreshPreferencesView()
+// ---- Filling from the item -----------------------------------------------------------
+
+void VEListMenuPrefsPane::_refreshPreferencesView()
 {
-    if (!mPrefsView)
-        return;
-    mPrefsTitleField->setText(title().value_or(QString()));
-    mPrefsIconWell->setPixmap(image());
+    mPrefsTitleField->setText(mItem->title().value_or(QString()));
+    mPrefsIconWell->setPixmap(mItem->image());
     _updateNoIconLabel();
-    if (QAbstractButton* button = mPrefsIconSizeRadio->button(mUseLargeIcons ? 1 : 0))
+    if (QAbstractButton* button = mPrefsIconSizeRadio->button(mItem->usesLargeIcons() ? 1 : 0))
         button->setChecked(true);
-    mPrefsFolderContentsCheckBox->setChecked(mShowFolderContents);
-    mPrefsShowExtensionsCheckBox->setChecked(mShowPathExtension);
-    mPrefsRunScriptsCheckBox->setChecked(mRunScripts);
+    mPrefsFolderContentsCheckBox->setChecked(mItem->showsFolderContents());
+    mPrefsShowExtensionsCheckBox->setChecked(mItem->showsPathExtension());
+    mPrefsRunScriptsCheckBox->setChecked(mItem->runsScripts());
     mPrefsRemoveFilesButton->setEnabled(false);
     _reloadFilesTable();
 }
 
-void VEListMenuItem::_updateNoIconLabel()
+void VEListMenuPrefsPane::_updateNoIconLabel()
 {
-    if (!mPrefsView)
-        return;
-    mPrefsIconRemoveButton->setEnabled(hasImage());
-    mPrefsNoIconString->setVisible(!hasImage());
+    mPrefsIconRemoveButton->setEnabled(mItem->hasImage());
+    mPrefsNoIconString->setVisible(!mItem->hasImage());
 }
 
-void VEListMenuItem::_reloadFilesTable()
+void VEListMenuPrefsPane::_reloadFilesTable()
 {
-    if (mPrefsFilesModel)
-        mPrefsFilesModel->reload();
+    mPrefsFilesModel->reload();
 }
 
-void VEListMenuItem::_selectRows(const QList<int>& rows)
+void VEListMenuPrefsPane::_selectRows(const QList<int>& rows)
 {
-    if (!mPrefsFilesTable)
-        return;
     QItemSelectionModel* selection = mPrefsFilesTable->selectionModel();
     selection->clearSelection();
     for (int i = 0; i < rows.size(); ++i) {
@@ -310,28 +318,28 @@ void VEListMenuItem::_selectRows(const QList<int>& rows)
     }
 }
 
-void VEListMenuItem::_setImageFromFile(const QString& path)
+// ---- The icon -------------------------------------------------------------------------
+
+void VEListMenuPrefsPane::_setImageFromFile(const QString& path)
 {
     if (path.isEmpty())
         return;
     const QPixmap picture = VEMenusSupport::pictureFromFile(path);
-    setImage(picture);
-    if (mPrefsIconWell) {
-        mPrefsIconWell->setPixmap(picture);
-        _updateNoIconLabel();
-    }
+    mItem->setImage(picture);
+    mPrefsIconWell->setPixmap(picture);
+    _updateNoIconLabel();
 }
 
-void VEListMenuItem::_clearImage()
+void VEListMenuPrefsPane::_clearImage()
 {
-    setImage(QPixmap());
-    if (mPrefsIconWell) {
-        mPrefsIconWell->setPixmap(QPixmap());
-        _updateNoIconLabel();
-    }
+    mItem->setImage(QPixmap());
+    mPrefsIconWell->setPixmap(QPixmap());
+    _updateNoIconLabel();
 }
 
-void VEListMenuItem::prefsAddFiles()
+// ---- The entries ------------------------------------------------------------------------
+
+void VEListMenuPrefsPane::prefsAddFiles()
 {
     VEOpenPanelRequest request;
     request.title = QStringLiteral("Add Files");
@@ -339,71 +347,67 @@ void VEListMenuItem::prefsAddFiles()
     request.allowsMultipleSelection = true;
     request.canChooseFiles = true;
     request.canChooseDirectories = true;
-    const QStringList chosen = VEOpenPanel::run(request, mPrefsView);
+    const QStringList chosen = VEOpenPanel::run(request, this);
     if (chosen.isEmpty())
         return;
-    mItemList << chosen;
-    _reloadFilesTable();
-    _dropMenu();
+    mItem->_setEntries(mItem->itemList() + chosen);
 }
 
-void VEListMenuItem::prefsRemoveFiles()
+void VEListMenuPrefsPane::prefsRemoveFiles()
 {
-    if (mPrefsFilesTable)
-        prefsRemoveRows(mPrefsFilesTable->selectedRowNumbers());
+    prefsRemoveRows(mPrefsFilesTable->selectedRowNumbers());
 }
 
-void VEListMenuItem::prefsRemoveRows(const QList<int>& rows)
+void VEListMenuPrefsPane::prefsRemoveRows(const QList<int>& rows)
 {
+    QStringList entries = mItem->itemList();
     QList<int> sorted = rows;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
-                                [this](int row) { return row < 0 || row >= mItemList.size(); }),
+                                [&entries](int row) { return row < 0 || row >= entries.size(); }),
                  sorted.end());
     if (sorted.isEmpty())
         return;
     for (qsizetype i = sorted.size() - 1; i >= 0; --i)
-        mItemList.removeAt(sorted.at(i));
-    _reloadFilesTable();
+        entries.removeAt(sorted.at(i));
+    mItem->_setEntries(entries);
     _selectRows({sorted.constFirst()});
-    _dropMenu();
 }
 
-void VEListMenuItem::prefsAddSeparator()
+void VEListMenuPrefsPane::prefsAddSeparator()
 {
-    mItemList << kSeparatorMarker;
-    _reloadFilesTable();
-    _dropMenu();
+    mItem->_setEntries(mItem->itemList() + QStringList{VEListMenuItem::kSeparatorMarker});
 }
 
-QList<int> VEListMenuItem::_moveRowsToRow(QList<int> rows, int dropRow)
+QList<int> VEListMenuPrefsPane::_moveRowsToRow(QList<int> rows, int dropRow)
 {
+    QStringList entries = mItem->itemList();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int row) { return row < 0 || row >= mItemList.size(); }),
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&entries](int row) { return row < 0 || row >= entries.size(); }),
                rows.end());
     QStringList moved;
     for (qsizetype i = rows.size() - 1; i >= 0; --i)
-        moved.prepend(mItemList.takeAt(rows.at(i)));
+        moved.prepend(entries.takeAt(rows.at(i)));
     const auto above = std::count_if(rows.begin(), rows.end(), [dropRow](int row) { return row < dropRow; });
     int target = std::max(0, dropRow - static_cast<int>(above));
-    target = std::min(target, static_cast<int>(mItemList.size()));
+    target = std::min(target, static_cast<int>(entries.size()));
     QList<int> now;
     for (qsizetype i = 0; i < moved.size(); ++i) {
-        mItemList.insert(target + i, moved.at(i));
+        entries.insert(target + i, moved.at(i));
         now << static_cast<int>(target + i);
     }
-    _reloadFilesTable();
-    _dropMenu();
+    mItem->_setEntries(entries);
     return now;
 }
 
-void VEListMenuItem::_insertPathsAtRow(const QStringList& paths, int row)
+void VEListMenuPrefsPane::_insertPathsAtRow(const QStringList& paths, int row)
 {
-    int target = std::clamp(row, 0, static_cast<int>(mItemList.size()));
+    QStringList entries = mItem->itemList();
+    int target = std::clamp(row, 0, static_cast<int>(entries.size()));
     for (const QString& path : paths)
-        mItemList.insert(target++, path);
-    _reloadFilesTable();
-    _dropMenu();
+        entries.insert(target++, path);
+    mItem->_setEntries(entries);
 }
