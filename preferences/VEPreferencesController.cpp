@@ -8,8 +8,9 @@
 #include "services/VEBundle.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
-#include "services/VELoginItems.h"
+#include "services/VEOldVelmora.h"
 #include "services/VEPluginBundles.h"
+#include "services/VEPluginInstaller.h"
 #include "services/VEPropertyList.h"
 #include "services/VESound.h"
 #include "services/VEUpdateServer.h"
@@ -57,10 +58,6 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <csignal>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -970,19 +967,15 @@ void VEPreferencesController::addPluginWithPath(const QString& path)
 
 void VEPreferencesController::insertPluginWithPath(const QString& path, qsizetype index)
 {
-    // 1. A plugin bundle at all?
-    if (path.isEmpty() || !QFileInfo::exists(path) || !VEPluginBundles::hasPluginExtension(path)) {
+    // 1.-4. Into the plugin folder, unless it is there already.
+    const VEPluginInstaller::Installation installed = VEPluginInstaller::installPluginWithPath(path);
+    if (installed.outcome == VEPluginInstaller::Outcome::NotAPlugin) {
         VEAlert::runAlert(QString(), QStringLiteral("Could not find a valid Velmora plugin."), {QStringLiteral("OK")});
         return;
     }
-    // 2., 3. The plugin folder and the destination.
-    QDir().mkpath(VEPluginBundles::pluginFolder());
-    QString source = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString destination = VEPluginBundles::pluginFolder() + QLatin1Char('/') + QFileInfo(source).fileName();
-    // 4. Into the folder, unless it is there already.
-    if (QDir::cleanPath(QFileInfo(destination).absoluteFilePath()) != source)
-        if (!VEPluginBundles::installBundle(source, destination))
-            return;
+    if (installed.outcome != VEPluginInstaller::Outcome::Installed)
+        return;
+    const QString& destination = installed.path;
     // 5. A plugin of the strip came from there: a loaded library cannot be
     // loaded again, so the program starts afresh.
     if (mStripHost)
@@ -1346,84 +1339,34 @@ void VEPreferencesController::changeGeneralSettings(QObject* sender)
     }
 }
 
-QString VEPreferencesController::bundlePath() const
-{
-    if (!mBundlePath.isEmpty())
-        return mBundlePath;
-    return QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath();
-}
-
 bool VEPreferencesController::autoLaunches() const
 {
-    return VELoginItems::containsPath(bundlePath());
+    return mLoginItem.autoLaunches();
 }
 
 void VEPreferencesController::setAutoLaunches(bool autoLaunches)
 {
-    VELoginItems::setAutoLaunches(bundlePath(), autoLaunches);
+    mLoginItem.setAutoLaunches(autoLaunches);
 }
 
 void VEPreferencesController::removeOldAutoLaunches()
 {
-    VELoginItems::removeAutoLaunchesNamed(QStringLiteral("Velmora.app"));
+    VEOldVelmora::removeOldAutoLaunches();
 }
 
 bool VEPreferencesController::oldVelmoraExists() const
 {
-    return QFileInfo::exists(VEPluginBundles::earlierInstallationPath())
-           || QFileInfo(VEPluginBundles::earlierInstallationPath()).isSymLink();
+    return VEOldVelmora::oldVelmoraExists();
 }
-
-namespace {
-// The value of DISPLAY in a process's environment; empty when it has none or
-// the environment cannot be read.
-QByteArray displayOfProcess(const QString& folder)
-{
-    QFile environ(folder + QStringLiteral("/environ"));
-    if (!environ.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& entry : environ.readAll().split('\0'))
-        if (entry.startsWith("DISPLAY="))
-            return entry.mid(8);
-    return {};
-}
-} // namespace
 
 void VEPreferencesController::quitOldVelmora()
 {
-    // Every other process of this user named "Velmora" on this desktop (the
-    // same X display: another session of the user keeps its copy) is asked to
-    // quit.
-    const QByteArray display = qgetenv("DISPLAY");
-    const pid_t self = ::getpid();
-    const uid_t user = ::getuid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool ok = false;
-        const pid_t pid = static_cast<pid_t>(entry.toInt(&ok));
-        if (!ok || pid <= 0 || pid == self)
-            continue;
-        const QString folder = QStringLiteral("/proc/") + entry;
-        QFile comm(folder + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue;
-        if (QString::fromUtf8(comm.readAll()).trimmed() != QLatin1String("Velmora"))
-            continue;
-        struct stat info {};
-        if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || info.st_uid != user)
-            continue;
-        if (displayOfProcess(folder) != display)
-            continue;
-        ::kill(pid, SIGTERM);
-    }
+    VEOldVelmora::quitOldVelmora();
 }
 
 void VEPreferencesController::uninstallOldVelmora()
 {
-    if (oldVelmoraExists()) {
-        quitOldVelmora();
-        removeOldAutoLaunches();
-        VEPluginBundles::removeEarlierInstallation();
+    if (VEOldVelmora::uninstallOldVelmora()) {
         VEAlert::runAlert(QStringLiteral("Velmora Uninstall"), QStringLiteral("Velmora has been successfully uninstalled."),
                           {QStringLiteral("OK")}, QMessageBox::Information);
     } else {

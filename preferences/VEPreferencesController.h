@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/VEProgramLoginItem.h"
 #include "widgets/VECustomTableView.h"
 
 #include <QObject>
@@ -118,8 +119,8 @@ public:
     void changeFileViewer();
     // This program's bundle (the Velmora.app folder holding the executable);
     // tests name another.
-    QString bundlePath() const;
-    void setBundlePath(const QString& path) { mBundlePath = path; }
+    QString bundlePath() const { return mLoginItem.bundlePath(); }
+    void setBundlePath(const QString& path) { mLoginItem.setBundlePath(path); }
     bool autoLaunches() const;
     void setAutoLaunches(bool autoLaunches);
     void removeOldAutoLaunches();
@@ -217,7 +218,7 @@ private:
     QComboBox* mFileViewerPopUp = nullptr;
     QPushButton* mUninstallButton = nullptr;
     int mDropRow = -1;
-    QString mBundlePath;
+    VEProgramLoginItem mLoginItem;
     std::function<void(const QString&)> mURLOpener;
     std::function<QString()> mApplicationChooser;
     std::function<QString()> mPluginChooser;

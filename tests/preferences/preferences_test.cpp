@@ -10,6 +10,7 @@
 #include "plugins/VEPluginMenuItem.h"
 #include "preferences/VEPreferencesController.h"
 #include "services/VELoginItems.h"
+#include "services/VEOldVelmora.h"
 #include "services/VEPluginBundles.h"
 #include "services/VEUserDefaults.h"
 #include "shell/VEAppController.h"
@@ -918,7 +919,7 @@ TEST_F(PreferencesTest, UninstallingTheEarlierInstallationRemovesOnlyIt)
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", mData.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (mData.path() + QStringLiteral("/config")).toUtf8());
-    const QString pane = VEPluginBundles::earlierInstallationPath();
+    const QString pane = VEOldVelmora::earlierInstallationPath();
     ASSERT_TRUE(pane.startsWith(mData.path()));
     QDir().mkpath(pane + QStringLiteral("/Contents"));
     const QString outside = mData.path() + QStringLiteral("/Documents");
