@@ -8,6 +8,9 @@
 #include "platform/fake/VEFakeSoundPlayer.h"
 #include "plugins/VEPluginInterface.h"
 #include "plugins/VEPluginMenuItem.h"
+#include "preferences/VEGeneralPane.h"
+#include "preferences/VEMenuItemsDrop.h"
+#include "preferences/VEMenuItemsPane.h"
 #include "preferences/VEPreferencesController.h"
 #include "services/VELoginItems.h"
 #include "services/VEOldVelmora.h"
@@ -109,7 +112,7 @@ protected:
         mPrefs = std::make_unique<VEPreferencesController>(mController.get());
         mController->setPreferencesController(mPrefs.get());
         mPrefs->setURLOpener([this](const QString& url) { mURLs.append(url); });
-        mPrefs->setBundlePath(kBundle);
+        general()->loginItem().setBundlePath(kBundle);
     }
     void TearDown() override
     {
@@ -123,6 +126,11 @@ protected:
         else
             qputenv("DISPLAY", mSavedDisplay);
     }
+
+    // The window's parts.
+    VEMenuItemsPane* items() const { return mPrefs->itemsPane(); }
+    VEMenuItemsDrop* drop() const { return mPrefs->itemsDrop(); }
+    VEGeneralPane* general() const { return mPrefs->generalPane(); }
 
     QStringList classNames() const
     {
@@ -166,13 +174,13 @@ TEST_F(PreferencesTest, WindowOpensOnTheMenuItemsPaneAndSwitchesPanes)
     mPrefs->showPrefs();
     EXPECT_EQ(mPrefs->currentPane(), mPrefs->menuItemsView());
     // Rows are the live list.
-    EXPECT_EQ(mPrefs->itemsTable()->model()->rowCount(), mController->menuItems().size());
+    EXPECT_EQ(items()->itemsTable()->model()->rowCount(), mController->menuItems().size());
 }
 
 TEST_F(PreferencesTest, RowsShowNamesIconsAndStatusAndTheStatusMenuSwitchesItems)
 {
     mPrefs->showPrefs();
-    QAbstractItemModel* model = mPrefs->itemsTable()->model();
+    QAbstractItemModel* model = items()->itemsTable()->model();
     const int prefsRow = rowOfClass(QStringLiteral("VEPreferencesMenuItem"));
     ASSERT_GE(prefsRow, 0);
     EXPECT_EQ(model->data(model->index(prefsRow, 0)).toString(), QStringLiteral("Preferences Button"));
@@ -184,16 +192,16 @@ TEST_F(PreferencesTest, RowsShowNamesIconsAndStatusAndTheStatusMenuSwitchesItems
     EXPECT_FALSE(model->data(model->index(standIn, 0), Qt::DecorationRole).value<QPixmap>().isNull());
 
     // The status menu: "On" tag 1, "Off" tag 0.
-    QMenu* menu = mPrefs->statusMenu();
+    QMenu* menu = items()->statusMenu();
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("On"));
     EXPECT_EQ(menu->actions()[0]->data().toInt(), 1);
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Off"));
-    mPrefs->selectRow(standIn);
+    items()->selectRow(standIn);
     menu->actions()[1]->trigger();
     EXPECT_FALSE(mController->menuItems()[standIn]->isEnabled());
     EXPECT_EQ(model->data(model->index(standIn, 1)).toString(), QStringLiteral("Off"));
-    EXPECT_EQ(mPrefs->selectedRow(), standIn);
+    EXPECT_EQ(items()->selectedRow(), standIn);
     EXPECT_TRUE(mController->isClippingPassPending());
     menu->actions()[0]->trigger();
     EXPECT_TRUE(mController->menuItems()[standIn]->isEnabled());
@@ -203,18 +211,18 @@ TEST_F(PreferencesTest, SelectionShowsTheItemsPaneOrTheNoSettingsText)
 {
     mPrefs->showPrefs();
     const int prefsRow = rowOfClass(QStringLiteral("VEPreferencesMenuItem"));
-    mPrefs->selectRow(prefsRow);
+    items()->selectRow(prefsRow);
     QWidget* pane = mController->menuItems()[prefsRow]->preferencesView();
-    EXPECT_EQ(mPrefs->currentPrefsView(), pane);
-    EXPECT_TRUE(mPrefs->settingsBox()->isAncestorOf(pane));
+    EXPECT_EQ(items()->currentPrefsView(), pane);
+    EXPECT_TRUE(items()->settingsBox()->isAncestorOf(pane));
     const int standIn = rowOfClass(QStringLiteral("VEVolumeMenuItem"));
-    mPrefs->selectRow(standIn);
-    EXPECT_EQ(mPrefs->currentPrefsView(), mPrefs->noSettingsText());
+    items()->selectRow(standIn);
+    EXPECT_EQ(items()->currentPrefsView(), items()->noSettingsText());
     EXPECT_EQ(pane->parentWidget(), nullptr);
     // The clock brings its own pane.
     const int clock = rowOfClass(QStringLiteral("VEClockMenuItem"));
-    mPrefs->selectRow(clock);
-    EXPECT_EQ(mPrefs->currentPrefsView(), mController->menuItems()[clock]->preferencesView());
+    items()->selectRow(clock);
+    EXPECT_EQ(items()->currentPrefsView(), mController->menuItems()[clock]->preferencesView());
 }
 
 // An item whose settings pane needs more room than the window's design size.
@@ -255,11 +263,11 @@ TEST_F(PreferencesTest, APaneLargerThanTheBoxGrowsTheWindowWithinTheScreen)
         SCOPED_TRACE(c.what);
         auto* item = new VEWidePaneItem(c.needs);
         mController->addMenuItem(item);
-        mPrefs->reloadData();
-        mPrefs->selectRow(rowOfClass(QStringLiteral("VEWidePaneItem")));
+        items()->reloadData();
+        items()->selectRow(rowOfClass(QStringLiteral("VEWidePaneItem")));
         QCoreApplication::processEvents();
         QWidget* pane = item->preferencesView();
-        ASSERT_EQ(mPrefs->currentPrefsView(), pane);
+        ASSERT_EQ(items()->currentPrefsView(), pane);
         // The window grew, but stays on the screen's free area.
         EXPECT_GT(window->width(), design.width());
         EXPECT_GT(window->height(), design.height());
@@ -269,7 +277,7 @@ TEST_F(PreferencesTest, APaneLargerThanTheBoxGrowsTheWindowWithinTheScreen)
         // The pane keeps its size; what does not fit scrolls.
         EXPECT_GE(pane->width(), c.needs.width());
         EXPECT_GE(pane->height(), c.needs.height());
-        mPrefs->selectRow(0);
+        items()->selectRow(0);
         mController->removeMenuItem(item); // and deleted with it
     }
 }
@@ -278,14 +286,14 @@ TEST_F(PreferencesTest, ReopeningOnAWidePaneGivesTheWindowTheWidthThePaneNeeds)
 {
     mPrefs->showPrefs();
     QMainWindow* window = mPrefs->window();
-    auto* scroll = mPrefs->settingsBox()->findChild<QScrollArea*>();
+    auto* scroll = items()->settingsBox()->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     const int design = window->width();
     // A pane a little wider than the box offers at the design size.
     auto* item = new VEWidePaneItem(QSize(scroll->maximumViewportSize().width() + 48, 100));
     mController->addMenuItem(item);
-    mPrefs->reloadData();
-    mPrefs->selectRow(rowOfClass(QStringLiteral("VEWidePaneItem")));
+    items()->reloadData();
+    items()->selectRow(rowOfClass(QStringLiteral("VEWidePaneItem")));
     QCoreApplication::processEvents();
     const int grown = window->width();
     ASSERT_GT(grown, design);
@@ -298,45 +306,45 @@ TEST_F(PreferencesTest, ReopeningOnAWidePaneGivesTheWindowTheWidthThePaneNeeds)
         QCoreApplication::processEvents();
         mPrefs->showPrefs();
         QCoreApplication::processEvents();
-        ASSERT_EQ(mPrefs->currentPrefsView(), item->preferencesView());
+        ASSERT_EQ(items()->currentPrefsView(), item->preferencesView());
         EXPECT_GE(window->width(), grown);
         EXPECT_GE(scroll->viewport()->width(), item->preferencesView()->minimumWidth());
     }
-    mPrefs->selectRow(0);
+    items()->selectRow(0);
     mController->removeMenuItem(item);
 }
 
 // A new list menu, selected, and its pane's title field.
-static QLineEdit* addListMenu(VEPreferencesController* prefs)
+static QLineEdit* addListMenu(VEMenuItemsPane* itemsPane)
 {
-    prefs->addMenuItem();
-    prefs->addItemTypeMatrix()->button(0)->setChecked(true);
-    prefs->addPanelOK();
-    QWidget* pane = prefs->currentPrefsView();
+    itemsPane->addMenuItem();
+    itemsPane->addItemTypeMatrix()->button(0)->setChecked(true);
+    itemsPane->addPanelOK();
+    QWidget* pane = itemsPane->currentPrefsView();
     return pane ? pane->findChild<QLineEdit*>() : nullptr;
 }
 
 TEST_F(PreferencesTest, SettingsHeadingShowsAnAmpersandInTheTitle)
 {
     mPrefs->showPrefs();
-    ASSERT_NE(addListMenu(mPrefs.get()), nullptr);
-    const int row = mPrefs->selectedRow();
+    ASSERT_NE(addListMenu(items()), nullptr);
+    const int row = items()->selectedRow();
     VEMenuItem* item = mController->menuItems()[row];
     item->setTitle(QStringLiteral("Projekte & \u00fc"));
-    mPrefs->selectRow(0);
-    mPrefs->selectRow(row);
+    items()->selectRow(0);
+    items()->selectRow(row);
     ASSERT_EQ(item->preferencesName(), QStringLiteral("Projekte & \u00fc"));
     // The group box reads "&" as a mnemonic marker: doubled, it shows as typed.
-    EXPECT_EQ(mPrefs->settingsBox()->title(), QStringLiteral("Projekte && \u00fc"));
+    EXPECT_EQ(items()->settingsBox()->title(), QStringLiteral("Projekte && \u00fc"));
 }
 
 TEST_F(PreferencesTest, TitleEditedInThePaneShowsInTheTableAndTheHeadingAtOnce)
 {
     mPrefs->showPrefs();
-    QLineEdit* field = addListMenu(mPrefs.get());
+    QLineEdit* field = addListMenu(items());
     ASSERT_NE(field, nullptr);
-    const int row = mPrefs->selectedRow();
-    QAbstractItemModel* model = mPrefs->itemsTable()->model();
+    const int row = items()->selectedRow();
+    QAbstractItemModel* model = items()->itemsTable()->model();
     // The table repaints a row when the model says that it changed.
     int rowUpdates = 0;
     QObject guard;
@@ -353,8 +361,8 @@ TEST_F(PreferencesTest, TitleEditedInThePaneShowsInTheTableAndTheHeadingAtOnce)
         EXPECT_EQ(mController->menuItems()[row]->preferencesName(), title);
         EXPECT_GT(rowUpdates, 0);
         EXPECT_EQ(model->data(model->index(row, 0)).toString(), title);
-        EXPECT_EQ(mPrefs->settingsBox()->title(), QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        EXPECT_EQ(mPrefs->selectedRow(), row);
+        EXPECT_EQ(items()->settingsBox()->title(), QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        EXPECT_EQ(items()->selectedRow(), row);
     }
 }
 
@@ -366,30 +374,30 @@ TEST_F(PreferencesTest, RemovalRules)
     const int beeps = fakePlatform().sounds->mBeeps;
     for (const QString& name : {QStringLiteral("VEClockMenuItem"), QStringLiteral("VEPreferencesMenuItem"),
                                 QStringLiteral("VEApplicationSwitcherMenuItem")}) {
-        mPrefs->selectRow(rowOfClass(name));
-        EXPECT_FALSE(mPrefs->removeItemButton()->isEnabled()) << name.toStdString();
-        mPrefs->tableViewDeleteRows(mPrefs->itemsTable(), {mPrefs->selectedRow()});
-        EXPECT_FALSE(mPrefs->removalSheet());
+        items()->selectRow(rowOfClass(name));
+        EXPECT_FALSE(items()->removeItemButton()->isEnabled()) << name.toStdString();
+        items()->tableViewDeleteRows(items()->itemsTable(), {items()->selectedRow()});
+        EXPECT_FALSE(items()->removalSheet());
     }
     EXPECT_EQ(fakePlatform().sounds->mBeeps, beeps + 3);
     // A separator: the sheet asks, "Cancel" keeps it, "Remove" removes it.
     const qsizetype before = mController->menuItems().size();
     const int separator = rowOfClass(QStringLiteral("VESeparatorMenuItem"));
-    mPrefs->selectRow(separator);
-    EXPECT_TRUE(mPrefs->removeItemButton()->isEnabled());
-    mPrefs->tableViewDeleteRows(mPrefs->itemsTable(), {separator});
-    ASSERT_TRUE(mPrefs->removalSheet());
-    EXPECT_EQ(mPrefs->removalSheet()->text(), QStringLiteral("Remove menu Item"));
-    EXPECT_TRUE(mPrefs->removalSheet()->informativeText().contains(QStringLiteral("permanently remove the item")));
-    mPrefs->removalSheet()->buttons()[1]->click();
+    items()->selectRow(separator);
+    EXPECT_TRUE(items()->removeItemButton()->isEnabled());
+    items()->tableViewDeleteRows(items()->itemsTable(), {separator});
+    ASSERT_TRUE(items()->removalSheet());
+    EXPECT_EQ(items()->removalSheet()->text(), QStringLiteral("Remove menu Item"));
+    EXPECT_TRUE(items()->removalSheet()->informativeText().contains(QStringLiteral("permanently remove the item")));
+    items()->removalSheet()->buttons()[1]->click();
     EXPECT_EQ(mController->menuItems().size(), before);
-    VEXSession::waitUntil([this] { return !mPrefs->removalSheet(); }, 2);
-    mPrefs->removeMenuItem();
-    ASSERT_TRUE(mPrefs->removalSheet());
-    mPrefs->removalSheet()->buttons()[0]->click();
+    VEXSession::waitUntil([this] { return !items()->removalSheet(); }, 2);
+    items()->removeMenuItem();
+    ASSERT_TRUE(items()->removalSheet());
+    items()->removalSheet()->buttons()[0]->click();
     EXPECT_EQ(mController->menuItems().size(), before - 1);
-    EXPECT_EQ(mPrefs->itemsTable()->model()->rowCount(), before - 1);
-    EXPECT_GE(mPrefs->selectedRow(), 0);
+    EXPECT_EQ(items()->itemsTable()->model()->rowCount(), before - 1);
+    EXPECT_GE(items()->selectedRow(), 0);
 }
 
 TEST_F(PreferencesTest, AddPanelAppendsAndSelectsTheNewItem)
@@ -401,23 +409,23 @@ TEST_F(PreferencesTest, AddPanelAppendsAndSelectsTheNewItem)
         const char* className;
     };
     for (const Row& r : {Row{2, "VESeparatorMenuItem"}, Row{0, "VEListMenuItem"}, Row{1, "VEActionMenuItem"}}) {
-        mPrefs->addMenuItem();
-        EXPECT_TRUE(mPrefs->addPanel()->isVisible());
-        mPrefs->addItemTypeMatrix()->button(r.row)->setChecked(true);
-        mPrefs->addPanelOK();
-        EXPECT_FALSE(mPrefs->addPanel()->isVisible());
+        items()->addMenuItem();
+        EXPECT_TRUE(items()->addPanel()->isVisible());
+        items()->addItemTypeMatrix()->button(r.row)->setChecked(true);
+        items()->addPanelOK();
+        EXPECT_FALSE(items()->addPanel()->isVisible());
         EXPECT_EQ(mController->menuItems().back()->className(), QString::fromLatin1(r.className));
-        EXPECT_EQ(mPrefs->selectedRow(), mController->menuItems().size() - 1);
+        EXPECT_EQ(items()->selectedRow(), mController->menuItems().size() - 1);
     }
     EXPECT_EQ(mController->menuItems().size(), before + 3);
-    mPrefs->addMenuItem();
-    mPrefs->addPanelCancel();
+    items()->addMenuItem();
+    items()->addPanelCancel();
     EXPECT_EQ(mController->menuItems().size(), before + 3);
     // Row 3: the plugin chooser; a cancelled choice adds nothing.
-    mPrefs->setPluginChooser([] { return QString(); });
-    mPrefs->addMenuItem();
-    mPrefs->addItemTypeMatrix()->button(3)->setChecked(true);
-    mPrefs->addPanelOK();
+    items()->setPluginChooser([] { return QString(); });
+    items()->addMenuItem();
+    items()->addItemTypeMatrix()->button(3)->setChecked(true);
+    items()->addPanelOK();
     EXPECT_EQ(mController->menuItems().size(), before + 3);
     EXPECT_TRUE(mAlerts.isEmpty());
 }
@@ -428,31 +436,31 @@ TEST_F(PreferencesTest, RowMovesLandAboveTheProposedRow)
         qsizetype source, proposed, destination;
     };
     for (const Case& c : {Case{2, 5, 4}, Case{2, 1, 1}, Case{2, 2, 2}, Case{2, 3, 2}, Case{0, 9, 8}})
-        EXPECT_EQ(VEPreferencesController::destinationOfMove(c.source, c.proposed), c.destination)
+        EXPECT_EQ(VEMenuItemsDrop::destinationOfMove(c.source, c.proposed), c.destination)
             << c.source << " -> " << c.proposed;
 
     mPrefs->showPrefs();
-    const QList<VEMenuItem*> items = mController->menuItems();
-    ASSERT_GE(items.size(), 6);
-    std::unique_ptr<QMimeData> drag(VEPreferencesController::writeRows({2}));
+    const QList<VEMenuItem*> original = mController->menuItems();
+    ASSERT_GE(original.size(), 6);
+    std::unique_ptr<QMimeData> drag(VEMenuItemsDrop::writeRows({2}));
     ASSERT_TRUE(drag);
-    EXPECT_EQ(VEPreferencesController::validateDrop(drag.get()), VEPreferencesController::DropValidation::Move);
-    ASSERT_TRUE(mPrefs->acceptDrop(drag.get(), 5));
-    EXPECT_EQ(mController->menuItems()[4], items[2]);
-    EXPECT_EQ(mController->menuView()->menuItems()[4], items[2]);
-    EXPECT_EQ(mPrefs->selectedRow(), 4);
+    EXPECT_EQ(VEMenuItemsDrop::validateDrop(drag.get()), VEMenuItemsDrop::DropValidation::Move);
+    ASSERT_TRUE(drop()->acceptDrop(drag.get(), 5));
+    EXPECT_EQ(mController->menuItems()[4], original[2]);
+    EXPECT_EQ(mController->menuView()->menuItems()[4], original[2]);
+    EXPECT_EQ(items()->selectedRow(), 4);
     // Dropped just below itself: no change.
-    std::unique_ptr<QMimeData> again(VEPreferencesController::writeRows({4}));
-    ASSERT_TRUE(mPrefs->acceptDrop(again.get(), 5));
-    EXPECT_EQ(mController->menuItems()[4], items[2]);
+    std::unique_ptr<QMimeData> again(VEMenuItemsDrop::writeRows({4}));
+    ASSERT_TRUE(drop()->acceptDrop(again.get(), 5));
+    EXPECT_EQ(mController->menuItems()[4], original[2]);
     // Only one row at a time can be dragged.
-    EXPECT_EQ(VEPreferencesController::writeRows({1, 2}), nullptr);
-    EXPECT_EQ(VEPreferencesController::writeRows({}), nullptr);
+    EXPECT_EQ(VEMenuItemsDrop::writeRows({1, 2}), nullptr);
+    EXPECT_EQ(VEMenuItemsDrop::writeRows({}), nullptr);
 }
 
 TEST_F(PreferencesTest, FileDropDecisions)
 {
-    using Kind = VEPreferencesController::FileDropKind;
+    using Kind = VEMenuItemsDrop::FileDropKind;
     struct Case {
         QStringList paths;
         Kind kind;
@@ -467,25 +475,25 @@ TEST_F(PreferencesTest, FileDropDecisions)
         {{}, Kind::Refuse},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VEPreferencesController::fileDropKind(c.paths), c.kind) << c.paths.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(VEMenuItemsDrop::fileDropKind(c.paths), c.kind) << c.paths.join(QLatin1Char(',')).toStdString();
 
     QMimeData text;
     text.setText(QStringLiteral("hello"));
-    EXPECT_EQ(VEPreferencesController::validateDrop(&text), VEPreferencesController::DropValidation::Refuse);
+    EXPECT_EQ(VEMenuItemsDrop::validateDrop(&text), VEMenuItemsDrop::DropValidation::Refuse);
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QStringLiteral("/a/doc.txt"))});
-    EXPECT_EQ(VEPreferencesController::validateDrop(&files), VEPreferencesController::DropValidation::Copy);
+    EXPECT_EQ(VEMenuItemsDrop::validateDrop(&files), VEMenuItemsDrop::DropValidation::Copy);
     QMimeData mixed;
     mixed.setUrls({QUrl::fromLocalFile(QStringLiteral("/a/P.vlplug")), QUrl::fromLocalFile(QStringLiteral("/a/d.txt"))});
-    EXPECT_EQ(VEPreferencesController::validateDrop(&mixed), VEPreferencesController::DropValidation::Refuse);
-    EXPECT_FALSE(mPrefs->acceptDrop(&mixed, 0));
+    EXPECT_EQ(VEMenuItemsDrop::validateDrop(&mixed), VEMenuItemsDrop::DropValidation::Refuse);
+    EXPECT_FALSE(drop()->acceptDrop(&mixed, 0));
 
     // A plugin dropped alone asks first; "Cancel" refuses the drop.
     mPrefs->showPrefs();
     QMimeData plugin;
     plugin.setUrls({QUrl::fromLocalFile(QStringLiteral("/nowhere/Load.vlplug"))});
     mAnswer = VEAlert::kAlternate;
-    EXPECT_FALSE(mPrefs->acceptDrop(&plugin, 1));
+    EXPECT_FALSE(drop()->acceptDrop(&plugin, 1));
     ASSERT_EQ(mAlerts.size(), 1);
     EXPECT_EQ(mAlerts.front(), QStringLiteral("Add Velmora Plugin | Would you like to add the plugin 'Load' to your "
                                               "menu items?"));
@@ -536,8 +544,8 @@ TEST_F(PreferencesTest, DroppedFilesMakeListMenusAndShortcuts)
         mAlerts.clear();
         mAnswer = c.answer;
         const qsizetype before = mController->menuItems().size();
-        mPrefs->setDropRow(1);
-        const bool added = mPrefs->acceptFileDrop(c.paths);
+        drop()->setDropRow(1);
+        const bool added = drop()->acceptFileDrop(c.paths);
         EXPECT_EQ(mAlerts.size(), c.paths.size() > 1 ? 1 : 0);
         if (c.paths.size() > 1) {
             EXPECT_EQ(mAlerts.front(), QStringLiteral("Add menu item | Would you like to create a multi-item shortcut "
@@ -552,7 +560,7 @@ TEST_F(PreferencesTest, DroppedFilesMakeListMenusAndShortcuts)
         ASSERT_EQ(mController->menuItems().size(), before + 1);
         VEMenuItem* item = mController->menuItems()[1];
         ASSERT_EQ(item->className(), QString::fromLatin1(c.className));
-        EXPECT_EQ(mPrefs->selectedRow(), 1);
+        EXPECT_EQ(items()->selectedRow(), 1);
         if (auto* list = qobject_cast<VEListMenuItem*>(item)) {
             EXPECT_EQ(list->title().value_or(QString()), c.title);
             EXPECT_EQ(list->itemList(), c.paths);
@@ -571,8 +579,8 @@ TEST_F(PreferencesTest, DroppedFilesMakeListMenusAndShortcuts)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(doc2)});
     const qsizetype before = mController->menuItems().size();
-    EXPECT_TRUE(mPrefs->acceptDrop(&data, 3));
-    EXPECT_EQ(mPrefs->dropRow(), 3);
+    EXPECT_TRUE(drop()->acceptDrop(&data, 3));
+    EXPECT_EQ(drop()->dropRow(), 3);
     EXPECT_EQ(mController->menuItems().size(), before);
     EXPECT_TRUE(VEXSession::waitUntil([&] { return mController->menuItems().size() == before + 1; }, 2));
     EXPECT_EQ(mController->menuItems()[3]->className(), QStringLiteral("VEActionMenuItem"));
@@ -582,8 +590,8 @@ TEST_F(PreferencesTest, PluginInstallation)
 {
     mPrefs->showPrefs();
     // Not a plugin bundle.
-    mPrefs->addPluginWithPath(mData.path() + QStringLiteral("/missing.vlplug"));
-    mPrefs->addPluginWithPath(kPlugIns);
+    items()->addPluginWithPath(mData.path() + QStringLiteral("/missing.vlplug"));
+    items()->addPluginWithPath(kPlugIns);
     ASSERT_EQ(mAlerts.size(), 2);
     EXPECT_EQ(mAlerts.front(), QStringLiteral(" | Could not find a valid Velmora plugin."));
     mAlerts.clear();
@@ -591,14 +599,14 @@ TEST_F(PreferencesTest, PluginInstallation)
     // From elsewhere: moved into the plugin folder and inserted at the row.
     const QString source = pluginCopy(QStringLiteral("SystemLoad"), mData.path() + QStringLiteral("/Downloads"));
     const QString installed = VEPluginBundles::pluginFolder() + QStringLiteral("/SystemLoad.vlplug");
-    mPrefs->insertPluginWithPath(source, 2);
+    items()->insertPluginWithPath(source, 2);
     EXPECT_FALSE(QFileInfo::exists(source));
     EXPECT_TRUE(QFileInfo::exists(installed + QStringLiteral("/SystemLoad.so")));
     ASSERT_EQ(mController->menuItems()[2]->className(), QStringLiteral("VEPluginMenuItem"));
     auto* item = qobject_cast<VEPluginMenuItem*>(mController->menuItems()[2]);
     EXPECT_EQ(item->pluginPath(), installed);
     EXPECT_EQ(item->preferencesName(), QStringLiteral("System Load"));
-    EXPECT_EQ(mPrefs->selectedRow(), 2);
+    EXPECT_EQ(items()->selectedRow(), 2);
     EXPECT_EQ(mRelaunches, 0);
 
     // The same bundle name again while its item is in the strip: the new copy
@@ -608,7 +616,7 @@ TEST_F(PreferencesTest, PluginInstallation)
     QFile marker(newer + QStringLiteral("/Newer.txt"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
-    mPrefs->addPluginWithPath(newer);
+    items()->addPluginWithPath(newer);
     EXPECT_EQ(mRelaunches, 1);
     ASSERT_EQ(mAlerts.size(), 1);
     EXPECT_EQ(mAlerts.front(), QStringLiteral("System Load Updated | Velmora will now relaunch."));
@@ -617,15 +625,15 @@ TEST_F(PreferencesTest, PluginInstallation)
 
     // A plugin that already lies in the plugin folder is neither moved nor deleted.
     const QString meter = pluginCopy(QStringLiteral("LoadMeter"), VEPluginBundles::pluginFolder());
-    mPrefs->addPluginWithPath(meter);
+    items()->addPluginWithPath(meter);
     EXPECT_TRUE(QFileInfo::exists(meter + QStringLiteral("/LoadMeter.so")));
     EXPECT_EQ(mController->menuItems().back()->className(), QStringLiteral("VEPluginMenuItem"));
 
     // Removing a plugin item deletes its bundle from the plugin folder.
-    mPrefs->selectRow(static_cast<int>(mController->menuItems().size() - 1));
-    mPrefs->removeMenuItem();
-    ASSERT_TRUE(mPrefs->removalSheet());
-    mPrefs->removalSheet()->buttons()[0]->click();
+    items()->selectRow(static_cast<int>(mController->menuItems().size() - 1));
+    items()->removeMenuItem();
+    ASSERT_TRUE(items()->removalSheet());
+    items()->removalSheet()->buttons()[0]->click();
     EXPECT_FALSE(QFileInfo::exists(meter));
 }
 
@@ -742,24 +750,24 @@ TEST_F(PreferencesTest, GeneralPaneSwitchesTheDisplayModeAndAutoCollapse)
     mPrefs->showPrefs();
     ASSERT_TRUE(mController->showsAsControlStrip());
     mController->menuView()->setAutoCollapses(true);
-    mPrefs->refreshGeneralPane();
-    EXPECT_TRUE(mPrefs->autoCollapseCheckBox()->isChecked());
-    EXPECT_TRUE(mPrefs->autoCollapseCheckBox()->isEnabled());
+    general()->refreshGeneralPane();
+    EXPECT_TRUE(general()->autoCollapseCheckBox()->isChecked());
+    EXPECT_TRUE(general()->autoCollapseCheckBox()->isEnabled());
 
-    mPrefs->displayOptionsMatrix()->button(0)->click();
+    general()->displayOptionsMatrix()->button(0)->click();
     EXPECT_FALSE(mController->showsAsControlStrip());
     EXPECT_TRUE(mController->statusItem());
-    EXPECT_FALSE(mPrefs->autoCollapseCheckBox()->isChecked());
-    EXPECT_FALSE(mPrefs->autoCollapseCheckBox()->isEnabled());
+    EXPECT_FALSE(general()->autoCollapseCheckBox()->isChecked());
+    EXPECT_FALSE(general()->autoCollapseCheckBox()->isEnabled());
     EXPECT_TRUE(mController->isClippingPassPending());
 
-    mPrefs->displayOptionsMatrix()->button(1)->click();
+    general()->displayOptionsMatrix()->button(1)->click();
     EXPECT_TRUE(mController->showsAsControlStrip());
-    EXPECT_TRUE(mPrefs->autoCollapseCheckBox()->isEnabled());
-    EXPECT_EQ(mPrefs->autoCollapseCheckBox()->isChecked(), mController->menuView()->autoCollapses());
+    EXPECT_TRUE(general()->autoCollapseCheckBox()->isEnabled());
+    EXPECT_EQ(general()->autoCollapseCheckBox()->isChecked(), mController->menuView()->autoCollapses());
 
-    mPrefs->autoCollapseCheckBox()->click();
-    EXPECT_EQ(mController->menuView()->autoCollapses(), mPrefs->autoCollapseCheckBox()->isChecked());
+    general()->autoCollapseCheckBox()->click();
+    EXPECT_EQ(mController->menuView()->autoCollapses(), general()->autoCollapseCheckBox()->isChecked());
     if (!mController->menuView()->autoCollapses()) {
         EXPECT_FALSE(mController->menuView()->isCollapsed());
     }
@@ -768,17 +776,17 @@ TEST_F(PreferencesTest, GeneralPaneSwitchesTheDisplayModeAndAutoCollapse)
 TEST_F(PreferencesTest, FileViewerPopUp)
 {
     mPrefs->showPrefs();
-    QComboBox* popUp = mPrefs->fileViewerPopUp();
+    QComboBox* popUp = general()->fileViewerPopUp();
     ASSERT_EQ(popUp->count(), 2);
     EXPECT_EQ(popUp->itemText(0), QStringLiteral("Finder"));
     EXPECT_EQ(popUp->itemText(1), QStringLiteral("Select Application..."));
     EXPECT_EQ(popUp->currentIndex(), 0);
 
     QString chosen = QStringLiteral("/usr/share/applications/org.example.Files.desktop");
-    mPrefs->setApplicationChooser([&chosen] { return chosen; });
+    general()->setApplicationChooser([&chosen] { return chosen; });
     auto choose = [&](int index) {
         popUp->setCurrentIndex(index);
-        mPrefs->changeFileViewer();
+        general()->changeFileViewer();
     };
     // Inserted under "Finder", then replaced rather than added again.
     choose(1);
@@ -807,7 +815,7 @@ TEST_F(PreferencesTest, FileViewerPopUp)
     VEPreferencesController other(mController.get());
     mController->setFileViewer(QStringLiteral("/opt/Viewer.app"));
     other.showPrefs();
-    EXPECT_EQ(other.fileViewerPopUp()->currentText(), QStringLiteral("Viewer"));
+    EXPECT_EQ(other.generalPane()->fileViewerPopUp()->currentText(), QStringLiteral("Viewer"));
 }
 
 TEST_F(PreferencesTest, WebPagesAndClosing)
@@ -859,28 +867,28 @@ TEST_F(PreferencesTest, LoginCheckBoxWritesTheAutostartEntryAndKeepsOthers)
     other.close();
 
     mPrefs->showPrefs();
-    EXPECT_FALSE(mPrefs->autoLaunchCheckBox()->isChecked());
-    mPrefs->autoLaunchCheckBox()->click();
-    EXPECT_TRUE(mPrefs->autoLaunches());
+    EXPECT_FALSE(general()->autoLaunchCheckBox()->isChecked());
+    general()->autoLaunchCheckBox()->click();
+    EXPECT_TRUE(general()->loginItem().autoLaunches());
     EXPECT_EQ(VELoginItems::autoLaunchedApplications().size(), 2);
-    mPrefs->autoLaunchCheckBox()->click();
-    EXPECT_FALSE(mPrefs->autoLaunches());
-    const auto items = VELoginItems::autoLaunchedApplications();
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items.front().path, QStringLiteral("/usr/bin/other"));
+    general()->autoLaunchCheckBox()->click();
+    EXPECT_FALSE(general()->loginItem().autoLaunches());
+    const auto loginItems = VELoginItems::autoLaunchedApplications();
+    ASSERT_EQ(loginItems.size(), 1);
+    EXPECT_EQ(loginItems.front().path, QStringLiteral("/usr/bin/other"));
     QFile check(folder + QStringLiteral("/other.desktop"));
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), otherText);
     // The window shows a change made elsewhere when it opens again.
     mPrefs->setAutoLaunches(true);
     mPrefs->showPrefs();
-    EXPECT_TRUE(mPrefs->autoLaunchCheckBox()->isChecked());
+    EXPECT_TRUE(general()->autoLaunchCheckBox()->isChecked());
     // Without an earlier installation, uninstalling only says so.
     mAlerts.clear();
-    mPrefs->uninstallOldVelmora();
+    general()->uninstallOldVelmora();
     EXPECT_EQ(mAlerts, QStringList{QStringLiteral("Velmora Not Found | No previous installations of Velmora could be "
                                                   "found.")});
-    EXPECT_TRUE(mPrefs->autoLaunches());
+    EXPECT_TRUE(general()->loginItem().autoLaunches());
     qunsetenv("XDG_CONFIG_HOME");
 }
 
@@ -893,7 +901,7 @@ TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsThe
     VEUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("FirstRun"));
     mPrefs = std::make_unique<VEPreferencesController>(mController.get());
     mController->setPreferencesController(mPrefs.get());
-    mPrefs->setBundlePath(kBundle);
+    general()->loginItem().setBundlePath(kBundle);
     bool welcomeShown = false;
     bool prefsHiddenMeanwhile = false;
     // The panel is modal: the steps wait for it.
@@ -910,7 +918,7 @@ TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsThe
     ASSERT_TRUE(mPrefs->window());
     EXPECT_TRUE(mPrefs->window()->isVisible());
     EXPECT_EQ(VEUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("FirstRun")), 3);
-    EXPECT_TRUE(mPrefs->autoLaunches());
+    EXPECT_TRUE(general()->loginItem().autoLaunches());
     qunsetenv("XDG_CONFIG_HOME");
 }
 
@@ -932,13 +940,13 @@ TEST_F(PreferencesTest, UninstallingTheEarlierInstallationRemovesOnlyIt)
     VELoginItems::setAutoLaunches(QStringLiteral("/old/place/Velmora.app"), true);
     ASSERT_EQ(VELoginItems::autoLaunchedApplications().size(), 1);
 
-    EXPECT_TRUE(mPrefs->oldVelmoraExists());
-    mPrefs->uninstallOldVelmora();
+    EXPECT_TRUE(VEOldVelmora::oldVelmoraExists());
+    general()->uninstallOldVelmora();
     EXPECT_EQ(mAlerts, QStringList{QStringLiteral("Velmora Uninstall | Velmora has been successfully uninstalled.")});
     EXPECT_FALSE(QFileInfo::exists(pane));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep")));
     EXPECT_TRUE(VELoginItems::autoLaunchedApplications().isEmpty());
-    EXPECT_FALSE(mPrefs->oldVelmoraExists());
+    EXPECT_FALSE(VEOldVelmora::oldVelmoraExists());
     qputenv("HOME", savedHome);
     qunsetenv("XDG_CONFIG_HOME");
 }
