@@ -64,11 +64,6 @@ QString pluginFolder()
     return dataHome() + QStringLiteral("/Velmora/PlugIns");
 }
 
-QString earlierInstallationPath()
-{
-    return QDir::homePath() + QStringLiteral("/Library/PreferencePanes/Velmora.prefPane");
-}
-
 bool hasPluginExtension(const QString& path)
 {
     return VEFileManagerAdditions::pathExtensionView(path) == kExtension;
@@ -102,17 +97,6 @@ bool removeBundle(const QString& path)
     if (!isInsidePluginFolder(path))
         return false;
     return removeTree(cleanAbsolute(path));
-}
-
-bool removeEarlierInstallation()
-{
-    const QString path = earlierInstallationPath();
-    // Only the exact path, reached without a link in the home folder's part of it.
-    const QString parent = QFileInfo(path).path();
-    if (QFileInfo(parent).canonicalFilePath() != QDir::cleanPath(QDir(QDir::homePath()).canonicalPath() +
-                                                                   QStringLiteral("/Library/PreferencePanes")))
-        return false;
-    return removeTree(path);
 }
 
 bool copyTree(const QString& source, const QString& destination)

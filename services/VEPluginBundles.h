@@ -2,15 +2,15 @@
 
 #include <QString>
 
-// The plugin folder and the file operations on plugin bundles and on the
-// earlier installation.
+// The plugin folder and the file operations on plugin bundles.
 //
 // Safety rules: a bundle is deleted only when it lies directly inside the
-// plugin folder (its parent, resolved, is the plugin folder, resolved) or at the
-// exact earlier-installation path; deleting never follows a symbolic link (a
-// link is removed itself, a folder's links are removed, not entered). A bundle
-// installed over an existing one is first brought beside it under a temporary
-// name and then swapped in, so a failed move or copy keeps the old bundle.
+// plugin folder (its parent, resolved, is the plugin folder, resolved);
+// deleting never follows a symbolic link (a link is removed itself, a folder's
+// links are removed, not entered). A bundle installed over an existing one is
+// first brought beside it under a temporary name and then swapped in, so a
+// failed move or copy keeps the old bundle. Installing a bundle the user chose
+// is VEPluginInstaller's; the earlier installation is VEOldVelmora's.
 namespace VEPluginBundles {
 
 inline const QString kExtension = QStringLiteral("vlplug");
@@ -19,9 +19,6 @@ inline const QString kExtension = QStringLiteral("vlplug");
 QString pluginFolder();
 // The user's "Library/Application Support": $XDG_DATA_HOME or ~/.local/share.
 QString dataHome();
-// The earlier installation: "Library/PreferencePanes/Velmora.prefPane" in the
-// user's home folder.
-QString earlierInstallationPath();
 
 // Whether the path's extension is exactly "vlplug".
 bool hasPluginExtension(const QString& path);
@@ -32,7 +29,6 @@ bool isInsidePluginFolder(const QString& path);
 // Deletes the whole item at the path without following links; false when it
 // is not allowed or not everything could be deleted.
 bool removeBundle(const QString& path);
-bool removeEarlierInstallation();
 
 // Brings the bundle at source to destination (in the plugin folder): moved when
 // it can be, copied otherwise (links are copied as links); an existing bundle at
@@ -42,7 +38,8 @@ bool installBundle(const QString& source, const QString& destination);
 
 // Copies a file tree without following links (links are made again as links).
 bool copyTree(const QString& source, const QString& destination);
-// Removes a file tree without following links (no safety check; internal).
+// Removes a file tree without following links (no safety check: the caller
+// makes its own).
 bool removeTree(const QString& path);
 
 } // namespace VEPluginBundles

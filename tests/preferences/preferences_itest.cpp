@@ -4,6 +4,8 @@
 // and, in this process, rows dragged with the pointer reorder the strip, the
 // display-mode buttons switch the strip, and the login box writes the
 // autostart entry.
+#include "preferences/VEGeneralPane.h"
+#include "preferences/VEMenuItemsPane.h"
 #include "preferences/VEPreferencesController.h"
 #include "services/VELoginItems.h"
 #include "services/VEUserDefaults.h"
@@ -217,13 +219,15 @@ protected:
         mPrefs.reset();
         mController.reset();
     }
+    VEMenuItemsPane* items() const { return mPrefs->itemsPane(); }
+    VEGeneralPane* general() const { return mPrefs->generalPane(); }
     std::unique_ptr<VEAppController> mController;
     std::unique_ptr<VEPreferencesController> mPrefs;
 };
 
 TEST_F(PreferencesWindowTest, DraggingARowWithThePointerMovesTheItemInTheStrip)
 {
-    QTableView* table = mPrefs->itemsTable();
+    QTableView* table = items()->itemsTable();
     const QList<VEMenuItem*> before = mController->menuItems();
     ASSERT_GE(before.size(), 5);
     auto rowCentre = [table](int row) {
@@ -249,32 +253,32 @@ TEST_F(PreferencesWindowTest, DraggingARowWithThePointerMovesTheItemInTheStrip)
     EXPECT_TRUE(VEXSession::waitUntil([&] { return mController->menuItems().value(2) == before[0]; }, 5));
     EXPECT_EQ(mController->menuView()->menuItems(), mController->menuItems());
     EXPECT_EQ(mController->menuItems().size(), before.size());
-    EXPECT_EQ(mPrefs->selectedRow(), 2);
+    EXPECT_EQ(items()->selectedRow(), 2);
 }
 
 TEST_F(PreferencesWindowTest, GeneralPaneSwitchesTheDisplayModeAndTheLoginItem)
 {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    mPrefs->setBundlePath(QStringLiteral(VELMORA_BUNDLE_DIR));
+    general()->loginItem().setBundlePath(QStringLiteral(VELMORA_BUNDLE_DIR));
     mPrefs->toolbarItemSelected(mPrefs->toolbarItem(QStringLiteral("General")));
     ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->generalView()->isVisible(); }));
     VEXSession::waitUntil([] { return false; }, 0.3);
     screenshot("preferences-general");
 
     ASSERT_TRUE(mController->showsAsControlStrip());
-    click(centreOf(mPrefs->displayOptionsMatrix()->button(0)));
+    click(centreOf(general()->displayOptionsMatrix()->button(0)));
     EXPECT_TRUE(VEXSession::waitUntil([this] { return mController->statusItem() != nullptr; }));
     EXPECT_FALSE(mController->showsAsControlStrip());
-    EXPECT_FALSE(mPrefs->autoCollapseCheckBox()->isEnabled());
-    click(centreOf(mPrefs->displayOptionsMatrix()->button(1)));
+    EXPECT_FALSE(general()->autoCollapseCheckBox()->isEnabled());
+    click(centreOf(general()->displayOptionsMatrix()->button(1)));
     EXPECT_TRUE(VEXSession::waitUntil([this] { return mController->showsAsControlStrip(); }));
 
     const QString file = VELoginItems::autostartFolder();
-    click(centreOf(mPrefs->autoLaunchCheckBox()));
+    click(centreOf(general()->autoLaunchCheckBox()));
     EXPECT_TRUE(VEXSession::waitUntil([] { return VELoginItems::containsPath(QStringLiteral(VELMORA_BUNDLE_DIR)); }));
     EXPECT_EQ(QDir(file).entryList(QDir::Files).size(), 1);
-    click(centreOf(mPrefs->autoLaunchCheckBox()));
+    click(centreOf(general()->autoLaunchCheckBox()));
     EXPECT_TRUE(VEXSession::waitUntil([] { return !VELoginItems::containsPath(QStringLiteral(VELMORA_BUNDLE_DIR)); }));
     EXPECT_EQ(QDir(file).entryList(QDir::Files).size(), 0);
     qunsetenv("XDG_CONFIG_HOME");
@@ -309,9 +313,9 @@ TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeA
     // A list menu's taller settings pane grows the window; it moves up to stay
     // on screen.
     const int height = window->height();
-    mPrefs->addMenuItem();
-    mPrefs->addItemTypeMatrix()->button(0)->setChecked(true);
-    mPrefs->addPanelOK();
+    items()->addMenuItem();
+    items()->addItemTypeMatrix()->button(0)->setChecked(true);
+    items()->addPanelOK();
     ASSERT_EQ(mController->menuItems().back()->className(), QStringLiteral("VEListMenuItem"));
     VEXSession::waitUntil([window, height] { return window->height() != height; }, 2);
     VEXSession::waitUntil([] { return false; }, 0.5);
