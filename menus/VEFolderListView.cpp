@@ -1,29 +1,24 @@
 #include "menus/VEFolderListView.h"
 
+#include "menus/VEFolderListMetrics.h"
 #include "menus/VETypeSelect.h"
 #include "strip/VENSMenu.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <QWidgetAction>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -35,85 +30,25 @@ QString menuText(const QString& title)
     return text;
 }
 
-int iconSideOf(const QMenu* menu)
+// Highlights the menu's first entry that can be chosen, as the keyboard's way
+// into a submenu does.
+void highlightFirstEntry(QMenu* menu)
 {
-    // Its style sheet (large icons) counts once the menu is polished.
-    menu->ensurePolished();
-    return menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu);
+    const QList<QAction*> actions = menu->actions();
+    const auto first = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+        return action->isVisible() && action->isEnabled() && !action->isSeparator();
+    });
+    if (first != actions.end())
+        menu->setActiveAction(*first);
 }
 
-// The size of one entry of the menu with an icon and this text width, as the
-// style makes a menu's own entries.
-QSize entrySize(const QMenu* menu, int textWidth, bool submenu)
+// Whether a global point is over a menu that shows.
+bool isOverAnyMenu(const QPoint& global)
 {
-    QStyleOptionMenuItem option;
-    option.initFrom(menu);
-    option.font = menu->font();
-    option.fontMetrics = QFontMetrics(option.font);
-    option.menuItemType = submenu ? QStyleOptionMenuItem::SubMenu : QStyleOptionMenuItem::Normal;
-    option.checkType = QStyleOptionMenuItem::NotCheckable;
-    const int side = iconSideOf(menu);
-    option.maxIconWidth = side + 4;
-    option.text = QStringLiteral("X");
-    // The style makes room for an entry's icon only when there is one.
-    QPixmap icon(side, side);
-    icon.fill(Qt::transparent);
-    option.icon = QIcon(icon);
-    const int height = std::max(option.fontMetrics.height(), side);
-    return menu->style()->sizeFromContents(QStyle::CT_MenuItem, &option, QSize(textWidth, height), menu);
-}
-
-// What a menu's frame takes of the screen's height.
-int menuChromeHeight(const QMenu* menu)
-{
-    const QStyle* style = menu->style();
-    const int frame = style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu) +
-                      style->pixelMetric(QStyle::PM_MenuVMargin, nullptr, menu);
-    const QMargins margins = menu->contentsMargins();
-    return 2 * frame + margins.top() + margins.bottom();
-}
-
-// How many titles are measured whole when the widest is looked for.
-constexpr std::ptrdiff_t kWholeTitleMeasures = 32;
-
-// The widths of many titles. Shaping every whole title would cost most of an
-// opening; a title of Latin characters (space to the last Latin block, before
-// the combining marks) is instead taken as the sum of its characters'
-// advances, each measured once. Kerning and ligatures change such text by a
-// few pixels, mostly narrowing it. Any other title is measured whole.
-class TitleWidths {
-public:
-    explicit TitleWidths(const QFont& font) : mMetrics(font) { mAdvances.fill(-1); }
-
-    qreal width(const QString& title)
-    {
-        qreal sum = 0;
-        for (const QChar c : title) {
-            const char16_t code = c.unicode();
-            if (code < kFirst || code >= kEnd)
-                return mMetrics.horizontalAdvance(title);
-            qreal& advance = mAdvances[code - kFirst];
-            if (advance < 0)
-                advance = mMetrics.horizontalAdvance(c);
-            sum += advance;
-        }
-        return sum;
-    }
-    qreal exactWidth(const QString& title) const { return mMetrics.horizontalAdvance(title); }
-
-private:
-    static constexpr char16_t kFirst = 0x20;
-    static constexpr char16_t kEnd = 0x300;
-    QFontMetricsF mMetrics;
-    std::array<qreal, kEnd - kFirst> mAdvances;
-};
-
-QRect availableGeometryOf(const QWidget* widget)
-{
-    QScreen* screen = widget ? widget->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [&global](const QWidget* window) {
+        return qobject_cast<const QMenu*>(window) && window->isVisible() && window->frameGeometry().contains(global);
+    });
 }
 
 } // namespace
@@ -147,10 +82,7 @@ VEFolderListView* VEFolderListView::inMenu(const QMenu* menu)
 
 int VEFolderListView::rowsThatFit(const QMenu* host)
 {
-    if (!host)
-        return 0;
-    const int rowHeight = std::max(1, entrySize(host, 10, false).height());
-    return std::max(1, (availableGeometryOf(host).height() - menuChromeHeight(host)) / rowHeight);
+    return VEFolderListMetrics::rowsThatFit(host);
 }
 
 VEFolderListView::VEFolderListView(QMenu* host, QVector<Row> rows, Callbacks callbacks)
@@ -181,27 +113,15 @@ VEFolderListView::~VEFolderListView()
 
 void VEFolderListView::_measure()
 {
-    mIconSide = iconSideOf(mHost);
+    mIconSide = VEFolderListMetrics::iconSide(mHost);
     mMaxIconWidth = mIconSide + 4;
-    // The widest title sets the width: the titles that measure widest by
-    // their characters are measured whole, and the widest of those counts.
-    TitleWidths widths(mHost->font());
-    std::vector<std::pair<qreal, int>> estimates;
-    estimates.reserve(static_cast<size_t>(rowCount()));
-    bool anyFolder = false;
-    for (int row = 0; row < rowCount(); ++row) {
-        estimates.emplace_back(widths.width(mRows.at(row).title), row);
-        anyFolder = anyFolder || mRows.at(row).folder;
-    }
-    const auto candidates = std::min<std::ptrdiff_t>(kWholeTitleMeasures, std::ssize(estimates));
-    std::nth_element(estimates.begin(), estimates.begin() + std::max<std::ptrdiff_t>(0, candidates - 1), estimates.end(),
-                     std::greater<>());
-    qreal widestWidth = 0;
-    for (std::ptrdiff_t i = 0; i < candidates; ++i)
-        widestWidth = std::max(widestWidth, widths.exactWidth(mRows.at(estimates[static_cast<size_t>(i)].second).title));
+    // The widest title sets the width.
+    const qreal widestWidth = VEFolderListMetrics::widestTitleWidth(
+        mHost->font(), mRows.size(), [this](qsizetype row) -> const QString& { return mRows.at(row).title; });
+    const bool anyFolder = std::any_of(mRows.cbegin(), mRows.cend(), [](const Row& row) { return row.folder; });
     const int widest = static_cast<int>(std::ceil(widestWidth));
-    const QSize normal = entrySize(mHost, widest, false);
-    const QSize submenu = anyFolder ? entrySize(mHost, widest, true) : normal;
+    const QSize normal = VEFolderListMetrics::entrySize(mHost, widest, false);
+    const QSize submenu = anyFolder ? VEFolderListMetrics::entrySize(mHost, widest, true) : normal;
     mRowHeight = std::max({1, normal.height(), submenu.height()});
     mRowWidth = std::max(normal.width(), submenu.width());
     mVisibleRows = std::clamp(rowsThatFit(mHost), 1, std::max(1, rowCount()));
@@ -357,6 +277,24 @@ void VEFolderListView::openSubmenuForRow(int row, bool selectFirst)
     if (openSubmenu() && mOpenSubmenuRow == row)
         return;
     closeSubmenu();
+    VENSMenu* submenu = _submenuMadeForRow(row);
+    // Filled before it is placed, so that its size is known; its own opening
+    // then finds it current.
+    submenu->menuWillOpen();
+    setCurrentRow(row);
+    scrollToRow(row);
+
+    const QPoint rowTop = viewport()->mapToGlobal(visualRowRect(row).topLeft());
+    const QRect screen = VEFolderListMetrics::availableGeometry(this);
+    mOpenSubmenu = submenu;
+    mOpenSubmenuRow = row;
+    submenu->popup(VEFolderListMetrics::submenuPosition(mHost, submenu, rowTop, screen));
+    if (selectFirst)
+        highlightFirstEntry(submenu);
+}
+
+VENSMenu* VEFolderListView::_submenuMadeForRow(int row)
+{
     QPointer<VENSMenu>& slot = mSubmenus[row];
     if (!slot) {
         // Kept with the list, so that an unchanged folder keeps its entries.
@@ -373,38 +311,7 @@ void VEFolderListView::openSubmenuForRow(int row, bool selectFirst)
             }
         });
     }
-    VENSMenu* submenu = slot.data();
-    // Filled before it is placed, so that its size is known; its own opening
-    // then finds it current.
-    submenu->menuWillOpen();
-    setCurrentRow(row);
-    scrollToRow(row);
-
-    const QSize size = submenu->sizeHint();
-    const QRect screen = availableGeometryOf(this);
-    const QStyle* style = submenu->style();
-    const int overlap = mHost->style()->pixelMetric(QStyle::PM_SubMenuOverlap, nullptr, mHost);
-    const int frame = style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, submenu) +
-                      style->pixelMetric(QStyle::PM_MenuVMargin, nullptr, submenu) + submenu->contentsMargins().top();
-    const QPoint rowTop = viewport()->mapToGlobal(visualRowRect(row).topLeft());
-    const QPoint hostTopLeft = mHost->mapToGlobal(QPoint(0, 0));
-    // Beside the row on the right, or on the left where the right has no room.
-    int x = hostTopLeft.x() + mHost->width() + overlap;
-    if (x + size.width() > screen.right() + 1)
-        x = std::max(screen.left(), hostTopLeft.x() - size.width() - overlap);
-    int y = rowTop.y() - frame;
-    y = std::max(screen.top(), std::min(y, screen.bottom() + 1 - size.height()));
-    mOpenSubmenu = submenu;
-    mOpenSubmenuRow = row;
-    submenu->popup(QPoint(x, y));
-    if (selectFirst) {
-        const QList<QAction*> actions = submenu->actions();
-        const auto first = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
-            return action->isVisible() && action->isEnabled() && !action->isSeparator();
-        });
-        if (first != actions.end())
-            submenu->setActiveAction(*first);
-    }
+    return slot.data();
 }
 
 void VEFolderListView::_submenuDelayElapsed()
@@ -615,22 +522,25 @@ void VEFolderListView::hideEvent(QHideEvent* event)
     QAbstractScrollArea::hideEvent(event);
 }
 
+bool VEFolderListView::_filterKeyPress(const QObject* watched, const QKeyEvent* event)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    // Keys for the menu holding the list move in the list.
+    if (popup == mHost && (watched == mHost || watched == this || watched == viewport()))
+        return _keyPressed(event);
+    // Left in a row's submenu goes back to the list.
+    if (event->key() == Qt::Key_Left && popup && popup == openSubmenu() && watched == popup) {
+        closeSubmenu();
+        return true;
+    }
+    return false;
+}
+
 bool VEFolderListView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        QWidget* popup = QApplication::activePopupWidget();
-        // Keys for the menu holding the list move in the list.
-        if (popup == mHost && (watched == mHost || watched == this || watched == viewport()))
-            return _keyPressed(static_cast<const QKeyEvent*>(event));
-        // Left in a row's submenu goes back to the list.
-        if (key == Qt::Key_Left && popup && popup == openSubmenu() && watched == popup) {
-            closeSubmenu();
-            return true;
-        }
-        return false;
-    }
+    if (type == QEvent::KeyPress)
+        return _filterKeyPress(watched, static_cast<const QKeyEvent*>(event));
     if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseButtonDblClick)
         return false;
@@ -643,15 +553,10 @@ bool VEFolderListView::eventFilter(QObject* watched, QEvent* event)
     const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     // A press away from every open menu closes them all, as it does in a
     // chain of menus the toolkit opened itself.
-    if (type == QEvent::MouseButtonPress && menu != mHost && menu == QApplication::activePopupWidget()) {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        const bool overAMenu = std::any_of(windows.begin(), windows.end(), [&global](const QWidget* window) {
-            return qobject_cast<const QMenu*>(window) && window->isVisible() && window->frameGeometry().contains(global);
-        });
-        if (!overAMenu) {
-            _closeAllMenus();
-            return true;
-        }
+    if (type == QEvent::MouseButtonPress && menu != mHost && menu == QApplication::activePopupWidget() &&
+        !isOverAnyMenu(global)) {
+        _closeAllMenus();
+        return true;
     }
     const bool overList = QRect(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size()).contains(global);
     if (!overList || (menu != mHost && menu->geometry().contains(global)))

@@ -119,10 +119,15 @@ private:
     void _pointerPressedAt(const QPoint& global);
     void _pointerReleasedAt(const QPoint& global);
     bool _keyPressed(const QKeyEvent* event);
+    // A key pressed while the list shows: the list's own keys, or Left in a
+    // row's submenu.
+    bool _filterKeyPress(const QObject* watched, const QKeyEvent* event);
     // Typing the start of a title highlights the first row that begins with
     // it; keys typed within a second of each other add to the text.
     bool _typedText(const QString& typed);
     void _submenuDelayElapsed();
+    // The folder row's submenu, made (and prepared) the first time it is asked for.
+    VENSMenu* _submenuMadeForRow(int row);
 
     QPointer<QMenu> mHost;
     QWidgetAction* mAction = nullptr;

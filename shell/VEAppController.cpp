@@ -1,51 +1,30 @@
 #include "shell/VEAppController.h"
 
-#include "platform/VEFrontProcessService.h"
 #include "platform/VEProcessService.h"
 #include "preferences/VEPreferencesController.h"
-#include "services/VEBundle.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VENotificationCenter.h"
 #include "services/VEPropertyList.h"
 #include "services/VEUserDefaults.h"
 #include "services/VEWorkspaceAdditions.h"
+#include "shell/VEFirstRunSteps.h"
 #include "shell/VERelaunch.h"
-#include "shell/VEStatusBar.h"
 #include "shell/VEStatusItem.h"
+#include "shell/VEStripItemList.h"
 #include "shell/VEUpdateCheck.h"
-#include "shell/VEWelcomePanel.h"
-#include "strip/VEControlStripView.h"
-#include "strip/VECustomWindow.h"
-#include "strip/VEDragBarMenuItem.h"
 #include "strip/VEMenuItem.h"
-#include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
-#include "strip/VEScreenAdditions.h"
 #include "widgets/VEAlert.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMenu>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
-const QString kMenuItemsKey = QStringLiteral("MenuItems");
 const QString kControlStripKey = QStringLiteral("ControlStrip");
 const QString kAutoCollapsesKey = QStringLiteral("AutoCollapses");
-const QString kControlStripOriginKey = QStringLiteral("ControlStripOrigin");
-const QString kIsFlippedKey = QStringLiteral("IsFlipped");
 const QString kIsCollapsedKey = QStringLiteral("IsCollapsed");
-const QString kFirstRunKey = QStringLiteral("FirstRun");
 const QString kFileViewerKey = QStringLiteral("FileViewer");
-const QString kClassNameKey = QStringLiteral("ClassName");
-const QString kPreferencesItemClass = QStringLiteral("VEPreferencesMenuItem");
-
 
 VEAppController* gApplicationDelegate = nullptr;
 
@@ -56,13 +35,11 @@ VEUserDefaults& defaults()
 
 } // namespace
 
-VEAppController::VEAppController(QObject* parent) : QObject(parent)
+VEAppController::VEAppController(QObject* parent)
+    : QObject(parent), mControlStripMode(std::make_unique<VEControlStripMode>()),
+      mStatusItemMode(std::make_unique<VEStatusItemMode>(*this)),
+      mFrontProcess(std::make_unique<VEFrontProcessTracker>(this)), mFirstRunSteps(std::make_unique<VEFirstRunSteps>())
 {
-    mClippingPassTimer = new QTimer(this);
-    mClippingPassTimer->setSingleShot(true);
-    mClippingPassTimer->setInterval(static_cast<int>(kClippingPassDelay * 1000));
-    connect(mClippingPassTimer, &QTimer::timeout, this, [this] { frontApplicationDidChangeDelayed(); });
-    mStatusItemFactory = [] { return std::unique_ptr<VEStatusItem>(std::make_unique<VEStatusBar>()); };
 }
 
 VEAppController::~VEAppController()
@@ -75,12 +52,11 @@ VEAppController::~VEAppController()
     if (VEStripHost::current() == this)
         VEStripHost::setCurrent(nullptr);
     VENotificationCenter::defaultCenter().removeObserver(this);
-    if (mFrontProcessObserver != 0 && VEFrontProcessService::isInstalled())
-        VEFrontProcessService::shared().removeChangeObserver(mFrontProcessObserver);
+    mFrontProcess->stopWatching();
     // The strip view is taken out of its window or bar before they go, so that
     // it is destroyed once, here.
-    releaseControlStripWindow();
-    releaseStatusItem();
+    mControlStripMode->release();
+    mStatusItemMode->release();
     delete mMenuView;
     mMenuView = nullptr;
 }
@@ -98,17 +74,12 @@ std::mutex& VEAppController::dialogLock()
 
 const QStringList& VEAppController::requiredItemClassNames()
 {
-    static const QStringList names = {
-        QStringLiteral("VEApplicationSwitcherMenuItem"), QStringLiteral("VEHideToggleMenuItem"),
-        QStringLiteral("VESearchBarMenuItem"), QStringLiteral("VEVolumeMenuItem"),
-        QStringLiteral("VEPreferencesMenuItem"),
-    };
-    return names;
+    return VEStripItemList::requiredItemClassNames();
 }
 
 void VEAppController::setStatusItemFactory(StatusItemFactory factory)
 {
-    mStatusItemFactory = std::move(factory);
+    mStatusItemMode->setStatusItemFactory(std::move(factory));
 }
 
 // ---------------------------------------------------------------- start-up
@@ -124,7 +95,7 @@ void VEAppController::awakeFromNib()
     dialogLock();
 
     // 3. Screen configuration and front application changes.
-    observeScreenChanges();
+    mControlStripMode->observeScreenChanges();
     VENotificationCenter::defaultCenter().addObserver(this, kVelmoraFrontApplicationDidChangeNotification, nullptr,
                                                       [this](const VENotification&) { frontApplicationDidChange(); });
 
@@ -133,47 +104,13 @@ void VEAppController::awakeFromNib()
     VEStripHost::setCurrent(this);
 
     // 5. The front process as it is now.
-    if (VEFrontProcessService::isInstalled())
-        mCurrentProcess = VEFrontProcessService::shared().frontProcess();
+    mFrontProcess->recordFrontProcess();
 
     // 6. The first clipping pass, 0.5 seconds from now.
     frontApplicationDidChange();
 
-    // 7. Front-process changes: from the desktop's events where the platform
-    // reports them, else from a poll.
-    if (mFrontProcessObserver == 0 && VEFrontProcessService::isInstalled())
-        mFrontProcessObserver = VEFrontProcessService::shared().addChangeObserver([this] { checkCurrentProcess(); });
-    if (mFrontProcessObserver != 0)
-        return;
-    if (!mPollTimer) {
-        mPollTimer = new QTimer(this);
-        mPollTimer->setTimerType(Qt::CoarseTimer);
-        mPollTimer->setInterval(static_cast<int>(kFrontProcessPollInterval * 1000));
-        connect(mPollTimer, &QTimer::timeout, this, [this] { checkCurrentProcess(); });
-    }
-    mPollTimer->start();
-}
-
-void VEAppController::observeScreenChanges()
-{
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!application)
-        return;
-    auto watchScreen = [this](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, [this] { updateControlStripWindow(); });
-        connect(screen, &QScreen::availableGeometryChanged, this, [this] { updateControlStripWindow(); });
-    };
-    for (QScreen* screen : QGuiApplication::screens())
-        watchScreen(screen);
-    connect(application, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
-        watchScreen(screen);
-        updateControlStripWindow();
-    });
-    // A removed screen is still in the list while this signal runs; the window
-    // is re-fitted once the list no longer holds it.
-    connect(application, &QGuiApplication::screenRemoved, this,
-            [this] { QTimer::singleShot(0, this, [this] { updateControlStripWindow(); }); });
-    connect(application, &QGuiApplication::primaryScreenChanged, this, [this] { updateControlStripWindow(); });
+    // 7. Front-process changes.
+    mFrontProcess->watchChanges();
 }
 
 void VEAppController::applicationDidFinishLaunching()
@@ -207,7 +144,7 @@ void VEAppController::startVelmora()
         VEWorkspace::sharedWorkspace().currentVisibleApplication();
 
     // 7. First run or update check.
-    if (defaults().integerForKey(kFirstRunKey) > 2) {
+    if (VEFirstRunSteps::haveRun()) {
         checkForUpdates();
     } else {
         runFirstRunSteps();
@@ -216,38 +153,27 @@ void VEAppController::startVelmora()
 
 void VEAppController::runFirstRunSteps()
 {
-    if (mPreferencesController) {
-        mPreferencesController->quitOldVelmora();
-        mPreferencesController->removeOldAutoLaunches();
-        mPreferencesController->setAutoLaunches(true);
-    }
-    defaults().setIntegerForKey(3, kFirstRunKey);
-    if (mPreferencesController) {
-        showWelcomePanel();
-        mPreferencesController->showPrefs();
-    }
+    mFirstRunSteps->run(mPreferencesController);
 }
 
 void VEAppController::showWelcomePanel()
 {
-    if (!mWelcomePanel) {
-        mWelcomePanel = new VEWelcomePanel;
-        connect(mWelcomePanel, &VEWelcomePanel::nextClicked, this, [this] { welcomeNext(); });
-        connect(mWelcomePanel, &VEWelcomePanel::backClicked, this, [this] { welcomeBack(); });
-    }
-    mWelcomePanel->runModal();
+    mFirstRunSteps->showWelcomePanel();
 }
 
 void VEAppController::welcomeNext()
 {
-    if (mWelcomePanel)
-        mWelcomePanel->stopModal();
+    mFirstRunSteps->welcomeNext();
 }
 
 void VEAppController::welcomeBack()
 {
-    if (mWelcomePanel)
-        mWelcomePanel->showPreviousPage();
+    mFirstRunSteps->welcomeBack();
+}
+
+VEWelcomePanel* VEAppController::welcomePanel() const
+{
+    return mFirstRunSteps->welcomePanel();
 }
 
 bool VEAppController::relaunchSelf()
@@ -276,49 +202,7 @@ void VEAppController::loadMenuItems()
 {
     if (!mMenuView)
         return;
-
-    // 1. The stored list, or the defaults shipped with the program.
-    VEPlistArray entries;
-    if (const auto stored = defaults().arrayForKey(kMenuItemsKey); stored && !stored->empty()) {
-        entries = *stored;
-    } else {
-        const QString path = VEBundle::pathForResourceOfType(QStringLiteral("DefaultItems"), QStringLiteral("plist"));
-        if (!path.isEmpty())
-            if (const auto resource = VEPlistValue::readFile(path))
-                if (const VEPlistArray* array = (*resource)[kMenuItemsKey].arrayValue())
-                    entries = *array;
-    }
-
-    // 2. One item per entry of a known class.
-    const VEMenuItemRegistry& registry = VEMenuItemRegistry::shared();
-    QList<VEMenuItem*> items;
-    QStringList seen;
-    for (const VEPlistValue& entry : entries) {
-        const VEPlistDictionary* dictionary = entry.dictionaryValue();
-        if (!dictionary)
-            continue;
-        const QString* className = entry[kClassNameKey].stringValue();
-        if (!className)
-            continue;
-        seen.append(*className);
-        if (std::unique_ptr<VEMenuItem> item = registry.createItem(*className, dictionary))
-            items.append(item.release());
-    }
-
-    // 3. The required items that are missing, in front (after a leading
-    // preferences item).
-    for (const QString& className : requiredItemClassNames()) {
-        if (seen.contains(className) || !registry.hasClass(className))
-            continue;
-        std::unique_ptr<VEMenuItem> item = registry.createItem(className, nullptr);
-        if (!item)
-            continue;
-        const bool afterPreferences = !items.isEmpty() && items.front()->className() == kPreferencesItemClass;
-        items.insert(afterPreferences ? 1 : 0, item.release());
-    }
-
-    // 4. Into the strip, expanded.
-    mMenuView->setMenuItems(items);
+    mMenuView->setMenuItems(VEStripItemList::restoreItems());
     mMenuView->setCollapsed(false);
 }
 
@@ -329,156 +213,27 @@ void VEAppController::setShowsAsControlStrip(bool showsAsControlStrip)
     if (!mMenuView)
         return;
     if (showsAsControlStrip) {
-        releaseStatusItem();
-        if (mControlStripWindow)
-            return;
-
-        const VERect bounds = mMenuView->frame();
-        const VERect stripBounds(0, 0, bounds.width(), bounds.height());
-        auto* background = new VEControlStripView(stripBounds);
-        mControlStripWindow = new VECustomWindow(stripBounds.offsetBy(0, -kWindowMargin));
-        // Above normal windows, below nothing of the desktop's own panels; out of
-        // taskbars and window switchers, yet able to take the keyboard.
-        mControlStripWindow->setContentView(background);
-        mControlStripWindow->setMouseTracking(true);
-
-        mMenuView->setShowsDragBar(true);
-        mMenuView->setParent(background);
-        mMenuView->setFrameOrigin(VEPoint{0, kWindowMargin});
-        mMenuView->show();
-
-        const auto origin = defaults().stringForKey(kControlStripOriginKey);
-        auto storedOrigin = origin ? VEPointFromString(*origin) : std::nullopt;
-        // Far-off stored values are brought near the screens while still in
-        // floating point (the window system's integers would overflow); the
-        // fitting below moves the window onto a screen.
-        if (storedOrigin && (!std::isfinite(storedOrigin->x) || !std::isfinite(storedOrigin->y)))
-            storedOrigin.reset();
-        if (storedOrigin) {
-            constexpr float kFarOff = 1.0e6f;
-            storedOrigin->x = std::clamp(storedOrigin->x, -kFarOff, kFarOff);
-            storedOrigin->y = std::clamp(storedOrigin->y, -kFarOff, kFarOff);
-        }
-        if (storedOrigin) {
-            mControlStripWindow->setFrameOrigin(*storedOrigin);
-            mMenuView->setDisplaysFlipped(defaults().boolForKey(kIsFlippedKey));
-        } else if (const auto screen = VEScreenAdditions::screenWithMenuBar()) {
-            const VERect frame = mControlStripWindow->frame();
-            const VERect s = screen->frame;
-            mControlStripWindow->setFrameOrigin(
-                VEPoint{s.x() + s.width() - frame.width(), s.y() + s.height() - VEScreenAdditions::topMarginForScreen(*screen)});
-            mMenuView->setDisplaysFlipped(true);
-        } else {
-            mMenuView->setDisplaysFlipped(true);
-        }
-
-        updateControlStripWindow();
-        mControlStripWindow->orderFrontRegardless();
-        updateControlStripWindow();
+        mStatusItemMode->release();
+        mControlStripMode->open(mMenuView);
     } else {
-        if (mControlStripWindow) {
-            defaults().setObjectForKey(VEStringFromPoint(mControlStripWindow->frame().origin), kControlStripOriginKey);
-            defaults().setBoolForKey(mMenuView->displaysFlipped(), kIsFlippedKey);
-            releaseControlStripWindow();
-        }
-        if (mStatusItem)
-            return;
-
-        mMenuView->setAutoCollapses(false);
-        mMenuView->setCollapsed(false);
-        mMenuView->setDisplaysFlipped(true);
-        mMenuView->setFrameOrigin(VEPoint{0, 0});
-        mMenuView->setShowsDragBar(false);
-
-        mStatusItem = mStatusItemFactory ? mStatusItemFactory() : nullptr;
-        if (!mStatusItem)
-            return;
-        connect(mStatusItem.get(), &VEStatusItem::spaceDidChange, this, [this] { frontApplicationDidChange(); });
-        mStatusItem->setView(mMenuView);
-        mLastStripWidth = mMenuView->frame().width();
+        mControlStripMode->storePlace();
+        mControlStripMode->release();
+        mStatusItemMode->open(mMenuView);
     }
-}
-
-void VEAppController::releaseControlStripWindow()
-{
-    if (!mControlStripWindow)
-        return;
-    if (mMenuView && mMenuView->window() == mControlStripWindow) {
-        mMenuView->hide();
-        mMenuView->setParent(nullptr);
-    }
-    delete mControlStripWindow;
-    mControlStripWindow = nullptr;
-}
-
-void VEAppController::releaseStatusItem()
-{
-    if (!mStatusItem)
-        return;
-    if (mMenuView && mStatusItem->view() == mMenuView) {
-        mMenuView->hide();
-        mMenuView->setParent(nullptr);
-    }
-    mStatusItem.reset();
 }
 
 void VEAppController::stripFrameDidChange()
 {
-    if (mControlStripWindow) {
+    if (controlStripWindow()) {
         updateControlStripWindow();
         return;
     }
-    if (!mStatusItem || mInClippingPass)
-        return;
-    // In the bar, a strip that grew past the room (a longer title) or that shrank
-    // while items are clipped gets a clipping pass, as after a front application
-    // change.
-    const float width = mMenuView->frame().width();
-    const bool shrank = width < mLastStripWidth;
-    mLastStripWidth = width;
-    bool anyClipped = false;
-    for (VEMenuItem* item : mMenuView->menuItems())
-        anyClipped = anyClipped || item->isClipped();
-    if (!mStatusItem->isOnScreen() || (shrank && anyClipped))
-        frontApplicationDidChange();
+    mStatusItemMode->stripFrameDidChange();
 }
 
 void VEAppController::updateControlStripWindow()
 {
-    if (!mControlStripWindow || !mMenuView || mMenuView->window() != mControlStripWindow)
-        return;
-
-    // 1. The screen that holds the window, or the menu-bar screen.
-    const VERect current = mControlStripWindow->frame();
-    std::optional<VEScreen> screen = VEScreenAdditions::screenForFrame(current);
-    if (!screen)
-        screen = VEScreenAdditions::screenWithMenuBar();
-    const VERect strip = mMenuView->frame();
-
-    // 2., 3. The window fits the strip, which sits at (0, 7). A collapsed strip
-    // keeps its former width inside a window as narrow as the drag bar, so the
-    // window keeps that width (re-fitting it to the view would show an empty
-    // backing beside the drag bar until the strip expands again).
-    const float width = mMenuView->isCollapsed() ? mMenuView->dragBar()->length() : strip.width();
-    VERect target(current.x(), current.y(), width, strip.height() + 2 * kWindowMargin);
-    mMenuView->setFrameOrigin(VEPoint{0, kWindowMargin});
-
-    if (screen) {
-        const VERect s = screen->frame;
-        // 4., 5. Vertical limits.
-        const float topMargin = VEScreenAdditions::topMarginForScreen(*screen);
-        if (target.origin.y > s.y() + s.height() - topMargin)
-            target.origin.y = s.y() + s.height() - topMargin;
-        if (target.origin.y < s.y() - kWindowMargin)
-            target.origin.y = s.y() - kWindowMargin;
-        // 6. Docked at the screen's left edge, or its right edge when flipped.
-        target.origin.x = s.x();
-        if (mMenuView->displaysFlipped())
-            target.origin.x = s.x() + s.width() - target.width();
-    }
-
-    // 7.
-    mControlStripWindow->setFrameDisplay(target, true);
+    mControlStripMode->update();
 }
 
 void VEAppController::update()
@@ -492,67 +247,17 @@ void VEAppController::update()
 
 void VEAppController::checkCurrentProcess()
 {
-    if (!VEFrontProcessService::isInstalled())
-        return;
-    const VEFrontProcessService& processes = VEFrontProcessService::shared();
-    const VEProcessSerialNumber front = processes.frontProcess();
-    if (processes.sameProcess(front, mCurrentProcess))
-        return;
-    // This program in front: the record keeps naming the last other application.
-    if (processes.sameProcess(front, processes.currentProcess()))
-        return;
-    mCurrentProcess = front;
-    VENotificationCenter::defaultCenter().postNotificationName(kVelmoraFrontApplicationDidChangeNotification, this);
+    mFrontProcess->checkCurrentProcess();
 }
 
 void VEAppController::frontApplicationDidChange()
 {
-    if (!mClippingPassTimer->isActive())
-        mClippingPassTimer->start();
-}
-
-bool VEAppController::isClippingPassPending() const
-{
-    return mClippingPassTimer->isActive();
+    mStatusItemMode->scheduleClippingPass();
 }
 
 void VEAppController::frontApplicationDidChangeDelayed()
 {
-    mClippingPassTimer->stop();
-    if (!mStatusItem || !mMenuView || mStatusItem->view() != mMenuView)
-        return;
-
-    // The pass runs within one turn of the event loop and the strip is painted
-    // only when the loop runs again, so the layouts in between are never seen
-    // (there is no need to hide items while they are tried).
-    mInClippingPass = true;
-    ++mClippingPassCount;
-    const QList<VEMenuItem*> items = mMenuView->menuItems();
-
-    // Growing: unclip items in list order while the strip is on screen.
-    for (VEMenuItem* item : items) {
-        if (!mStatusItem->isOnScreen())
-            break;
-        if (item->isClipped()) {
-            item->setClipped(false);
-            update();
-        }
-    }
-
-    update();
-    update();
-
-    // Shrinking: clip items from the end of the list until the strip fits.
-    for (auto it = items.crbegin(); it != items.crend(); ++it) {
-        if (mStatusItem->isOnScreen())
-            break;
-        if (!(*it)->isClipped()) {
-            (*it)->setClipped(true);
-            update();
-        }
-    }
-    mInClippingPass = false;
-    mLastStripWidth = mMenuView->frame().width();
+    mStatusItemMode->runClippingPass();
 }
 
 // ---------------------------------------------------------------- quit, reopen, open file
@@ -576,17 +281,12 @@ void VEAppController::saveState()
     }
 
     // 1. Every item, in strip order, disabled ones included.
-    VEPlistArray entries;
-    for (const VEMenuItem* item : mMenuView->menuItems())
-        entries.emplace_back(item->saveDictionary());
-    store.setObjectForKey(VEPlistValue(std::move(entries)), kMenuItemsKey);
+    VEStripItemList::saveItems(mMenuView->menuItems());
 
     // 2. The control strip's place and side.
     const bool controlStrip = showsAsControlStrip();
-    if (controlStrip) {
-        store.setObjectForKey(VEStringFromPoint(mControlStripWindow->frame().origin), kControlStripOriginKey);
-        store.setBoolForKey(mMenuView->displaysFlipped(), kIsFlippedKey);
-    }
+    if (controlStrip)
+        mControlStripMode->storePlace();
 
     // 3., 4., 5. The mode and the collapse settings.
     store.setBoolForKey(controlStrip, kControlStripKey);

@@ -3,6 +3,9 @@
 #include "platform/VEGeometry.h"
 #include "platform/VEProcessTypes.h"
 #include "services/VEPropertyList.h"
+#include "shell/VEControlStripMode.h"
+#include "shell/VEFrontProcessTracker.h"
+#include "shell/VEStatusItemMode.h"
 #include "strip/VEStripHost.h"
 
 #include <QList>
@@ -16,6 +19,7 @@
 
 class QTimer;
 class VECustomWindow;
+class VEFirstRunSteps;
 class VEMenuItem;
 class VEMenuView;
 class VEPreferencesController;
@@ -45,11 +49,16 @@ class VEUpdateCheck;
 //   "SkipVersion"         string, the version the update check does not offer
 //   "UpdateServerURL"     string, the maker's server (VEUpdateServer)
 //
+// The pieces are classes of their own: the item list's restoring and saving
+// (VEStripItemList), the two display modes (VEControlStripMode,
+// VEStatusItemMode with the clipping pass), the front application's record
+// (VEFrontProcessTracker) and the first-run steps (VEFirstRunSteps).
+//
 // Main thread only, except dialogLock().
 class VEAppController final : public QObject, public VEStripHost {
     Q_OBJECT
 public:
-    using StatusItemFactory = std::function<std::unique_ptr<VEStatusItem>()>;
+    using StatusItemFactory = VEStatusItemMode::StatusItemFactory;
 
     explicit VEAppController(QObject* parent = nullptr);
     ~VEAppController() override;
@@ -83,7 +92,7 @@ public:
     VEUpdateCheck* updateCheck() const { return mUpdateCheck.get(); }
 
     void setShowsAsControlStrip(bool showsAsControlStrip) override;
-    bool showsAsControlStrip() const override { return mControlStripWindow != nullptr; }
+    bool showsAsControlStrip() const override { return controlStripWindow() != nullptr; }
     // Re-fits and re-docks the control strip window.
     void updateControlStripWindow();
     // The strip's layout, unless it is collapsed.
@@ -124,7 +133,7 @@ public:
     void showWelcomePanel();
     void welcomeNext();
     void welcomeBack();
-    VEWelcomePanel* welcomePanel() const { return mWelcomePanel; }
+    VEWelcomePanel* welcomePanel() const;
     // Starts a new copy of the program once this one has ended, then quits
     // (saving). Nothing happens when the relaunch script cannot be written.
     bool relaunchSelf() override;
@@ -141,15 +150,15 @@ public:
     void checkCurrentProcess();
 
     // The last front process other than this program.
-    VEProcessSerialNumber currentProcess() const { return mCurrentProcess; }
-    VEStatusItem* statusItem() const { return mStatusItem.get(); }
-    VECustomWindow* controlStripWindow() const { return mControlStripWindow; }
-    bool isClippingPassPending() const;
+    VEProcessSerialNumber currentProcess() const { return mFrontProcess->currentProcess(); }
+    VEStatusItem* statusItem() const { return mStatusItemMode->statusItem(); }
+    VECustomWindow* controlStripWindow() const { return mControlStripMode->window(); }
+    bool isClippingPassPending() const { return mStatusItemMode->isClippingPassPending(); }
     // How many clipping passes have run in status-item mode.
-    int clippingPassCount() const { return mClippingPassCount; }
+    int clippingPassCount() const { return mStatusItemMode->clippingPassCount(); }
     // The front-process poll (none while the platform reports changes).
-    QTimer* frontProcessPollTimer() const { return mPollTimer; }
-    bool watchesFrontProcessChanges() const { return mFrontProcessObserver != 0; }
+    QTimer* frontProcessPollTimer() const { return mFrontProcess->pollTimer(); }
+    bool watchesFrontProcessChanges() const { return mFrontProcess->watchesChanges(); }
 
     // How status items are made (tests put a bar of their own in).
     void setStatusItemFactory(StatusItemFactory factory);
@@ -159,35 +168,22 @@ public:
     // The path extension of plugin bundles.
     static inline const QString kPluginExtension = QStringLiteral("vlplug");
     // Poll period and clipping-pass delay, in seconds.
-    static constexpr double kFrontProcessPollInterval = 0.75;
-    static constexpr double kClippingPassDelay = 0.5;
-    // The control strip's margins and its top margins on the menu-bar screen and
-    // on other screens.
-    static constexpr float kWindowMargin = 7;
+    static constexpr double kFrontProcessPollInterval = VEFrontProcessTracker::kPollInterval;
+    static constexpr double kClippingPassDelay = VEStatusItemMode::kClippingPassDelay;
+    // The margin above and below the strip in the control strip window.
+    static constexpr float kWindowMargin = VEControlStripMode::kWindowMargin;
 
 private:
-    void observeScreenChanges();
     void stripFrameDidChange();
-    void releaseControlStripWindow();
-    void releaseStatusItem();
 
     VEMenuView* mMenuView = nullptr;
-    std::unique_ptr<VEStatusItem> mStatusItem;
-    VECustomWindow* mControlStripWindow = nullptr;
-    VEWelcomePanel* mWelcomePanel = nullptr;
+    std::unique_ptr<VEControlStripMode> mControlStripMode;
+    std::unique_ptr<VEStatusItemMode> mStatusItemMode;
+    std::unique_ptr<VEFrontProcessTracker> mFrontProcess;
+    std::unique_ptr<VEFirstRunSteps> mFirstRunSteps;
     std::optional<QString> mFileViewer;
     VEPreferencesController* mPreferencesController = nullptr;
-    VEProcessSerialNumber mCurrentProcess;
-
-    QTimer* mPollTimer = nullptr;
-    // The front-process change observer (0: none, the poll runs instead).
-    int mFrontProcessObserver = 0;
-    QTimer* mClippingPassTimer = nullptr;
-    StatusItemFactory mStatusItemFactory;
     std::function<bool()> mRelauncher;
-    bool mInClippingPass = false;
-    int mClippingPassCount = 0;
     bool mTerminated = false;
-    float mLastStripWidth = 0;
     std::unique_ptr<VEUpdateCheck> mUpdateCheck;
 };
