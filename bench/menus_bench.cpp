@@ -83,7 +83,7 @@ void BM_FolderSubmenuOf10000(benchmark::State& state)
         return item;
     };
     const auto submenuOf = [](VEListMenuItem& item) {
-        return qobject_cast<VENSMenu*>(item.menu()->actions().at(1)->menu());
+        return qobject_cast<VELazyMenu*>(item.menu()->actions().at(1)->menu());
     };
     // Icons warm: one opening fills the icon cache.
     {
@@ -97,7 +97,7 @@ void BM_FolderSubmenuOf10000(benchmark::State& state)
     double bestFind = 1e9;
     for (auto _ : state) {
         auto item = makeItem();
-        VENSMenu* submenu = submenuOf(*item);
+        VELazyMenu* submenu = submenuOf(*item);
         // The submenu's opening lists the folder (its aboutToShow).
         auto start = std::chrono::steady_clock::now();
         openAndPaint(submenu);

@@ -5,7 +5,7 @@
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
 #include "services/VENotificationCenter.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "switching/VEApplicationSwitcherMenuItem.h"
 
 #include <QCoreApplication>
@@ -42,11 +42,11 @@ struct Figures {
     }
 } gFigures;
 
-std::vector<VEProcessSerialNumber> addApplications(VEFakeProcesses* processes)
+std::vector<VEApplicationHandle> addApplications(VEFakeProcesses* processes)
 {
     processes->mProcesses.clear();
     processes->mFileManagerLocation = QStringLiteral("/usr/share/applications/org.example.Files.desktop");
-    std::vector<VEProcessSerialNumber> serials;
+    std::vector<VEApplicationHandle> serials;
     for (int i = 0; i < kApplications; ++i)
         serials.push_back(processes->addApplication(QStringLiteral("/usr/share/applications/app%1.desktop").arg(i),
                                                     QStringLiteral("Application %1").arg(i), i % 3 != 0));

@@ -4,7 +4,7 @@
 #include "clock/VEClockFace.h"
 #include "clock/VEClockSettings.h"
 #include "platform/VEProcessService.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
 #include "strip/VEViewFrame.h"
@@ -130,7 +130,7 @@ bool VEClockCalendarMenu::placeBelowItem(const VEPoint& anchor, const VERect& st
 void VEClockCalendarMenu::present()
 {
     if (VEProcessService::isInstalled())
-        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+        VEDesktop::sharedDesktop().setCurrentApplicationFront();
     VEPopUpWindow::showAsKeyWindow(mCalendarWindow, mCalendarView);
 }
 

@@ -13,7 +13,7 @@
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
 #include "services/VENotificationCenter.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEScreenAdditions.h"
 #include "strip/VEStripNotifications.h"
@@ -380,7 +380,7 @@ void VESearchBarMenuItem::showSearchFieldWindow()
         mSearchField->clear();
     }
     if (VEProcessService::isInstalled())
-        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+        VEDesktop::sharedDesktop().setCurrentApplicationFront();
     // Before the item has been drawn once (or while it is not in a shown strip)
     // there is no window to show.
     if (!mFieldWindow || !isVisible())
@@ -501,14 +501,14 @@ void VESearchBarMenuItem::doAction()
     const bool reveal = optionKeyDown();
     hideSearchFieldWindow();
     if (VEProcessService::isInstalled()) {
-        VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
+        VEDesktop& desktop = VEDesktop::sharedDesktop();
         if (reveal) {
-            workspace.selectFileInFileViewerRootedAtPath(path, QString());
+            desktop.selectFileInFileViewerRootedAtPath(path, QString());
         } else {
             if (VEFileManagerAdditions::isApplicationDesktopEntryAtPath(path))
-                workspace.launchApplication(path);
+                desktop.launchApplication(path);
             else
-                workspace.openFile(path);
+                desktop.openFile(path);
             VEIconManager::sharedIconManager().fadeOutIconForFile(path);
         }
     }

@@ -6,7 +6,7 @@
 #include "menus/VEScripts.h"
 #include "services/VEIconManager.h"
 #include "services/VERunLoop.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEMenuItemRegistry.h"
 
 #include <QPainter>
@@ -237,10 +237,10 @@ QStringList VEActionMenuItem::actionFilesAtIndex(int index) const
 
 QStringList VEActionMenuItem::_appPathsForTargetType(const QString& target) const
 {
-    VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
+    VEDesktop& desktop = VEDesktop::sharedDesktop();
     QStringList paths;
     if (target == kVECurrentApplication) {
-        if (const auto current = workspace.currentVisibleApplication()) {
+        if (const auto current = desktop.currentVisibleApplication()) {
             const auto it = current->find(kVEApplicationPathKey);
             if (it != current->end() && !it->second.toString().isEmpty())
                 paths << it->second.toString();
@@ -252,18 +252,18 @@ QStringList VEActionMenuItem::_appPathsForTargetType(const QString& target) cons
     const bool visible = target == kVEAllVisibleApplications;
     if (!all && !hidden && !visible)
         return paths;
-    const std::optional<QString> finder = workspace.finderApplicationPath();
-    for (const VEApplicationDictionary& application : workspace.launchedApplications()) {
+    const std::optional<QString> fileManager = desktop.fileManagerApplicationPath();
+    for (const VEApplicationDictionary& application : desktop.launchedApplications()) {
         const auto it = application.find(kVEApplicationPathKey);
         const QString path = it != application.end() ? it->second.toString() : QString();
-        if (path.isEmpty() || (finder && *finder == path))
+        if (path.isEmpty() || (fileManager && *fileManager == path))
             continue;
         if (all) {
             paths << path;
             continue;
         }
-        const VEProcessSerialNumber psn = VEWorkspace::PSNForApplicationDictionary(application);
-        const bool isVisible = workspace.isVisibleApplicationWithPSN(psn);
+        const VEApplicationHandle handle = VEDesktop::handleForApplicationDictionary(application);
+        const bool isVisible = desktop.isVisibleApplicationWithHandle(handle);
         if ((hidden && !isVisible) || (visible && isVisible))
             paths << path;
     }
@@ -272,20 +272,20 @@ QStringList VEActionMenuItem::_appPathsForTargetType(const QString& target) cons
 
 void VEActionMenuItem::_performActionOnTarget(const QString& type, const QString& target) const
 {
-    VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
+    VEDesktop& desktop = VEDesktop::sharedDesktop();
     if (type == kVEOpenAction) {
         VEMenusSupport::openPathWithFeedback(target);
     } else if (type == kVELaunchAction) {
-        workspace.launchApplication(target);
+        desktop.launchApplication(target);
         VEIconManager::sharedIconManager().fadeOutIconForFile(target);
     } else if (type == kVEQuitAction) {
-        workspace.quitApplication(target);
+        desktop.quitApplication(target);
     } else if (type == kVEHideAction) {
-        workspace.hideApplication(target);
+        desktop.hideApplication(target);
     } else if (type == kVEShowAction) {
-        workspace.showApplication(target);
+        desktop.showApplication(target);
     } else if (type == kVESwitchToAction) {
-        workspace.setFrontApplication(target);
+        desktop.setFrontApplication(target);
     } else if (type == kVERunScriptAction) {
         VEScripts::runScriptAtPath(target);
     }

@@ -186,13 +186,13 @@ void VEActionMenuPrefsPane::_configureTargetsPopUpForTypeFiles(QComboBox* popUp,
     const bool script = type == kVERunScriptAction;
     addEntry(popUp,
              open     ? QStringLiteral("Add Files...")
-             : script ? QStringLiteral("Add AppleScripts...")
+             : script ? QStringLiteral("Add Scripts...")
                       : QStringLiteral("Add Applications..."),
              1);
     if (!files.isEmpty())
         addEntry(popUp,
                  open     ? QStringLiteral("Remove All Files")
-                 : script ? QStringLiteral("Remove All AppleScripts")
+                 : script ? QStringLiteral("Remove All Scripts")
                           : QStringLiteral("Remove All Applications"),
                  2);
     if (takesKeywords(type)) {
@@ -299,7 +299,7 @@ VEOpenPanelRequest VEActionMenuPrefsPane::_openPanelForType(const QString& type)
     if (type == kVEOpenAction) {
         request.title = QStringLiteral("Add Files");
     } else if (type == kVERunScriptAction) {
-        request.title = QStringLiteral("Add AppleScripts");
+        request.title = QStringLiteral("Add Scripts");
         request.accepts = VEScripts::isScriptAtPath;
     } else {
         request.title = QStringLiteral("Add Applications");

@@ -2,7 +2,7 @@
 
 #include "menus/VEFolderListMetrics.h"
 #include "menus/VETypeSelect.h"
-#include "strip/VENSMenu.h"
+#include "strip/VELazyMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -250,12 +250,12 @@ void VEFolderListView::paintEvent(QPaintEvent* event)
 
 // ---- Submenus of folder rows -----------------------------------------------------
 
-VENSMenu* VEFolderListView::submenuForRow(int row) const
+VELazyMenu* VEFolderListView::submenuForRow(int row) const
 {
     return mSubmenus.value(row).data();
 }
 
-VENSMenu* VEFolderListView::openSubmenu() const
+VELazyMenu* VEFolderListView::openSubmenu() const
 {
     return mOpenSubmenu && mOpenSubmenu->isVisible() ? mOpenSubmenu.data() : nullptr;
 }
@@ -263,7 +263,7 @@ VENSMenu* VEFolderListView::openSubmenu() const
 void VEFolderListView::closeSubmenu()
 {
     mSubmenuTimer.stop();
-    if (VENSMenu* open = mOpenSubmenu.data())
+    if (VELazyMenu* open = mOpenSubmenu.data())
         open->hide();
     mOpenSubmenu = nullptr;
     mOpenSubmenuRow = -1;
@@ -277,7 +277,7 @@ void VEFolderListView::openSubmenuForRow(int row, bool selectFirst)
     if (openSubmenu() && mOpenSubmenuRow == row)
         return;
     closeSubmenu();
-    VENSMenu* submenu = _submenuMadeForRow(row);
+    VELazyMenu* submenu = _submenuMadeForRow(row);
     // Filled before it is placed, so that its size is known; its own opening
     // then finds it current.
     submenu->menuWillOpen();
@@ -293,17 +293,17 @@ void VEFolderListView::openSubmenuForRow(int row, bool selectFirst)
         highlightFirstEntry(submenu);
 }
 
-VENSMenu* VEFolderListView::_submenuMadeForRow(int row)
+VELazyMenu* VEFolderListView::_submenuMadeForRow(int row)
 {
-    QPointer<VENSMenu>& slot = mSubmenus[row];
+    QPointer<VELazyMenu>& slot = mSubmenus[row];
     if (!slot) {
         // Kept with the list, so that an unchanged folder keeps its entries.
-        slot = new VENSMenu(this);
+        slot = new VELazyMenu(this);
         slot->menuAction()->setText(menuText(mRows.at(row).title));
         slot->menuAction()->setData(mRows.at(row).path);
         if (mCallbacks.prepareSubmenu)
             mCallbacks.prepareSubmenu(slot.data());
-        VENSMenu* made = slot.data();
+        VELazyMenu* made = slot.data();
         connect(made, &QMenu::aboutToHide, this, [this, made] {
             if (mOpenSubmenu == made) {
                 mOpenSubmenu = nullptr;
@@ -317,7 +317,7 @@ VENSMenu* VEFolderListView::_submenuMadeForRow(int row)
 void VEFolderListView::_submenuDelayElapsed()
 {
     // On the way into the open submenu: keep it.
-    if (VENSMenu* open = openSubmenu()) {
+    if (VELazyMenu* open = openSubmenu()) {
         if (open->geometry().contains(QCursor::pos()) || mOpenSubmenuRow == mCurrentRow)
             return;
     }

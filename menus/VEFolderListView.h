@@ -15,7 +15,7 @@ class QKeyEvent;
 class QMenu;
 class QStyleOptionMenuItem;
 class QWidgetAction;
-class VENSMenu;
+class VELazyMenu;
 
 // The contents of a folder too large for a menu of its own entries: one
 // scrolling list inside the folder's submenu (as the submenu's only action, a
@@ -29,7 +29,7 @@ class VENSMenu;
 // own submenu beside the row after the style's submenu delay (at once on a
 // click, Return or Right), and Up, Down, Page Up, Page Down, Home and End move
 // the highlight. Left in a row's submenu closes that submenu; Left and Escape
-// in the list are the menu's own. A folder row's submenu is a VENSMenu made
+// in the list are the menu's own. A folder row's submenu is a VELazyMenu made
 // the first time it opens and kept, whose action holds the folder's path, so
 // that its opening callback fills it (and refills it when the folder changed).
 //
@@ -50,7 +50,7 @@ public:
         // Called once the menus are closed, with the chosen row's path.
         std::function<void(const QString& path)> choosePath;
         // Prepares a new folder row submenu (callback target, style).
-        std::function<void(VENSMenu* submenu)> prepareSubmenu;
+        std::function<void(VELazyMenu* submenu)> prepareSubmenu;
     };
 
     // Puts a list of the rows into the host menu (the folder's submenu, whose
@@ -80,9 +80,9 @@ public:
     void scrollToRow(int row);
 
     // The folder row's submenu, none before it first opened.
-    VENSMenu* submenuForRow(int row) const;
+    VELazyMenu* submenuForRow(int row) const;
     // The open folder row submenu; none when closed.
-    VENSMenu* openSubmenu() const;
+    VELazyMenu* openSubmenu() const;
     // Opens the folder row's submenu beside the row (closing another one);
     // with selectFirst its first entry is highlighted, as the keyboard does.
     void openSubmenuForRow(int row, bool selectFirst = false);
@@ -127,15 +127,15 @@ private:
     bool _typedText(const QString& typed);
     void _submenuDelayElapsed();
     // The folder row's submenu, made (and prepared) the first time it is asked for.
-    VENSMenu* _submenuMadeForRow(int row);
+    VELazyMenu* _submenuMadeForRow(int row);
 
     QPointer<QMenu> mHost;
     QWidgetAction* mAction = nullptr;
     QVector<Row> mRows;
     Callbacks mCallbacks;
     QHash<int, QIcon> mIcons;
-    QHash<int, QPointer<VENSMenu>> mSubmenus;
-    QPointer<VENSMenu> mOpenSubmenu;
+    QHash<int, QPointer<VELazyMenu>> mSubmenus;
+    QPointer<VELazyMenu> mOpenSubmenu;
     int mOpenSubmenuRow = -1;
     int mCurrentRow = -1;
     int mPressedRow = -1;

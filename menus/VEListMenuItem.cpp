@@ -7,7 +7,7 @@
 #include "menus/VETypeSelect.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEMenuItemRegistry.h"
 
 #include <QAction>
@@ -206,7 +206,7 @@ QAction* VEListMenuItem::_addEntryForPathWithTitle(QMenu* menu, const QString& p
     QAction* action = nullptr;
     if (withSubmenu) {
         // The submenu's own action is the folder's entry; it opens the submenu.
-        auto* submenu = new VENSMenu(menu);
+        auto* submenu = new VELazyMenu(menu);
         _prepareFolderSubmenu(submenu);
         action = submenu->menuAction();
     } else {
@@ -237,7 +237,7 @@ QIcon VEListMenuItem::_iconForPath(const QString& path)
     return *cached;
 }
 
-void VEListMenuItem::_prepareFolderSubmenu(VENSMenu* submenu)
+void VEListMenuItem::_prepareFolderSubmenu(VELazyMenu* submenu)
 {
     submenu->setWillOpenCallbackTarget(this);
     VEMenuTypeSelect::installOn(submenu);
@@ -279,7 +279,7 @@ void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, 
             if (self)
                 self->_selectedPath(itemPath);
         };
-        callbacks.prepareSubmenu = [self](VENSMenu* submenu) {
+        callbacks.prepareSubmenu = [self](VELazyMenu* submenu) {
             if (self)
                 self->_prepareFolderSubmenu(submenu);
         };
@@ -293,7 +293,7 @@ void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, 
 void VEListMenuItem::updateListMenu()
 {
     _dropMenu();
-    auto* menu = new VENSMenu(QString());
+    auto* menu = new VELazyMenu(QString());
     // Spliced folders can make the menu taller than the screen: it scrolls.
     VEMenusSupport::setListMenuStyle(menu, mUseLargeIcons);
     VEMenuTypeSelect::installOn(menu);
@@ -327,7 +327,7 @@ void VEListMenuItem::updateListMenu()
     menu->setWillOpenCallbackTarget(this);
 }
 
-void VEListMenuItem::menuWillOpenFirstTime(VENSMenu* menu, bool firstTime)
+void VEListMenuItem::menuWillOpenFirstTime(VELazyMenu* menu, bool firstTime)
 {
     if (!menu || menu == mMenu.data())
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "strip/VEMenuItem.h"
-#include "strip/VENSMenu.h"
+#include "strip/VELazyMenu.h"
 
 #include <QHash>
 #include <QIcon>
@@ -70,7 +70,7 @@ public:
     // empty submenu filled when it opens, when submenus are wanted.
     void addContentsOfFolderToMenuWithSubmenus(const QString& path, QMenu* menu, bool withSubmenus);
     // Fills a folder submenu when it opens (first time, or the folder changed).
-    void menuWillOpenFirstTime(VENSMenu* menu, bool firstTime) override;
+    void menuWillOpenFirstTime(VELazyMenu* menu, bool firstTime) override;
     // Whether a top-level folder's timestamp differs from the one recorded (or
     // none was); records the current ones.
     bool _topLevelFoldersHaveChanged();
@@ -98,7 +98,7 @@ private:
     QAction* _addEntryForPath(QMenu* menu, const QString& path, bool withSubmenu);
     QAction* _addEntryForPathWithTitle(QMenu* menu, const QString& path, QString title, bool withSubmenu);
     // A new folder submenu: this item fills it when it opens.
-    void _prepareFolderSubmenu(VENSMenu* submenu);
+    void _prepareFolderSubmenu(VELazyMenu* submenu);
 
     QStringList mItemList;
     QHash<QString, uint32_t> mFolderTimestamps;

@@ -2,7 +2,7 @@
 
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -92,12 +92,12 @@ QPixmap pictureFromFile(const QString& path)
 
 void openPathWithFeedback(const QString& path)
 {
-    VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
+    VEDesktop& desktop = VEDesktop::sharedDesktop();
     // Opening a desktop entry would show the entry's text in an editor.
     if (VEFileManagerAdditions::isApplicationDesktopEntryAtPath(path))
-        workspace.launchApplication(path);
+        desktop.launchApplication(path);
     else
-        workspace.openFile(path);
+        desktop.openFile(path);
     VEIconManager::sharedIconManager().fadeOutIconForFile(path);
 }
 

@@ -8,13 +8,13 @@
 // The front process: the application that owns the active window.
 class VEFrontProcessService : public VEService<VEFrontProcessService> {
 public:
-    // GetFrontProcess: the process serial number of the front application, or
-    // kVENoProcess when no application is in front.
-    virtual VEProcessSerialNumber frontProcess() const = 0;
-    // GetCurrentProcess: this program's own process serial number.
-    virtual VEProcessSerialNumber currentProcess() const { return kVECurrentProcess; }
-    // SameProcess.
-    virtual bool sameProcess(VEProcessSerialNumber a, VEProcessSerialNumber b) const { return a == b; }
+    // The handle of the front application (the one of the active window), or
+    // kVENoApplication when no application is in front.
+    virtual VEApplicationHandle frontProcess() const = 0;
+    // This program's own handle.
+    virtual VEApplicationHandle currentProcess() const { return kVEThisProgram; }
+    // Whether two handles name the same application.
+    virtual bool sameProcess(VEApplicationHandle a, VEApplicationHandle b) const { return a == b; }
 
     // Change watching: the callback runs on the main thread soon after the
     // front process may have changed (the active window, the client list or

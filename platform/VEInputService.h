@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-// Modifier key bits as GetCurrentKeyModifiers reports them.
+// Modifier key bits, as currentKeyModifiers reports them and hot keys store them.
 enum VEKeyModifier : uint32_t {
     VECommandKeyBit = 0x0100, // the Super (logo) key
     VEShiftKeyBit = 0x0200,
@@ -23,9 +23,9 @@ public:
     virtual VEPoint mouseLocation() const = 0;
     // Button: true while the (left) mouse button is held down.
     virtual bool button() const = 0;
-    // GetCurrentKeyModifiers: the VEKeyModifier bits of the keys held now.
+    // The VEKeyModifier bits of the keys held now.
     virtual uint32_t currentKeyModifiers() const = 0;
-    // GetMBarHeight: the height in points of the band reserved at the top of the
+    // The height in points of the band reserved at the top of the
     // menu-bar screen; 0 when nothing reserves it.
     virtual float menuBarHeight() const = 0;
 

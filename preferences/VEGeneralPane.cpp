@@ -4,7 +4,7 @@
 #include "preferences/VEFileNames.h"
 #include "services/VEIconManager.h"
 #include "services/VEOldVelmora.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEMenuView.h"
 #include "strip/VEStripHost.h"
 #include "widgets/VEAlert.h"
@@ -206,13 +206,13 @@ void VEGeneralPane::fillFileViewerPopUp()
 {
     if (!mFileViewerPopUp)
         return;
-    // 1. "Finder": the file manager.
+    // 1. "File Manager": the user's file manager.
     mFileViewerPopUp->clear();
-    std::optional<QString> finder;
+    std::optional<QString> fileManager;
     if (VEProcessService::isInstalled())
-        finder = VEWorkspace::sharedWorkspace().finderApplicationPath();
-    const QPixmap finderIcon = finder ? VEIconManager::sharedIconManager().iconForFileSmall(*finder, true) : QPixmap();
-    mFileViewerPopUp->addItem(QIcon(finderIcon), QStringLiteral("Finder"));
+        fileManager = VEDesktop::sharedDesktop().fileManagerApplicationPath();
+    const QPixmap fileManagerIcon = fileManager ? VEIconManager::sharedIconManager().iconForFileSmall(*fileManager, true) : QPixmap();
+    mFileViewerPopUp->addItem(QIcon(fileManagerIcon), QStringLiteral("File Manager"));
     mFileViewerPopUp->setItemData(0, kFinderTag, kTagRole);
     // 2. The chosen viewer. (3. Linux has no creator codes: no other
     // application is proposed.)

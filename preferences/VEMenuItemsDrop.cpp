@@ -10,7 +10,7 @@
 #include "services/VEIconManager.h"
 #include "services/VEPluginBundles.h"
 #include "services/VEPropertyList.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEStripHost.h"
 #include "widgets/VEAlert.h"
@@ -53,7 +53,7 @@ std::optional<qsizetype> draggedRow(const QMimeData* data)
 void bringSelfToFront()
 {
     if (VEProcessService::isInstalled())
-        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+        VEDesktop::sharedDesktop().setCurrentApplicationFront();
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "services/VEOldVelmora.h"
 #include "services/VEUpdateServer.h"
 #include "services/VEUserDefaults.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 
 #include <QActionGroup>
 #include <QEvent>
@@ -346,7 +346,7 @@ void VEPreferencesController::openWebPage(const QString& path)
         return;
     }
     if (VEProcessService::isInstalled())
-        VEWorkspace::sharedWorkspace().openURL(QUrl(url));
+        VEDesktop::sharedDesktop().openURL(QUrl(url));
 }
 
 void VEPreferencesController::bugReport()

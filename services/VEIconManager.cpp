@@ -3,7 +3,7 @@
 #include "platform/VECoordinates.h"
 #include "platform/VEScreenService.h"
 #include "services/VEFileManagerAdditions.h"
-#include "services/VEWorkspaceIcons.h"
+#include "services/VEDesktopIcons.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -69,7 +69,7 @@ VEIconManager& VEIconManager::sharedIconManager()
     return *manager;
 }
 
-VEIconManager::VEIconManager() : mCustomIconFolders(VEWorkspaceIcons::customIconFolderNames()) {}
+VEIconManager::VEIconManager() : mCustomIconFolders(VEDesktopIcons::customIconFolderNames()) {}
 
 VEIconManager::~VEIconManager()
 {
@@ -107,7 +107,7 @@ QPixmap VEIconManager::iconForFileSmallDimmed(const QString& path, bool small, b
     if (const auto cached = mIconCache.constFind(key); cached != mIconCache.constEnd())
         return *cached;
     const QIcon icon =
-        isType ? VEWorkspaceIcons::iconForFileType(base.toString()) : VEWorkspaceIcons::iconForFile(path);
+        isType ? VEDesktopIcons::iconForFileType(base.toString()) : VEDesktopIcons::iconForFile(path);
     QPixmap scaled = scaledIconSmallDimmed(icon, small, dimmed);
     if (!scaled.isNull())
         mIconCache.insert(key, scaled);
@@ -142,7 +142,7 @@ QPixmap VEIconManager::defaultFolderImage(bool small)
     if (mDefaultFolderImage.isNull()) {
         QIcon folder;
         for (const QString& path : kGenericFolderPaths) {
-            folder = VEWorkspaceIcons::iconForFile(path);
+            folder = VEDesktopIcons::iconForFile(path);
             if (!folder.isNull())
                 break;
         }
@@ -241,7 +241,7 @@ void VEIconManager::fadeOutIconForFile(const QString& path)
         painter.fillPath(_roundedRectInRectWithRadius(QRectF(0, 0, kFadeWindowWidth, kFadeWindowHeight),
                                                       kFadeCornerRadius),
                          shade);
-        const QIcon icon = VEWorkspaceIcons::iconForFile(path);
+        const QIcon icon = VEDesktopIcons::iconForFile(path);
         if (!icon.isNull()) {
             const QRectF place = VECoordinates::toQtLocal(
                 VERect((kFadeWindowWidth - kFadeIconSide) / 2.0F, (kFadeWindowHeight - kFadeIconSide) / 2.0F,

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// Named sounds (NSSound's soundNamed: and play).
+// Named sounds: the bundle's sound files by name, played once.
 //
 // A sound name is the file name, without its extension, of a sound in the
 // system sound folder: the Sounds folder that Velmora ships in its bundle

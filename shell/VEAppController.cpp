@@ -6,7 +6,7 @@
 #include "services/VENotificationCenter.h"
 #include "services/VEPropertyList.h"
 #include "services/VEUserDefaults.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "shell/VEFirstRunSteps.h"
 #include "shell/VERelaunch.h"
 #include "shell/VEStatusItem.h"
@@ -84,7 +84,7 @@ void VEAppController::setStatusItemFactory(StatusItemFactory factory)
 
 // ---------------------------------------------------------------- start-up
 
-void VEAppController::awakeFromNib()
+void VEAppController::prepareToStart()
 {
     // 1. The file viewer, when it still exists.
     if (const auto viewer = defaults().stringForKey(kFileViewerKey);
@@ -141,7 +141,7 @@ void VEAppController::startVelmora()
 
     // 5. The process services' record of the application in front.
     if (VEProcessService::isInstalled())
-        VEWorkspace::sharedWorkspace().currentVisibleApplication();
+        VEDesktop::sharedDesktop().currentVisibleApplication();
 
     // 7. First run or update check.
     if (VEFirstRunSteps::haveRun()) {
@@ -309,7 +309,7 @@ bool VEAppController::applicationShouldHandleReopen(bool hasVisibleWindows)
 bool VEAppController::applicationOpenFile(const QString& path)
 {
     if (VEProcessService::isInstalled())
-        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+        VEDesktop::sharedDesktop().setCurrentApplicationFront();
     if (!mMenuView || VEFileManagerAdditions::pathExtension(path) != kPluginExtension || !mPreferencesController)
         return false;
     QString name = VEFileManagerAdditions::lastPathComponent(path);

@@ -63,7 +63,7 @@ public:
     explicit VEAppController(QObject* parent = nullptr);
     ~VEAppController() override;
 
-    // The controller that is the application's delegate (set by awakeFromNib),
+    // The controller that is the application's delegate (set by prepareToStart),
     // or none.
     static VEAppController* applicationDelegate();
     // The dialog lock: serialises alerts that background threads raise on the
@@ -72,7 +72,7 @@ public:
 
     // Start-up, part 1: file viewer, observations, delegate, front-process record,
     // first clipping pass, the front-process poll.
-    void awakeFromNib();
+    void prepareToStart();
     // Schedules the clipping pass 0.5 seconds later unless one is pending.
     void frontApplicationDidChange() override;
     // The clipping pass (status-item mode): shows as many items as the bar has
@@ -150,7 +150,7 @@ public:
     void checkCurrentProcess();
 
     // The last front process other than this program.
-    VEProcessSerialNumber currentProcess() const { return mFrontProcess->currentProcess(); }
+    VEApplicationHandle currentProcess() const { return mFrontProcess->currentProcess(); }
     VEStatusItem* statusItem() const { return mStatusItemMode->statusItem(); }
     VECustomWindow* controlStripWindow() const { return mControlStripMode->window(); }
     bool isClippingPassPending() const { return mStatusItemMode->isClippingPassPending(); }

@@ -47,7 +47,7 @@ void VEFrontProcessTracker::checkCurrentProcess()
     if (!VEFrontProcessService::isInstalled())
         return;
     const VEFrontProcessService& processes = VEFrontProcessService::shared();
-    const VEProcessSerialNumber front = processes.frontProcess();
+    const VEApplicationHandle front = processes.frontProcess();
     if (processes.sameProcess(front, mCurrentProcess))
         return;
     // This program in front: the record keeps naming the last other application.

@@ -32,14 +32,14 @@ public:
     void checkCurrentProcess();
 
     // The last front process other than this program.
-    VEProcessSerialNumber currentProcess() const { return mCurrentProcess; }
+    VEApplicationHandle currentProcess() const { return mCurrentProcess; }
     // The poll (none while the platform reports changes).
     QTimer* pollTimer() const { return mPollTimer; }
     bool watchesChanges() const { return mObserver != 0; }
 
 private:
     QObject* mSender = nullptr;
-    VEProcessSerialNumber mCurrentProcess;
+    VEApplicationHandle mCurrentProcess;
     QTimer* mPollTimer = nullptr;
     // The front-process change observer (0: none, the poll runs instead).
     int mObserver = 0;

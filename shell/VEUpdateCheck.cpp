@@ -3,7 +3,7 @@
 #include "platform/VEProcessService.h"
 #include "services/VEUpdateServer.h"
 #include "services/VEUserDefaults.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "shell/VEAppController.h"
 
 #include <QKeySequence>
@@ -364,7 +364,7 @@ void VEAppController::checkForUpdates()
 void VEAppController::showUpdateAlert(const VEPlistDictionary& entry)
 {
     if (VEProcessService::isInstalled())
-        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+        VEDesktop::sharedDesktop().setCurrentApplicationFront();
 
     QMessageBox alert;
     alert.setIcon(QMessageBox::Information);
@@ -389,7 +389,7 @@ void VEAppController::showUpdateAlert(const VEPlistDictionary& entry)
     if (answer == updateNow) {
         if (VEProcessService::isInstalled())
             for (const QUrl& url : VEUpdateCheck::urlsToOpen(entry))
-                VEWorkspace::sharedWorkspace().openURL(url);
+                VEDesktop::sharedDesktop().openURL(url);
     } else if (answer == skip) {
         const auto found = entry.find(kVersionKey);
         if (found != entry.end() && found->second.isString())

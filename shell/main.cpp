@@ -72,7 +72,7 @@ int main(int argc, char** argv)
         VEAppController controller;
         VEPreferencesController preferences(&controller);
         controller.setPreferencesController(&preferences);
-        controller.awakeFromNib();
+        controller.prepareToStart();
 
         instance.setRequestHandler([&controller](const VESingleInstance::Request& request) {
             if (request.reopen) {

@@ -2,7 +2,7 @@
 
 #include "platform/VEProcessService.h"
 #include "services/VEBundle.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEStripHost.h"
 
@@ -40,7 +40,7 @@ void VEPreferencesMenuItem::registerClass()
 void VEPreferencesMenuItem::doAction()
 {
     if (VEProcessService::isInstalled())
-        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+        VEDesktop::sharedDesktop().setCurrentApplicationFront();
     if (VEStripHost* controller = VEStripHost::current())
         controller->showPreferenes();
 }

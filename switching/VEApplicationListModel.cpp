@@ -1,7 +1,7 @@
 #include "switching/VEApplicationListModel.h"
 
 #include "services/VEIconManager.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "switching/VEApplicationSwitcherPrefsPane.h"
 
 #include <QIcon>
@@ -56,7 +56,7 @@ QVariant VEApplicationListModel::data(const QModelIndex& index, int role) const
     const QString& path = list->at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return VEWorkspace::sharedWorkspace().displayNameAtPath(path);
+        return VEDesktop::sharedDesktop().displayNameAtPath(path);
     case Qt::DecorationRole: {
         const QPixmap icon = VEIconManager::sharedIconManager().iconForFileSmall(path, true);
         return icon.isNull() ? QVariant() : QVariant(icon);

@@ -110,7 +110,7 @@ VEApplicationSwitcherMenuItem::VEApplicationSwitcherMenuItem(const VEPlistDictio
     if (!mSavedAppDict) {
         // Nothing in front yet (a desktop just logged in to): the strip shows the
         // application the user sees, and the first real change takes over.
-        refreshStripDisplay(VEWorkspace::sharedWorkspace().currentVisibleApplication());
+        refreshStripDisplay(VEDesktop::sharedDesktop().currentVisibleApplication());
     }
 }
 
@@ -137,8 +137,8 @@ void VEApplicationSwitcherMenuItem::readDictionary(const VEPlistDictionary* dict
     mNoAutoHideList.clear();
     mNoAutoHideOthersList.clear();
     if (!dictionary) {
-        if (const std::optional<QString> finder = VEWorkspace::sharedWorkspace().finderApplicationPath())
-            mNoAutoHideOthersList.append(*finder);
+        if (const std::optional<QString> fileManager = VEDesktop::sharedDesktop().fileManagerApplicationPath())
+            mNoAutoHideOthersList.append(*fileManager);
         mAutoHide = false;
         mHideDesktop = false;
         mFinderShouldHideOthers = false;
@@ -224,15 +224,15 @@ void VEApplicationSwitcherMenuItem::mouseDown(QMouseEvent* event)
 
 void VEApplicationSwitcherMenuItem::updateApplicationList()
 {
-    VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
-    std::vector<VEApplicationDictionary> applications = workspace.launchedApplications();
+    VEDesktop& desktop = VEDesktop::sharedDesktop();
+    std::vector<VEApplicationDictionary> applications = desktop.launchedApplications();
     const QString savedPath = pathOf(mSavedAppDict);
 
     if (mSortAlphabetically) {
         std::vector<std::pair<QString, VEApplicationDictionary>> named;
         named.reserve(applications.size());
         for (auto& application : applications)
-            named.emplace_back(workspace.displayNameAtPath(pathOf(application)), std::move(application));
+            named.emplace_back(desktop.displayNameAtPath(pathOf(application)), std::move(application));
         std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
             return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
         });
@@ -267,7 +267,7 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
     for (const VEApplicationDictionary& application : applications) {
         const QString path = pathOf(application);
         const bool dimmed =
-            mDimHiddenApps && !workspace.isVisibleApplicationWithPSN(VEWorkspace::PSNForApplicationDictionary(application));
+            mDimHiddenApps && !desktop.isVisibleApplicationWithHandle(VEDesktop::handleForApplicationDictionary(application));
         QAction* entry = menu->addAction(nameOf(application));
         const bool front = !path.isEmpty() && path == savedPath;
         QPixmap icon = icons.iconForFileSmallDimmed(path, !mUseLargeIcons, dimmed);
@@ -311,14 +311,14 @@ QPixmap VEApplicationSwitcherMenuItem::_checkMarkedIcon(const QPixmap& icon)
 
 void VEApplicationSwitcherMenuItem::switchApplication(const QString& path)
 {
-    VEWorkspace::sharedWorkspace().setFrontApplication(path);
+    VEDesktop::sharedDesktop().setFrontApplication(path);
 }
 
 void VEApplicationSwitcherMenuItem::hideFrontApplication()
 {
     if (!mSavedAppDict)
         return;
-    VEWorkspace::sharedWorkspace().hideApplicationWithPSN(VEWorkspace::PSNForApplicationDictionary(*mSavedAppDict));
+    VEDesktop::sharedDesktop().hideApplicationWithHandle(VEDesktop::handleForApplicationDictionary(*mSavedAppDict));
 }
 
 void VEApplicationSwitcherMenuItem::hideOtherApplications()
@@ -326,12 +326,12 @@ void VEApplicationSwitcherMenuItem::hideOtherApplications()
     const QString front = pathOf(mSavedAppDict);
     if (front.isEmpty())
         return;
-    VEWorkspace::sharedWorkspace().hideAllApplicationsExcept(mNoAutoHideList + QStringList{front});
+    VEDesktop::sharedDesktop().hideAllApplicationsExcept(mNoAutoHideList + QStringList{front});
 }
 
 void VEApplicationSwitcherMenuItem::showAllApplications()
 {
-    VEWorkspace::sharedWorkspace().showAllApplications();
+    VEDesktop::sharedDesktop().showAllApplications();
 }
 
 void VEApplicationSwitcherMenuItem::toggleAutoHideOthers()
@@ -350,7 +350,7 @@ void VEApplicationSwitcherMenuItem::toggleAutoHideOthers()
     if (!self)
         return;
     const std::optional<VEApplicationDictionary> front = frontApplication(true);
-    applyDesktopCoverRule(isFinder(pathOf(front)));
+    applyDesktopCoverRule(isFileManager(pathOf(front)));
 }
 
 // ---- Changes from the settings pane -----------------------------------------------------
@@ -369,8 +369,8 @@ void VEApplicationSwitcherMenuItem::setDesktopCover(bool hideDesktop, const std:
     applyCoverColor();
     mDesktopBlockerWindow->desktopView()->update();
     // The preferences window is in front now: the visible application counts.
-    const std::optional<VEApplicationDictionary> front = VEWorkspace::sharedWorkspace().currentVisibleApplication();
-    applyDesktopCoverRule(isFinder(pathOf(front)));
+    const std::optional<VEApplicationDictionary> front = VEDesktop::sharedDesktop().currentVisibleApplication();
+    applyDesktopCoverRule(isFileManager(pathOf(front)));
 }
 
 void VEApplicationSwitcherMenuItem::applyCoverColor()
@@ -384,49 +384,49 @@ void VEApplicationSwitcherMenuItem::applyCoverColor()
 bool VEApplicationSwitcherMenuItem::shouldHideOthers(const AutoHideInputs& in)
 {
     return in.autoHide && !in.noTriggerList.contains(in.frontPath) &&
-           (!in.frontIsFinder || in.finderShouldHideOthers) && !in.shiftDown && !in.frontPath.isEmpty();
+           (!in.frontIsFileManager || in.finderShouldHideOthers) && !in.shiftDown && !in.frontPath.isEmpty();
 }
 
-bool VEApplicationSwitcherMenuItem::coverShouldBeUp(bool hideDesktop, bool autoHide, bool frontIsFinder)
+bool VEApplicationSwitcherMenuItem::coverShouldBeUp(bool hideDesktop, bool autoHide, bool frontIsFileManager)
 {
-    return hideDesktop && autoHide && !frontIsFinder;
+    return hideDesktop && autoHide && !frontIsFileManager;
 }
 
 std::optional<VEApplicationDictionary> VEApplicationSwitcherMenuItem::frontApplication(bool useVisibleWhenNone) const
 {
-    VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
-    std::optional<VEApplicationDictionary> active = workspace.activeApplication();
+    VEDesktop& desktop = VEDesktop::sharedDesktop();
+    std::optional<VEApplicationDictionary> active = desktop.activeApplication();
     bool thisProgram = false;
     if (active) {
-        thisProgram = VEWorkspace::PSNForApplicationDictionary(*active) == kVECurrentProcess ||
+        thisProgram = VEDesktop::handleForApplicationDictionary(*active) == kVEThisProgram ||
                       QFileInfo(pathOf(active)).fileName() == QLatin1String("Velmora.app");
     } else {
         // This program's own windows in front read as no active application.
         thisProgram = VEFrontProcessService::isInstalled() &&
-                      VEFrontProcessService::shared().frontProcess() == kVECurrentProcess;
+                      VEFrontProcessService::shared().frontProcess() == kVEThisProgram;
         if (!thisProgram && !useVisibleWhenNone)
             return std::nullopt;
         thisProgram = true;
     }
     if (thisProgram)
-        return workspace.currentVisibleApplication();
+        return desktop.currentVisibleApplication();
     return active;
 }
 
-bool VEApplicationSwitcherMenuItem::isFinder(const QString& path) const
+bool VEApplicationSwitcherMenuItem::isFileManager(const QString& path) const
 {
     if (path.isEmpty())
         return false;
-    const std::optional<QString> finder = VEWorkspace::sharedWorkspace().finderApplicationPath();
-    return finder && *finder == path;
+    const std::optional<QString> fileManager = VEDesktop::sharedDesktop().fileManagerApplicationPath();
+    return fileManager && *fileManager == path;
 }
 
-void VEApplicationSwitcherMenuItem::applyDesktopCoverRule(bool frontIsFinder)
+void VEApplicationSwitcherMenuItem::applyDesktopCoverRule(bool frontIsFileManager)
 {
     if (!mDesktopBlockerWindow)
         return;
     VEDesktopView* view = mDesktopBlockerWindow->desktopView();
-    const bool up = coverShouldBeUp(mHideDesktop, mAutoHide, frontIsFinder);
+    const bool up = coverShouldBeUp(mHideDesktop, mAutoHide, frontIsFileManager);
     // A fade in progress counts as the state it is heading for.
     const bool shown = view->isFading() ? view->fadeDirection() > 0 : mDesktopBlockerWindow->isVisible();
     if (!up && shown)
@@ -444,13 +444,13 @@ void VEApplicationSwitcherMenuItem::refreshStripDisplay(const std::optional<VEAp
 
 void VEApplicationSwitcherMenuItem::frontApplicationDidChange()
 {
-    VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
-    const std::optional<VEApplicationDictionary> active = workspace.activeApplication();
+    VEDesktop& desktop = VEDesktop::sharedDesktop();
+    const std::optional<VEApplicationDictionary> active = desktop.activeApplication();
     std::optional<VEApplicationDictionary> front = active;
     if (!active) {
         // None in front, unless it is this program's own window.
         if (!(VEFrontProcessService::isInstalled() &&
-              VEFrontProcessService::shared().frontProcess() == kVECurrentProcess))
+              VEFrontProcessService::shared().frontProcess() == kVEThisProgram))
             return;
     }
     if (active && mSavedAppDict && *active == *mSavedAppDict)
@@ -459,9 +459,9 @@ void VEApplicationSwitcherMenuItem::frontApplicationDidChange()
     if (!front || (mSavedAppDict && *front == *mSavedAppDict))
         return;
     const QString path = pathOf(front);
-    const bool finder = isFinder(path);
+    const bool fileManager = isFileManager(path);
 
-    applyDesktopCoverRule(finder);
+    applyDesktopCoverRule(fileManager);
     refreshStripDisplay(front);
     mSavedAppDict = front;
 
@@ -469,12 +469,12 @@ void VEApplicationSwitcherMenuItem::frontApplicationDidChange()
     inputs.autoHide = mAutoHide;
     inputs.frontPath = path;
     inputs.noTriggerList = mNoAutoHideOthersList;
-    inputs.frontIsFinder = finder;
+    inputs.frontIsFileManager = fileManager;
     inputs.finderShouldHideOthers = mFinderShouldHideOthers;
     inputs.shiftDown = VEInputService::isInstalled() &&
                        (VEInputService::shared().currentKeyModifiers() & kShiftKeyModifier) != 0;
     if (shouldHideOthers(inputs))
-        workspace.hideAllApplicationsExcept(mNoAutoHideList + QStringList{path});
+        desktop.hideAllApplicationsExcept(mNoAutoHideList + QStringList{path});
 }
 
 void VEApplicationSwitcherMenuItem::updateDesktopWindow()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEMenuItem.h"
 
 #include <QColor>
@@ -25,7 +25,7 @@ inline const QString kVEAutoHideOthersModeDidChangeNotification = QStringLiteral
 // held down. While the mode is on, a cover can hide the desktop below the
 // windows (VEDesktopBlockerWindow).
 //
-// Every switching action goes through VEWorkspace; icons come from
+// Every switching action goes through VEDesktop; icons come from
 // VEIconManager. Its settings pane is VEApplicationSwitcherPrefsPane. Main
 // thread only.
 class VEApplicationSwitcherMenuItem : public VEMenuItem {
@@ -75,13 +75,13 @@ public:
         bool autoHide = false;
         QString frontPath;
         QStringList noTriggerList;
-        bool frontIsFinder = false;
+        bool frontIsFileManager = false;
         bool finderShouldHideOthers = false;
         bool shiftDown = false;
     };
     static bool shouldHideOthers(const AutoHideInputs& inputs);
     // Whether the desktop cover should be up.
-    static bool coverShouldBeUp(bool hideDesktop, bool autoHide, bool frontIsFinder);
+    static bool coverShouldBeUp(bool hideDesktop, bool autoHide, bool frontIsFileManager);
 
     // ---- State (tests, the hide toggle and the preferences window) ----
     bool hidesDesktop() const { return mHideDesktop; }
@@ -117,9 +117,9 @@ private:
     // The front application now: the active one, or the current visible one
     // when this program is in front (or nothing is, when allowed).
     std::optional<VEApplicationDictionary> frontApplication(bool useVisibleWhenNone) const;
-    bool isFinder(const QString& path) const;
+    bool isFileManager(const QString& path) const;
     // Shows or hides the cover by the rule.
-    void applyDesktopCoverRule(bool frontIsFinder);
+    void applyDesktopCoverRule(bool frontIsFileManager);
     // The strip's image and title for the saved application.
     void refreshStripDisplay(const std::optional<VEApplicationDictionary>& application);
     // The cover shows the plain colour, or the desktop picture without one.

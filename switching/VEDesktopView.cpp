@@ -4,7 +4,7 @@
 #include "platform/VEDesktopPictureService.h"
 #include "platform/VEToolkit.h"
 #include "platform/VEWindowSystem.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEScreenAdditions.h"
 
 #include <QMouseEvent>
@@ -174,9 +174,9 @@ void VEDesktopView::paintEvent(QPaintEvent*)
 
 void VEDesktopView::mouseDown()
 {
-    VEWorkspace& workspace = VEWorkspace::sharedWorkspace();
-    if (const std::optional<QString> finder = workspace.finderApplicationPath())
-        workspace.setFrontApplication(*finder);
+    VEDesktop& desktop = VEDesktop::sharedDesktop();
+    if (const std::optional<QString> fileManager = desktop.fileManagerApplicationPath())
+        desktop.setFrontApplication(*fileManager);
 }
 
 void VEDesktopView::mousePressEvent(QMouseEvent* event)

@@ -187,15 +187,15 @@ void VEHideToggleMenuItem::buildPreferencesView()
         mHotKeyPopUp->addItem(older && code > 0 ? QStringLiteral("cmd-") + title : title, code);
     form->addRow(QStringLiteral("Hot key:"), mHotKeyPopUp);
     layout->addLayout(form);
-    mFinderHideOthersCheckBox =
+    mFileManagerHideOthersCheckBox =
         new QCheckBox(QStringLiteral("Bringing the file manager to the front hides the others"), view);
-    layout->addWidget(mFinderHideOthersCheckBox);
+    layout->addWidget(mFileManagerHideOthersCheckBox);
     mPrefsBox = new QGroupBox(QStringLiteral("Desktop"), view);
     auto* boxLayout = new QVBoxLayout(mPrefsBox);
     boxLayout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(mPrefsBox);
     layout->addStretch();
-    connect(mFinderHideOthersCheckBox, &QCheckBox::clicked, this, [this] { prefsChangeSettings(); });
+    connect(mFileManagerHideOthersCheckBox, &QCheckBox::clicked, this, [this] { prefsChangeSettings(); });
     connect(mHotKeyPopUp, &QComboBox::activated, this, [this] { prefsChangeHotKey(); });
 }
 
@@ -205,9 +205,9 @@ QWidget* VEHideToggleMenuItem::preferencesView()
     QWidget* hideOptions = switcher ? switcher->prefsPane()->hideOptionsView() : nullptr;
     if (!mPrefsView) {
         buildPreferencesView();
-        mFinderHideOthersCheckBox->setChecked(switcher && switcher->finderShouldHideOthers());
+        mFileManagerHideOthersCheckBox->setChecked(switcher && switcher->finderShouldHideOthers());
     }
-    mFinderHideOthersCheckBox->setEnabled(switcher != nullptr);
+    mFileManagerHideOthersCheckBox->setEnabled(switcher != nullptr);
     if (hideOptions) {
         mPrefsBox->layout()->addWidget(hideOptions);
         hideOptions->show();
@@ -221,7 +221,7 @@ QWidget* VEHideToggleMenuItem::preferencesView()
 void VEHideToggleMenuItem::prefsChangeSettings()
 {
     if (VEApplicationSwitcherMenuItem* switcher = _appSwitcherItem(this))
-        switcher->setFinderShouldHideOthers(mFinderHideOthersCheckBox->isChecked());
+        switcher->setFinderShouldHideOthers(mFileManagerHideOthersCheckBox->isChecked());
 }
 
 void VEHideToggleMenuItem::prefsChangeHotKey()

@@ -49,7 +49,7 @@ public:
 
     int32_t hotKey() const { return mHotKey; }
     QToolButton* button() const { return mPrefsButton; }
-    QCheckBox* finderHideOthersCheckBox() const { return mFinderHideOthersCheckBox; }
+    QCheckBox* fileManagerHideOthersCheckBox() const { return mFileManagerHideOthersCheckBox; }
     QComboBox* hotKeyPopUp() const { return mHotKeyPopUp; }
     QGroupBox* prefsBox() const { return mPrefsBox; }
     // The key codes the pop-up offers, in order, with their titles.
@@ -65,6 +65,6 @@ private:
     int32_t mHotKey = kDefaultHotKey;
     QPointer<QWidget> mPrefsView;
     QGroupBox* mPrefsBox = nullptr;
-    QCheckBox* mFinderHideOthersCheckBox = nullptr;
+    QCheckBox* mFileManagerHideOthersCheckBox = nullptr;
     QComboBox* mHotKeyPopUp = nullptr;
 };

@@ -79,7 +79,7 @@ void AppController::setDestinationFolder(const QString& folder)
 
 // ---------------------------------------------------------------- the panel
 
-void AppController::awakeFromNib()
+void AppController::prepareToStart()
 {
     if (!mInstallPanel) {
         // A dialog, so that Return presses the install button wherever the

@@ -32,7 +32,7 @@ public:
     ~AppController() override;
 
     // Builds the panel, shows the default destination, then showInstallPanel.
-    void awakeFromNib();
+    void prepareToStart();
     // Centres the panel and brings it to the front as the key window.
     void showInstallPanel();
     // Lets the user choose another destination folder; refreshes its icon and name.

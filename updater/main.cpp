@@ -10,6 +10,6 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("corvane.com"));
     QApplication::setQuitOnLastWindowClosed(true);
     AppController controller;
-    controller.awakeFromNib();
+    controller.prepareToStart();
     return QApplication::exec();
 }

@@ -7,7 +7,7 @@
 #include "platform/VESoundPlayer.h"
 #include "services/VEBundle.h"
 #include "services/VENotificationCenter.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
@@ -304,7 +304,7 @@ void VEVolumeMenuItem::showVolumeWindow()
     repaint();
     QPointer<VEVolumeMenuItem> self(this);
     if (VEProcessService::isInstalled())
-        VEWorkspace::sharedWorkspace().setCurrentApplicationFront();
+        VEDesktop::sharedDesktop().setCurrentApplicationFront();
     if (!self || !mVolumeWindow)
         return;
     mVolumeWindow->setFrameOrigin(VEPoint{x, y});

@@ -23,7 +23,7 @@ struct VEAlert {
 
     // Runs the alert (or asks the responder).
     Answer run(QWidget* parent = nullptr) const;
-    // NSRunAlertPanel / NSRunInformationalAlertPanel.
+    // Runs an alert with the title, message and buttons (the first is the default).
     static Answer runAlert(const QString& title, const QString& message, const QStringList& buttons,
                            QMessageBox::Icon icon = QMessageBox::Warning);
 

@@ -39,7 +39,7 @@ QList<int> VECustomTableView::selectedRowNumbers() const
 
 void VECustomTableView::keyPressEvent(QKeyEvent* event)
 {
-    // The Mac delete key (character 127) is Backspace here; Delete does the same.
+    // Backspace (character 127) and Delete both remove the selected rows.
     const bool isDeleteKey = (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
                              && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (!isDeleteKey || state() == QAbstractItemView::EditingState) {

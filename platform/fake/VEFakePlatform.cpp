@@ -92,9 +92,9 @@ int VEFakeFrontProcess::addChangeObserver(std::function<void()> callback)
     return identifier;
 }
 
-void VEFakeFrontProcess::setFrontProcess(VEProcessSerialNumber psn)
+void VEFakeFrontProcess::setFrontProcess(VEApplicationHandle handle)
 {
-    mFrontProcess = psn;
+    mFrontProcess = handle;
     const auto observers = mObservers;
     for (const auto& [identifier, callback] : observers)
         callback();

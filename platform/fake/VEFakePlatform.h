@@ -52,14 +52,14 @@ public:
 
 class VEFakeFrontProcess final : public VEFrontProcessService {
 public:
-    VEProcessSerialNumber frontProcess() const override { return mFrontProcess; }
+    VEApplicationHandle frontProcess() const override { return mFrontProcess; }
     // Observers are taken only while mReportsChanges is set; setFrontProcess()
     // plays the change event.
     int addChangeObserver(std::function<void()> callback) override;
     void removeChangeObserver(int identifier) override { mObservers.erase(identifier); }
-    void setFrontProcess(VEProcessSerialNumber psn);
+    void setFrontProcess(VEApplicationHandle handle);
 
-    VEProcessSerialNumber mFrontProcess = kVENoProcess;
+    VEApplicationHandle mFrontProcess = kVENoApplication;
     bool mReportsChanges = false;
     std::map<int, std::function<void()>> mObservers;
     int mNextObserver = 1;

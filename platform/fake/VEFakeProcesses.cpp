@@ -8,49 +8,49 @@
 namespace {
 
 // Keeps the fake front process in step with the fake process table.
-void updateFrontProcess(VEProcessSerialNumber psn)
+void updateFrontProcess(VEApplicationHandle handle)
 {
     if (!VEFrontProcessService::isInstalled())
         return;
     if (auto* front = dynamic_cast<VEFakeFrontProcess*>(&VEFrontProcessService::shared()))
-        front->mFrontProcess = psn;
+        front->mFrontProcess = handle;
 }
 
 } // namespace
 
-VEProcessSerialNumber VEFakeProcesses::addApplication(const QString& path, const QString& name, bool visible)
+VEApplicationHandle VEFakeProcesses::addApplication(const QString& path, const QString& name, bool visible)
 {
-    const VEProcessSerialNumber psn{1, mNextLow++};
+    const VEApplicationHandle handle{1, mNextLow++};
     Process process;
     process.application.path = path;
     process.application.name = name.isEmpty() ? QFileInfo(path).completeBaseName() : name;
-    process.application.psn = psn;
-    process.application.processIdentifier = static_cast<qint64>(psn.lowLongOfPSN) + 1000;
+    process.application.handle = handle;
+    process.application.processIdentifier = static_cast<qint64>(handle.low) + 1000;
     process.visible = visible;
     mProcesses.push_back(process);
-    return psn;
+    return handle;
 }
 
-void VEFakeProcesses::removeApplication(VEProcessSerialNumber psn)
+void VEFakeProcesses::removeApplication(VEApplicationHandle handle)
 {
     mProcesses.erase(std::remove_if(mProcesses.begin(), mProcesses.end(),
-                                    [&](const Process& p) { return p.application.psn == psn; }),
+                                    [&](const Process& p) { return p.application.handle == handle; }),
                      mProcesses.end());
-    if (mActive == psn)
-        setActive(kVENoProcess);
+    if (mActive == handle)
+        setActive(kVENoApplication);
 }
 
-void VEFakeProcesses::setActive(VEProcessSerialNumber psn)
+void VEFakeProcesses::setActive(VEApplicationHandle handle)
 {
-    mActive = psn;
-    mThisProgramIsFront = psn == kVECurrentProcess;
-    updateFrontProcess(psn);
+    mActive = handle;
+    mThisProgramIsFront = handle == kVEThisProgram;
+    updateFrontProcess(handle);
 }
 
-VEFakeProcesses::Process* VEFakeProcesses::process(VEProcessSerialNumber psn)
+VEFakeProcesses::Process* VEFakeProcesses::process(VEApplicationHandle handle)
 {
     for (auto& p : mProcesses) {
-        if (p.application.psn == psn)
+        if (p.application.handle == handle)
             return &p;
     }
     return nullptr;
@@ -72,35 +72,35 @@ std::optional<VELaunchedApplication> VEFakeProcesses::activeApplication()
     return std::nullopt;
 }
 
-void VEFakeProcesses::setFrontProcess(VEProcessSerialNumber psn)
+void VEFakeProcesses::setFrontProcess(VEApplicationHandle handle)
 {
-    mFrontRequests.push_back(psn);
-    if (psn == kVECurrentProcess) {
-        setActive(psn);
+    mFrontRequests.push_back(handle);
+    if (handle == kVEThisProgram) {
+        setActive(handle);
         return;
     }
-    if (Process* p = process(psn)) {
+    if (Process* p = process(handle)) {
         p->visible = true;
-        setActive(psn);
+        setActive(handle);
     }
 }
 
-void VEFakeProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
+void VEFakeProcesses::showHideProcess(VEApplicationHandle handle, bool visible)
 {
-    mShowHideRequests.emplace_back(psn, visible);
-    if (Process* p = process(psn))
+    mShowHideRequests.emplace_back(handle, visible);
+    if (Process* p = process(handle))
         p->visible = visible;
 }
 
-bool VEFakeProcesses::isProcessVisible(VEProcessSerialNumber psn)
+bool VEFakeProcesses::isProcessVisible(VEApplicationHandle handle)
 {
-    const Process* p = process(psn);
+    const Process* p = process(handle);
     return p && p->visible;
 }
 
-void VEFakeProcesses::sendQuitEvent(VEProcessSerialNumber psn)
+void VEFakeProcesses::sendQuitEvent(VEApplicationHandle handle)
 {
-    mQuitEvents.push_back(psn);
+    mQuitEvents.push_back(handle);
 }
 
 bool VEFakeProcesses::launchApplication(const QString& path)

@@ -18,21 +18,21 @@ public:
         bool visible = true;
     };
 
-    // Appends a running application with a fresh serial number (1, n); returns it.
-    VEProcessSerialNumber addApplication(const QString& path, const QString& name = {}, bool visible = true);
-    // Removes the application with that serial number (it quit).
-    void removeApplication(VEProcessSerialNumber psn);
-    // Makes the process the active application (kVENoProcess: none; also the
+    // Appends a running application with a fresh handle (1, n); returns it.
+    VEApplicationHandle addApplication(const QString& path, const QString& name = {}, bool visible = true);
+    // Removes the application with that handle (it quit).
+    void removeApplication(VEApplicationHandle handle);
+    // Makes the process the active application (kVENoApplication: none; also the
     // value for "this program is in front").
-    void setActive(VEProcessSerialNumber psn);
-    Process* process(VEProcessSerialNumber psn);
+    void setActive(VEApplicationHandle handle);
+    Process* process(VEApplicationHandle handle);
 
     std::vector<VELaunchedApplication> launchedApplications() override;
     std::optional<VELaunchedApplication> activeApplication() override;
-    void setFrontProcess(VEProcessSerialNumber psn) override;
-    void showHideProcess(VEProcessSerialNumber psn, bool visible) override;
-    bool isProcessVisible(VEProcessSerialNumber psn) override;
-    void sendQuitEvent(VEProcessSerialNumber psn) override;
+    void setFrontProcess(VEApplicationHandle handle) override;
+    void showHideProcess(VEApplicationHandle handle, bool visible) override;
+    bool isProcessVisible(VEApplicationHandle handle) override;
+    void sendQuitEvent(VEApplicationHandle handle) override;
     std::optional<QString> fileManagerLocation() override { return mFileManagerLocation; }
     bool fileExistsAtPath(const QString& path) override { return mExistingFiles.count(path) > 0; }
     bool launchApplication(const QString& path) override;
@@ -42,7 +42,7 @@ public:
     QString displayNameAtPath(const QString& path) override;
 
     std::vector<Process> mProcesses;
-    VEProcessSerialNumber mActive = kVENoProcess;
+    VEApplicationHandle mActive = kVENoApplication;
     bool mThisProgramIsFront = false;
     std::optional<QString> mFileManagerLocation;
     std::set<QString> mExistingFiles;
@@ -50,9 +50,9 @@ public:
     bool mOpenSucceeds = true;
 
     // Every request, in order.
-    std::vector<VEProcessSerialNumber> mFrontRequests;
-    std::vector<std::pair<VEProcessSerialNumber, bool>> mShowHideRequests;
-    std::vector<VEProcessSerialNumber> mQuitEvents;
+    std::vector<VEApplicationHandle> mFrontRequests;
+    std::vector<std::pair<VEApplicationHandle, bool>> mShowHideRequests;
+    std::vector<VEApplicationHandle> mQuitEvents;
     QStringList mLaunched;
     QStringList mOpened;
     std::vector<QUrl> mOpenedURLs;

@@ -14,13 +14,13 @@
 
 using namespace VELinuxClientQueries;
 
-VEProcessSerialNumber VELinuxApplicationTable::frontProcess()
+VEApplicationHandle VELinuxApplicationTable::frontProcess()
 {
     xcb_connection_t* c = VEX11::connection();
     const xcb_window_t root = VEX11::rootWindow();
     const Atoms* a = atoms();
     if (!c || root == XCB_NONE || !a)
-        return kVENoProcess;
+        return kVENoApplication;
     if (mFollowing && mFollowedConnection != c)
         mFollowing = mListsKnown = mActiveKnown = false;
     if (mListsKnown) {

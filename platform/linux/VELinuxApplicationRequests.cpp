@@ -38,8 +38,8 @@ void VELinuxApplicationTable::noteIconic(uint32_t window, bool iconic)
     requested.until = monotonicMs() + kRequestedStateLifetimeMs;
     // Only other clients' windows are watched (this program's own event masks
     // are Qt's), and only under a window manager.
-    const VEProcessSerialNumber owner = ownerOf(window);
-    requested.watched = mSnapshot.managed && owner != kVENoProcess && owner != kVECurrentProcess &&
+    const VEApplicationHandle owner = ownerOf(window);
+    requested.watched = mSnapshot.managed && owner != kVENoApplication && owner != kVEThisProgram &&
                         QCoreApplication::instance() && VEX11::connection();
     mRequested.insert(window, requested);
     for (Application& application : mSnapshot.applications) {

@@ -127,10 +127,10 @@ VELinuxApplicationTable& VELinuxApplicationTable::shared()
     return table;
 }
 
-const VELinuxApplicationTable::Application* VELinuxApplicationTable::Snapshot::find(VEProcessSerialNumber psn) const
+const VELinuxApplicationTable::Application* VELinuxApplicationTable::Snapshot::find(VEApplicationHandle handle) const
 {
     for (const Application& application : applications) {
-        if (application.record.psn == psn)
+        if (application.record.handle == handle)
             return &application;
     }
     return nullptr;
@@ -156,11 +156,11 @@ const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::current()
     return refresh();
 }
 
-VEProcessSerialNumber VELinuxApplicationTable::ownerOf(uint32_t window) const
+VEApplicationHandle VELinuxApplicationTable::ownerOf(uint32_t window) const
 {
     if (window == 0)
-        return kVENoProcess;
-    return mWindowOwners.value(window, kVENoProcess);
+        return kVENoApplication;
+    return mWindowOwners.value(window, kVENoApplication);
 }
 
 // ---- The refresh, step by step ----
@@ -178,7 +178,7 @@ struct VELinuxApplicationTable::Refresh {
     std::vector<ClientInfo> clients;
     // What is made of it.
     Snapshot snapshot;
-    QHash<uint32_t, VEProcessSerialNumber> owners;
+    QHash<uint32_t, VEApplicationHandle> owners;
     QHash<QString, size_t> groups;
     QSet<QString> seen;
     uint32_t ownPid = 0;
@@ -314,7 +314,7 @@ void VELinuxApplicationTable::_addClient(Refresh& r, const ClientInfo& info)
     if (identity.pid == r.ownPid && local) {
         if (!dockOrDesktop)
             r.snapshot.ownWindows.push_back(info.window);
-        r.owners.insert(info.window, kVECurrentProcess);
+        r.owners.insert(info.window, kVEThisProgram);
         return;
     }
     if (dockOrDesktop)
@@ -329,7 +329,7 @@ void VELinuxApplicationTable::_addClient(Refresh& r, const ClientInfo& info)
     const size_t index = group != r.groups.constEnd() ? *group : _addApplication(r, key, identity, local);
     Application& application = r.snapshot.applications[index];
     application.windows.push_back(window);
-    r.owners.insert(info.window, application.record.psn);
+    r.owners.insert(info.window, application.record.handle);
 }
 
 // Whether the window is iconified: as the server says, or as a request asked.
@@ -347,7 +347,7 @@ size_t VELinuxApplicationTable::_addApplication(Refresh& r, const QString& key, 
     Application application;
     application.record.path = known.path;
     application.record.name = known.name;
-    application.record.psn = known.psn;
+    application.record.handle = known.handle;
     application.record.processIdentifier = identity.pid > 0 && local ? static_cast<qint64>(identity.pid) : -1;
     const size_t index = r.snapshot.applications.size();
     r.groups.insert(key, index);
@@ -366,12 +366,12 @@ const VELinuxApplicationTable::Known& VELinuxApplicationTable::_knownApplication
     return *known;
 }
 
-// An application seen for the first time: its serial number, and its path and
+// An application seen for the first time: its handle, and its path and
 // name from its desktop entry, else from its program.
 VELinuxApplicationTable::Known VELinuxApplicationTable::_newApplication(const Identity& identity, bool local)
 {
     Known fresh;
-    fresh.psn = VEProcessSerialNumber{1, mNextSerial++};
+    fresh.handle = VEApplicationHandle{1, mNextSerial++};
     const QString executable = identity.pid > 0 && local ? executableOf(identity.pid) : QString();
     const auto entry = VELinuxDesktopEntries::entryForProgram(identity.windowClass, identity.instance, executable);
     if (entry) {
@@ -386,7 +386,7 @@ VELinuxApplicationTable::Known VELinuxApplicationTable::_newApplication(const Id
     return fresh;
 }
 
-// An application keeps its serial number while it has windows; without a
+// An application keeps its handle while it has windows; without a
 // window manager (for instance while one restarts) nothing is forgotten.
 void VELinuxApplicationTable::_forgetGoneApplications(const Refresh& r)
 {

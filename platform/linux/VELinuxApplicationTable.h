@@ -21,7 +21,7 @@ struct ClientInfo;
 
 // The running applications of the X desktop, shared by the process and
 // front-process backends so that both name an application by the same process
-// serial number.
+// handle.
 //
 // An application is a group of managed client windows (the window manager's
 // _NET_CLIENT_LIST): the windows of one process (_NET_WM_PID on one
@@ -74,7 +74,7 @@ public:
         // A window manager runs.
         bool managed = false;
 
-        const Application* find(VEProcessSerialNumber psn) const;
+        const Application* find(VEApplicationHandle handle) const;
         // The application's window highest in the stacking order (0 when none).
         uint32_t topmostWindow(const std::vector<Window>& windows) const;
     };
@@ -108,13 +108,13 @@ public:
     // error, for a window may be gone.
     static xcb_void_cookie_t requestManagedState(xcb_connection_t* c, uint32_t window, bool iconic);
 
-    // The owner of the active window: an application's serial number,
-    // kVECurrentProcess for this program's windows, kVENoProcess for none.
+    // The owner of the active window: an application's handle,
+    // kVEThisProgram for this program's windows, kVENoApplication for none.
     // While the root window's events are followed (watchChanges) and a window
     // manager runs, no round trip at all until an event says the active window,
     // the client list or the manager changed; otherwise one round trip while
     // the client list stays the same.
-    VEProcessSerialNumber frontProcess();
+    VEApplicationHandle frontProcess();
 
     // Follows the root window's PropertyNotify events (_NET_ACTIVE_WINDOW,
     // _NET_CLIENT_LIST, _NET_SUPPORTING_WM_CHECK) and the DestroyNotify of the
@@ -139,12 +139,12 @@ public:
 
 private:
     struct Known {
-        VEProcessSerialNumber psn;
+        VEApplicationHandle handle;
         QString path;
         QString name;
     };
 
-    VEProcessSerialNumber ownerOf(uint32_t window) const;
+    VEApplicationHandle ownerOf(uint32_t window) const;
 
     // ---- The steps of a refresh ----
     using ClientInfo = VELinuxClientQueries::ClientInfo;
@@ -170,13 +170,13 @@ private:
     Snapshot mSnapshot;
     bool mTurnSnapshotValid = false;
     bool mTurnResetPending = false;
-    // Applications by grouping key, for stable serial numbers.
+    // Applications by grouping key, for stable handles.
     QHash<QString, Known> mKnown;
     uint32_t mNextSerial = 1;
     // From the last refresh, for the cheap front-process check.
     std::vector<uint32_t> mLastClientList;
     uint32_t mLastCheckWindow = 0;
-    QHash<uint32_t, VEProcessSerialNumber> mWindowOwners;
+    QHash<uint32_t, VEApplicationHandle> mWindowOwners;
     // The identities of the clients of the last refresh: a window still in the
     // client list is asked only for its state and pid (a new pid: the id was
     // given to another process's new window).

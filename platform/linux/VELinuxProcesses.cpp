@@ -87,33 +87,33 @@ std::vector<VELaunchedApplication> VELinuxProcesses::launchedApplications()
 std::optional<VELaunchedApplication> VELinuxProcesses::activeApplication()
 {
     Table& table = Table::shared();
-    const VEProcessSerialNumber front = table.frontProcess();
-    if (front == kVENoProcess || front == kVECurrentProcess)
+    const VEApplicationHandle front = table.frontProcess();
+    if (front == kVENoApplication || front == kVEThisProgram)
         return std::nullopt;
     if (const auto* application = table.current().find(front))
         return application->record;
     return std::nullopt;
 }
 
-void VELinuxProcesses::setFrontProcess(VEProcessSerialNumber psn)
+void VELinuxProcesses::setFrontProcess(VEApplicationHandle handle)
 {
     xcb_connection_t* c = VEX11::connection();
     const Table::Atoms* a = Table::atoms();
-    if (!c || !a || psn == kVENoProcess)
+    if (!c || !a || handle == kVENoApplication)
         return;
     Table& table = Table::shared();
     const Table::Snapshot& snapshot = table.current();
     // A hidden application comes back whole: every window hiding iconified
     // is restored, not only the one activated.
-    if (psn != kVECurrentProcess && !isProcessVisible(psn))
-        showHideProcess(psn, true);
+    if (handle != kVEThisProgram && !isProcessVisible(handle))
+        showHideProcess(handle, true);
     uint32_t target = 0;
-    if (psn == kVECurrentProcess) {
+    if (handle == kVEThisProgram) {
         std::vector<Table::Window> own;
         for (const uint32_t window : snapshot.ownWindows)
             own.push_back({window, false});
         target = snapshot.topmostWindow(own);
-    } else if (const auto* application = snapshot.find(psn)) {
+    } else if (const auto* application = snapshot.find(handle)) {
         target = snapshot.topmostWindow(application->windows);
     }
     if (target == 0)
@@ -129,15 +129,15 @@ void VELinuxProcesses::setFrontProcess(VEProcessSerialNumber psn)
     table.noteIconic(target, false);
 }
 
-void VELinuxProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
+void VELinuxProcesses::showHideProcess(VEApplicationHandle handle, bool visible)
 {
     xcb_connection_t* c = VEX11::connection();
     const Table::Atoms* a = Table::atoms();
-    if (!c || !a || psn == kVENoProcess)
+    if (!c || !a || handle == kVENoApplication)
         return;
     Table& table = Table::shared();
     const Table::Snapshot& snapshot = table.current();
-    const auto* application = snapshot.find(psn);
+    const auto* application = snapshot.find(handle);
     if (!application)
         return;
     {
@@ -158,11 +158,11 @@ void VELinuxProcesses::showHideProcess(VEProcessSerialNumber psn, bool visible)
     }
 }
 
-bool VELinuxProcesses::isProcessVisible(VEProcessSerialNumber psn)
+bool VELinuxProcesses::isProcessVisible(VEApplicationHandle handle)
 {
-    if (psn == kVENoProcess)
+    if (handle == kVENoApplication)
         return false;
-    const auto* application = Table::shared().current().find(psn);
+    const auto* application = Table::shared().current().find(handle);
     if (!application)
         return false;
     for (const Table::Window& window : application->windows) {
@@ -172,15 +172,15 @@ bool VELinuxProcesses::isProcessVisible(VEProcessSerialNumber psn)
     return false;
 }
 
-void VELinuxProcesses::sendQuitEvent(VEProcessSerialNumber psn)
+void VELinuxProcesses::sendQuitEvent(VEApplicationHandle handle)
 {
     xcb_connection_t* c = VEX11::connection();
     const Table::Atoms* a = Table::atoms();
-    if (!c || !a || psn == kVENoProcess || psn == kVECurrentProcess)
+    if (!c || !a || handle == kVENoApplication || handle == kVEThisProgram)
         return;
     Table& table = Table::shared();
     const Table::Snapshot& snapshot = table.current();
-    const auto* application = snapshot.find(psn);
+    const auto* application = snapshot.find(handle);
     if (!application)
         return;
     {
@@ -252,7 +252,7 @@ QString VELinuxProcesses::displayNameAtPath(const QString& path)
     return name.isEmpty() ? path : name;
 }
 
-VEProcessSerialNumber VELinuxFrontProcess::frontProcess() const
+VEApplicationHandle VELinuxFrontProcess::frontProcess() const
 {
     return VELinuxApplicationTable::shared().frontProcess();
 }

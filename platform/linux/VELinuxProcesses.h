@@ -4,7 +4,7 @@
 #include "platform/VEProcessService.h"
 
 // Running applications on an X desktop with an EWMH window manager (see
-// VELinuxApplicationTable for what an application is), and the workspace
+// VELinuxApplicationTable for what an application is), and the desktop
 // operations on GIO and the session bus.
 //
 // - activation: a _NET_ACTIVE_WINDOW request (source: pager) for the
@@ -21,10 +21,10 @@ class VELinuxProcesses final : public VEProcessService {
 public:
     std::vector<VELaunchedApplication> launchedApplications() override;
     std::optional<VELaunchedApplication> activeApplication() override;
-    void setFrontProcess(VEProcessSerialNumber psn) override;
-    void showHideProcess(VEProcessSerialNumber psn, bool visible) override;
-    bool isProcessVisible(VEProcessSerialNumber psn) override;
-    void sendQuitEvent(VEProcessSerialNumber psn) override;
+    void setFrontProcess(VEApplicationHandle handle) override;
+    void showHideProcess(VEApplicationHandle handle, bool visible) override;
+    bool isProcessVisible(VEApplicationHandle handle) override;
+    void sendQuitEvent(VEApplicationHandle handle) override;
     std::optional<QString> fileManagerLocation() override;
     bool fileExistsAtPath(const QString& path) override;
     bool launchApplication(const QString& path) override;
@@ -34,12 +34,12 @@ public:
     QString displayNameAtPath(const QString& path) override;
 };
 
-// GetFrontProcess on the same application table: the owner of the active
+// The front application on the same application table: the owner of the active
 // window. With change observers, the table follows the root window's events
 // and answers without a round trip until one of them says something changed.
 class VELinuxFrontProcess final : public VEFrontProcessService {
 public:
-    VEProcessSerialNumber frontProcess() const override;
+    VEApplicationHandle frontProcess() const override;
     int addChangeObserver(std::function<void()> callback) override;
     void removeChangeObserver(int identifier) override;
 };

@@ -2,7 +2,7 @@
 // window on a real X server with a window manager.
 #include "platform/VEIconTheme.h"
 #include "services/VEIconManager.h"
-#include "services/VEWorkspaceIcons.h"
+#include "services/VEDesktopIcons.h"
 #include "tests/support/VEXSession.h"
 
 #include <QDir>
@@ -48,7 +48,7 @@ TEST(LinuxIconTheme, FindsPlaceMimeAndApplicationIcons)
     EXPECT_FALSE(theme.iconFromFile(picture).isNull());
     EXPECT_TRUE(theme.iconFromFile(text).isNull());
     // A desktop entry shows its own Icon.
-    EXPECT_EQ(VEWorkspaceIcons::iconForFile(entry).pixmap(32).toImage(),
+    EXPECT_EQ(VEDesktopIcons::iconForFile(entry).pixmap(32).toImage(),
               theme.iconNamed(QStringLiteral("user-trash")).pixmap(32).toImage());
 
     // Through the icon manager: real pictures of both sizes.

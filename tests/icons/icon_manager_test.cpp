@@ -4,7 +4,7 @@
 #include "platform/fake/VEFakeIconTheme.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "services/VEIconManager.h"
-#include "services/VEWorkspaceIcons.h"
+#include "services/VEDesktopIcons.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +138,7 @@ TEST_F(IconManager, PlainFoldersShareTheGenericFolderAndAreNeverCached)
     const QString nested = folder(QStringLiteral("Projects/Old.d"));
     const QString documents = folder(QStringLiteral("Projects/Documents"));
     const QString music = folder(QStringLiteral("Music"));
-    const QString home = folder(VEWorkspaceIcons::userName());
+    const QString home = folder(VEDesktopIcons::userName());
     const QString bundle = folder(QStringLiteral("Editor.app"));
     const QString plainFileNamedLikeAFolder = file(QStringLiteral("Pictures.txt"));
 
@@ -182,7 +182,7 @@ TEST_F(IconManager, ThemeNamesFollowTheFreedesktopLayout)
     folder(QStringLiteral("Clock.vlplug"));
     file(QStringLiteral("script"), "#!/bin/sh\necho hello\n");
 
-    using namespace VEWorkspaceIcons;
+    using namespace VEDesktopIcons;
     EXPECT_EQ(themeIconNamesForFile(QStringLiteral("/Volumes/")), QStringList{"folder"});
     EXPECT_EQ(themeIconNamesForFile(QStringLiteral("/System/Library/")), QStringList{"folder"});
     EXPECT_EQ(themeIconNamesForFile(at("Pictures")), QStringList({"folder-pictures", "folder"}));
@@ -229,7 +229,7 @@ TEST_F(IconManager, DesktopEntriesShowTheirOwnIcons)
 TEST_F(IconManager, MissingIconsAreNotCachedAndAskedForAgain)
 {
     const QString document = file(QStringLiteral("notes.txt"));
-    for (const QString& name : VEWorkspaceIcons::themeIconNamesForFileType(QStringLiteral("txt")))
+    for (const QString& name : VEDesktopIcons::themeIconNamesForFileType(QStringLiteral("txt")))
         mTheme->mMissingNames.insert(name);
     EXPECT_TRUE(mManager->iconForFileSmall(document, true).isNull());
     EXPECT_EQ(mManager->cacheCount(), 0);

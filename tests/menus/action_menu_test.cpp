@@ -2,7 +2,7 @@
 #include "menus/VEActionMenuItem.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VEMenuItemRegistry.h"
 
 #include <QElapsedTimer>
@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kFinder = QStringLiteral("/usr/share/applications/org.example.Files.desktop");
+const QString kFileManager = QStringLiteral("/usr/share/applications/org.example.Files.desktop");
 const QString kEditor = QStringLiteral("/usr/share/applications/editor.desktop");
 const QString kViewer = QStringLiteral("/usr/share/applications/viewer.desktop");
 const QString kTerminal = QStringLiteral("/usr/share/applications/terminal.desktop");
@@ -22,8 +22,8 @@ protected:
     {
         mFakes = &installFakePlatform();
         mProcesses = mFakes->processes;
-        mProcesses->mFileManagerLocation = kFinder;
-        mProcesses->mExistingFiles.insert(kFinder);
+        mProcesses->mFileManagerLocation = kFileManager;
+        mProcesses->mExistingFiles.insert(kFileManager);
     }
 
     VEFakePlatform* mFakes = nullptr;
@@ -140,11 +140,11 @@ TEST_F(ActionMenuTest, ListOperationsIgnoreIndexesOutside)
 
 TEST_F(ActionMenuTest, KeywordsExpandInPlatformOrderWithoutTheFileManager)
 {
-    const VEProcessSerialNumber finder = mProcesses->addApplication(kFinder, QStringLiteral("Files"));
+    const VEApplicationHandle fileManager = mProcesses->addApplication(kFileManager, QStringLiteral("Files"));
     mProcesses->addApplication(kEditor, QStringLiteral("Editor"), true);
     mProcesses->addApplication(kViewer, QStringLiteral("Viewer"), false);
-    const VEProcessSerialNumber terminal = mProcesses->addApplication(kTerminal, QStringLiteral("Terminal"), true);
-    (void)finder;
+    const VEApplicationHandle terminal = mProcesses->addApplication(kTerminal, QStringLiteral("Terminal"), true);
+    (void)fileManager;
     VEActionMenuItem item(nullptr);
     EXPECT_EQ(item._appPathsForTargetType(kVEAllRunningApplications), (QStringList{kEditor, kViewer, kTerminal}));
     EXPECT_EQ(item._appPathsForTargetType(kVEAllHiddenApplications), QStringList{kViewer});
@@ -155,19 +155,19 @@ TEST_F(ActionMenuTest, KeywordsExpandInPlatformOrderWithoutTheFileManager)
     item.setActionTypeAtIndex(kVEHideAction, 0);
     item.setActionFilesAtIndex({kVEAllVisibleApplications}, 0);
     item.doAction();
-    std::vector<std::pair<VEProcessSerialNumber, bool>> expected = {{mProcesses->mProcesses[1].application.psn, false},
+    std::vector<std::pair<VEApplicationHandle, bool>> expected = {{mProcesses->mProcesses[1].application.handle, false},
                                                                     {terminal, false}};
     EXPECT_EQ(mProcesses->mShowHideRequests, expected);
 }
 
 TEST_F(ActionMenuTest, ActionsRunInOrderWithAPauseAfterEach)
 {
-    const VEProcessSerialNumber editor = mProcesses->addApplication(kEditor, QStringLiteral("Editor"));
+    const VEApplicationHandle editor = mProcesses->addApplication(kEditor, QStringLiteral("Editor"));
     mProcesses->addApplication(kViewer, QStringLiteral("Viewer"));
     VEActionMenuItem item(nullptr);
     item.setActionFilesAtIndex({kEditor}, 0);
     item.addActionForFiles(kVESwitchToAction, {kEditor});
-    item.addActionForFiles(kVEQuitAction, {kEditor, kViewer, kFinder});
+    item.addActionForFiles(kVEQuitAction, {kEditor, kViewer, kFileManager});
     item.addActionForFiles(kVEOpenAction, {QStringLiteral("/tmp/one"), QStringLiteral("/tmp/two")});
     item.addActionForFiles(QStringLiteral("VEUnknownAction"), {QStringLiteral("/tmp/three")});
     QElapsedTimer timer;
@@ -175,7 +175,7 @@ TEST_F(ActionMenuTest, ActionsRunInOrderWithAPauseAfterEach)
     item.doAction();
     EXPECT_GE(timer.elapsed(), 5 * 100 - 20);
     EXPECT_EQ(mProcesses->mLaunched, QStringList{kEditor});
-    EXPECT_EQ(mProcesses->mFrontRequests, std::vector<VEProcessSerialNumber>{editor});
+    EXPECT_EQ(mProcesses->mFrontRequests, std::vector<VEApplicationHandle>{editor});
     EXPECT_EQ(mProcesses->mQuitEvents.size(), 2u) << "the file manager is never asked to quit";
     EXPECT_EQ(mProcesses->mOpened, (QStringList{QStringLiteral("/tmp/one"), QStringLiteral("/tmp/two")}));
 

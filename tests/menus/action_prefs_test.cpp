@@ -168,7 +168,7 @@ TEST_F(ActionPrefsTest, AddingTargetsReplacesKeywordsAndAppendsToFiles)
     EXPECT_EQ(VEActionMenuPrefsPane::_openPanelForType(kVEOpenAction).title, QStringLiteral("Add Files"));
     EXPECT_FALSE(VEActionMenuPrefsPane::_openPanelForType(kVEOpenAction).accepts);
     const VEOpenPanelRequest scripts = VEActionMenuPrefsPane::_openPanelForType(kVERunScriptAction);
-    EXPECT_EQ(scripts.title, QStringLiteral("Add AppleScripts"));
+    EXPECT_EQ(scripts.title, QStringLiteral("Add Scripts"));
     ASSERT_TRUE(scripts.accepts);
     EXPECT_FALSE(scripts.accepts(a));
     const VEOpenPanelRequest apps = VEActionMenuPrefsPane::_openPanelForType(kVELaunchAction);

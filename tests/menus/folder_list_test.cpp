@@ -81,7 +81,7 @@ protected:
     // An item listing the big folder, its folder submenu opened, and the
     // submenu's list (none when it holds ordinary entries).
     struct Opened {
-        VENSMenu* submenu = nullptr;
+        VELazyMenu* submenu = nullptr;
         VEFolderListView* list = nullptr;
     };
     Opened openBig(VEListMenuItem& item)
@@ -89,7 +89,7 @@ protected:
         item.setItemList({mBig});
         item.updateListMenu();
         Opened opened;
-        opened.submenu = qobject_cast<VENSMenu*>(item.menu()->actions().at(1)->menu());
+        opened.submenu = qobject_cast<VELazyMenu*>(item.menu()->actions().at(1)->menu());
         if (opened.submenu) {
             opened.submenu->popup(QPoint(40, 40));
             opened.list = VEFolderListView::inMenu(opened.submenu);
@@ -115,7 +115,7 @@ TEST_F(FolderListTest, LargeFoldersGetTheListWithRowsInTitleOrder)
     VEListMenuItem item(nullptr);
     item.setItemList({mBig});
     item.updateListMenu();
-    auto* submenu = qobject_cast<VENSMenu*>(item.menu()->actions().at(1)->menu());
+    auto* submenu = qobject_cast<VELazyMenu*>(item.menu()->actions().at(1)->menu());
     ASSERT_NE(submenu, nullptr);
     const int fit = VEFolderListView::rowsThatFit(submenu);
     ASSERT_GT(fit, 5);
@@ -279,7 +279,7 @@ TEST_F(FolderListTest, FolderRowsOpenSubmenusRefilledWhenTheFolderChanged)
     EXPECT_EQ(list->submenuForRow(sub), nullptr) << "made when it first opens";
 
     list->openSubmenuForRow(sub);
-    VENSMenu* inner = list->openSubmenu();
+    VELazyMenu* inner = list->openSubmenu();
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner, list->submenuForRow(sub));
     EXPECT_TRUE(inner->isVisible());
@@ -343,7 +343,7 @@ TEST_F(FolderListTest, KeyboardMovesChoosesAndEntersFolders)
     const int sub = rowOf(list, QStringLiteral("Sub"));
     list->setCurrentRow(sub);
     key(submenu, Qt::Key_Right);
-    VENSMenu* inner = list->openSubmenu();
+    VELazyMenu* inner = list->openSubmenu();
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(QApplication::activePopupWidget(), inner);
     EXPECT_EQ(inner->activeAction(), inner->actions().constFirst());
@@ -442,7 +442,7 @@ TEST_F(FolderListTest, PointerHighlightsOpensFoldersAndChooses)
     list->scrollToRow(sub);
     mouse(viewport, QEvent::MouseMove, centreOfRow(list, sub));
     EXPECT_TRUE(VEXSession::waitUntil([&] { return list->openSubmenu() != nullptr; }, 3));
-    VENSMenu* inner = list->openSubmenu();
+    VELazyMenu* inner = list->openSubmenu();
     ASSERT_NE(inner, nullptr);
 
     // With the submenu on top, the pointer over the list still highlights

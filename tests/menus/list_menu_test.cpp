@@ -164,13 +164,13 @@ TEST_F(ListMenuTest, MenuOfApplicationSeparatorAndFolder)
     // The folder's submenu is empty until it opens, then lists the folder.
     QAction* folder = entryTitled(menu, QStringLiteral("F"));
     ASSERT_NE(folder, nullptr);
-    auto* submenu = qobject_cast<VENSMenu*>(folder->menu());
+    auto* submenu = qobject_cast<VELazyMenu*>(folder->menu());
     ASSERT_NE(submenu, nullptr);
     EXPECT_TRUE(submenu->actions().isEmpty());
     submenu->menuWillOpen();
     EXPECT_EQ(entries(submenu), (QStringList{QStringLiteral("report.txt"), QStringLiteral("Sub")}));
     // Deeper folders are filled the same way.
-    auto* deeper = qobject_cast<VENSMenu*>(entryTitled(submenu, QStringLiteral("Sub"))->menu());
+    auto* deeper = qobject_cast<VELazyMenu*>(entryTitled(submenu, QStringLiteral("Sub"))->menu());
     ASSERT_NE(deeper, nullptr);
     deeper->menuWillOpen();
     EXPECT_EQ(entries(deeper), QStringList{QStringLiteral("deep.txt")});
@@ -201,7 +201,7 @@ TEST_F(ListMenuTest, FolderEntriesAreInTitleOrderWhateverTheListingOrder)
     VEListMenuItem item(nullptr);
     item.setItemList({path(QStringLiteral("Order"))});
     item.updateListMenu();
-    auto* submenu = qobject_cast<VENSMenu*>(entryTitled(item.menu(), QStringLiteral("Order"))->menu());
+    auto* submenu = qobject_cast<VELazyMenu*>(entryTitled(item.menu(), QStringLiteral("Order"))->menu());
     ASSERT_NE(submenu, nullptr);
     submenu->menuWillOpen();
     EXPECT_EQ(entries(submenu), shown);
@@ -227,7 +227,7 @@ TEST_F(ListMenuTest, EntriesAreAsHighAsTheirIcons)
         item.updateListMenu();
         QMenu* menu = item.menu();
         ASSERT_NE(menu, nullptr);
-        auto* submenu = qobject_cast<VENSMenu*>(entryTitled(menu, QStringLiteral("F"))->menu());
+        auto* submenu = qobject_cast<VELazyMenu*>(entryTitled(menu, QStringLiteral("F"))->menu());
         ASSERT_NE(submenu, nullptr);
         submenu->menuWillOpen();
         for (QMenu* shown : {menu, static_cast<QMenu*>(submenu)}) {

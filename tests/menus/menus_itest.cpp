@@ -7,7 +7,7 @@
 #include "platform/VEProcessService.h"
 #include "platform/VEScreenService.h"
 #include "platform/linux/VELinuxApplicationTable.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VECustomWindow.h"
 #include "tests/support/VETestDesktop.h"
 #include "tests/support/VEXSession.h"
@@ -320,7 +320,7 @@ TEST(MenusIntegration, ActionButtonLaunchesThenHidesAllVisibleApplications)
         VELinuxApplicationTable::shared().invalidate();
         for (const VELaunchedApplication& application : processes.launchedApplications())
             if (application.path == path)
-                return processes.isProcessVisible(application.psn);
+                return processes.isProcessVisible(application.handle);
         return false;
     };
     const pid_t eyes = session().startClient({"xeyes"});
@@ -342,7 +342,7 @@ TEST(MenusIntegration, ActionButtonLaunchesThenHidesAllVisibleApplications)
     EXPECT_TRUE(strip.window.isVisible()) << "the program's own windows are not hidden";
 
     for (const VELaunchedApplication& application : processes.launchedApplications())
-        processes.sendQuitEvent(application.psn);
+        processes.sendQuitEvent(application.handle);
     EXPECT_TRUE(VEXSession::waitUntil([&] { return paths().isEmpty(); }, 10));
     VEXSession::stopProcess(eyes);
     VEXSession::stopProcess(clock);

@@ -50,7 +50,7 @@ TEST_F(PreferencesTest, FileViewerPopUp)
     mPrefs->showPrefs();
     QComboBox* popUp = general()->fileViewerPopUp();
     ASSERT_EQ(popUp->count(), 2);
-    EXPECT_EQ(popUp->itemText(0), QStringLiteral("Finder"));
+    EXPECT_EQ(popUp->itemText(0), QStringLiteral("File Manager"));
     EXPECT_EQ(popUp->itemText(1), QStringLiteral("Select Application..."));
     EXPECT_EQ(popUp->currentIndex(), 0);
 
@@ -60,7 +60,7 @@ TEST_F(PreferencesTest, FileViewerPopUp)
         popUp->setCurrentIndex(index);
         general()->changeFileViewer();
     };
-    // Inserted under "Finder", then replaced rather than added again.
+    // Inserted under "File Manager", then replaced rather than added again.
     choose(1);
     ASSERT_EQ(popUp->count(), 3);
     EXPECT_EQ(popUp->itemText(1), QStringLiteral("org.example.Files"));
@@ -71,12 +71,12 @@ TEST_F(PreferencesTest, FileViewerPopUp)
     ASSERT_EQ(popUp->count(), 3);
     EXPECT_EQ(popUp->itemText(1), QStringLiteral("Viewer"));
     EXPECT_EQ(*VEUserDefaults::standardUserDefaults().stringForKey(QStringLiteral("FileViewer")), chosen);
-    // "Finder" stores no viewer; the chosen one can be chosen again.
+    // "File Manager" stores no viewer; the chosen one can be chosen again.
     choose(0);
     EXPECT_EQ(mController->fileViewer(), QString());
     choose(1);
     EXPECT_EQ(mController->fileViewer(), chosen);
-    // A cancelled chooser resets to "Finder".
+    // A cancelled chooser resets to "File Manager".
     chosen.clear();
     choose(2);
     EXPECT_EQ(popUp->currentIndex(), 0);

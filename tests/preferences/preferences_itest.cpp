@@ -205,7 +205,7 @@ protected:
         registerBuiltInItemClasses();
         VEUserDefaults::standardUserDefaults().setIntegerForKey(3, QStringLiteral("FirstRun"));
         mController = std::make_unique<VEAppController>();
-        mController->awakeFromNib();
+        mController->prepareToStart();
         mController->startVelmora();
         mPrefs = std::make_unique<VEPreferencesController>(mController.get());
         mController->setPreferencesController(mPrefs.get());

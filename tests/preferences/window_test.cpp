@@ -135,7 +135,7 @@ TEST_F(PreferencesTest, PreferencesButtonIsAlwaysFourteenPointsAndOpensTheWindow
     EXPECT_EQ(button.preferencesName(), QStringLiteral("Preferences Button"));
     EXPECT_FALSE(button.preferencesIcon().isNull());
     EXPECT_EQ(button.saveDictionary().size(), 3u);
-    mController->awakeFromNib();
+    mController->prepareToStart();
     button.button()->click();
     ASSERT_TRUE(mPrefs->window());
     EXPECT_TRUE(mPrefs->window()->isVisible());

@@ -3,7 +3,7 @@
 #include "platform/linux/VELinuxApplicationTable.h"
 #include "platform/linux/VELinuxProcesses.h"
 #include "platform/linux/VEX11.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "tests/support/VETestDesktop.h"
 #include "tests/support/VEXSession.h"
 
@@ -104,14 +104,14 @@ protected:
         return {};
     }
 
-    bool visible(VEProcessSerialNumber psn) { return processes().isProcessVisible(psn); }
+    bool visible(VEApplicationHandle handle) { return processes().isProcessVisible(handle); }
     // Waits for the window manager: the state is read back from the server, not
     // taken from what this turn has just asked for.
-    bool waitVisible(VEProcessSerialNumber psn, bool wanted)
+    bool waitVisible(VEApplicationHandle handle, bool wanted)
     {
         return VEXSession::waitUntil([&] {
             VELinuxApplicationTable::shared().invalidate();
-            return visible(psn) == wanted;
+            return visible(handle) == wanted;
         });
     }
     // Window managers animate iconifying; a request arriving meanwhile may be
@@ -121,9 +121,9 @@ protected:
         return VEXSession::waitUntil(
             [&] { return session().output("xwininfo -name " + name).find("IsUnMapped") != std::string::npos; });
     }
-    bool waitFront(VEProcessSerialNumber psn)
+    bool waitFront(VEApplicationHandle handle)
     {
-        return VEXSession::waitUntil([&] { return VEFrontProcessService::shared().frontProcess() == psn; });
+        return VEXSession::waitUntil([&] { return VEFrontProcessService::shared().frontProcess() == handle; });
     }
     static bool exited(pid_t pid)
     {
@@ -141,8 +141,8 @@ protected:
         const QString kXLogo = gDesktop.fileManagerEntry;
         launch({"xterm"}, kXTermEntry);
         launch({"xlogo"}, kXLogo);
-        const auto term = application(kXTermEntry).psn;
-        const auto logo = application(kXLogo).psn;
+        const auto term = application(kXTermEntry).handle;
+        const auto logo = application(kXLogo).handle;
         EXPECT_TRUE(visible(term));
 
         processes().showHideProcess(term, false);
@@ -208,14 +208,14 @@ TEST_F(ProcessesITest, ApplicationsStandInTheOrderOfTheirFirstWindowsGroupedByPr
     EXPECT_EQ(applications[3].name, QStringLiteral("Nopid"));
     EXPECT_EQ(applications[3].processIdentifier, -1);
     EXPECT_EQ(applications[4].path, kXClock); // a second process of the same program
-    EXPECT_NE(applications[4].psn, applications[0].psn);
+    EXPECT_NE(applications[4].handle, applications[0].handle);
 
     // Serial numbers are distinct, never the special ones, and stable.
     for (size_t i = 0; i < applications.size(); ++i) {
-        EXPECT_NE(applications[i].psn, kVENoProcess);
-        EXPECT_NE(applications[i].psn, kVECurrentProcess);
+        EXPECT_NE(applications[i].handle, kVENoApplication);
+        EXPECT_NE(applications[i].handle, kVEThisProgram);
         for (size_t j = i + 1; j < applications.size(); ++j)
-            EXPECT_NE(applications[i].psn, applications[j].psn);
+            EXPECT_NE(applications[i].handle, applications[j].handle);
     }
     EXPECT_EQ(launched(), applications);
 
@@ -253,7 +253,7 @@ TEST_F(ProcessesITest, ActivationHidingAndShowingUnderFluxbox)
 TEST_F(ProcessesITest, ActivatingAHiddenApplicationRestoresEveryWindow)
 {
     start({clientsHelper(), "--windows", "2", "--class", "TwoWindows"}, 1);
-    const auto two = launched().front().psn;
+    const auto two = launched().front().handle;
     auto viewable = [&](const std::string& name) {
         return session().output("xwininfo -name '" + name + "'").find("IsViewable") != std::string::npos;
     };
@@ -273,10 +273,10 @@ TEST_F(ProcessesITest, ActivatingAHiddenApplicationRestoresEveryWindow)
 
 TEST_F(ProcessesITest, BackToBackRequestsAreSeenAtOnce)
 {
-    VEWorkspace workspace;
+    VEDesktop desktop;
     launch({"xclock"}, kXClock);
     launch({"xeyes"}, kXEyes);
-    const auto clock = application(kXClock).psn;
+    const auto clock = application(kXClock).handle;
     // Each answer follows the requests already sent, though the window manager
     // carries them out a moment later.
     for (int round = 0; round < 50; ++round) {
@@ -295,21 +295,21 @@ TEST_F(ProcessesITest, BackToBackRequestsAreSeenAtOnce)
         [&] { return session().output("xprop -name xclock WM_STATE").find("Normal") != std::string::npos; }, 10));
     EXPECT_TRUE(waitVisible(clock, true));
 
-    // Hiding the last two visible applications back to back brings the Finder
+    // Hiding the last two visible applications back to back brings the file manager
     // forward.
     launch({"xlogo"}, gDesktop.fileManagerEntry);
-    const auto logo = application(gDesktop.fileManagerEntry).psn;
+    const auto logo = application(gDesktop.fileManagerEntry).handle;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        workspace.hideApplicationWithPSN(logo);
+        desktop.hideApplicationWithHandle(logo);
         ASSERT_TRUE(waitVisible(logo, false));
         ASSERT_TRUE(waitOffScreen("xlogo"));
-        workspace.showApplication(kXClock);
-        workspace.showApplication(kXEyes);
+        desktop.showApplication(kXClock);
+        desktop.showApplication(kXEyes);
         ASSERT_TRUE(waitVisible(clock, true));
-        ASSERT_TRUE(waitVisible(application(kXEyes).psn, true));
-        workspace.hideApplication(kXClock);
-        workspace.hideApplication(kXEyes);
+        ASSERT_TRUE(waitVisible(application(kXEyes).handle, true));
+        desktop.hideApplication(kXClock);
+        desktop.hideApplication(kXEyes);
         EXPECT_TRUE(waitVisible(logo, true));
         EXPECT_TRUE(waitFront(logo));
         EXPECT_TRUE(waitVisible(clock, false));
@@ -325,7 +325,7 @@ TEST_F(ProcessesITest, BackToBackRequestsAreSeenAtOnce)
 TEST_F(ProcessesITest, AShowCrossedByAHideStillEndsShown)
 {
     launch({"xclock"}, kXClock);
-    const auto clock = application(kXClock).psn;
+    const auto clock = application(kXClock).handle;
     ASSERT_TRUE(waitVisible(clock, true));
     const pid_t manager = session().windowManagerPid();
     ASSERT_GT(manager, 0);
@@ -384,7 +384,7 @@ TEST_F(ProcessesITest, AShowCrossedByAHideStillEndsShown)
 TEST_F(ProcessesITest, ThisProgramInFrontIsTheCurrentProcess)
 {
     start({"xlogo"}, 1);
-    const auto logo = application(gDesktop.fileManagerEntry).psn;
+    const auto logo = application(gDesktop.fileManagerEntry).handle;
     processes().setFrontProcess(logo);
     ASSERT_TRUE(waitFront(logo));
 
@@ -393,8 +393,8 @@ TEST_F(ProcessesITest, ThisProgramInFrontIsTheCurrentProcess)
     own.show();
     ASSERT_TRUE(VEXSession::waitUntil([&] { return own.isVisible(); }));
     VEXSession::waitUntil([] { return false; }, 0.3);
-    processes().setFrontProcess(kVECurrentProcess);
-    ASSERT_TRUE(waitFront(kVECurrentProcess));
+    processes().setFrontProcess(kVEThisProgram);
+    ASSERT_TRUE(waitFront(kVEThisProgram));
     EXPECT_EQ(processes().activeApplication(), std::nullopt);
 }
 
@@ -402,45 +402,45 @@ TEST_F(ProcessesITest, TheQuitRequestClosesTheClientPolitely)
 {
     const pid_t clock = start({"xclock"}, 1);
     const pid_t two = start({clientsHelper(), "--windows", "2"}, 2);
-    const auto helper = launched().back().psn;
-    processes().sendQuitEvent(application(kXClock).psn);
+    const auto helper = launched().back().handle;
+    processes().sendQuitEvent(application(kXClock).handle);
     EXPECT_TRUE(exited(clock));
     processes().sendQuitEvent(helper);
     EXPECT_TRUE(exited(two));
     EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().empty(); }));
 }
 
-TEST_F(ProcessesITest, TheFinderIsTheDefaultFileManager)
+TEST_F(ProcessesITest, TheFileManagerIsTheDesktopsDefaultOne)
 {
-    VEWorkspace workspace;
+    VEDesktop desktop;
     // Not running: its entry stands in for it.
     EXPECT_EQ(processes().fileManagerLocation(), gDesktop.fileManagerEntry);
     start({"xclock"}, 1);
     start({"xlogo"}, 2);
-    const auto finder = workspace.finderApplicationPath();
-    ASSERT_TRUE(finder);
-    EXPECT_EQ(*finder, gDesktop.fileManagerEntry);
-    EXPECT_EQ(application(*finder).name, QStringLiteral("Files"));
-    const auto logo = workspace.PSNForApplication(*finder);
+    const auto fileManager = desktop.fileManagerApplicationPath();
+    ASSERT_TRUE(fileManager);
+    EXPECT_EQ(*fileManager, gDesktop.fileManagerEntry);
+    EXPECT_EQ(application(*fileManager).name, QStringLiteral("Files"));
+    const auto logo = desktop.handleForApplication(*fileManager);
 
     // Never quit; never hidden as the only visible application.
-    workspace.quitApplication(*finder);
-    workspace.hideApplication(kXClock);
-    ASSERT_TRUE(waitVisible(application(kXClock).psn, false));
-    workspace.hideApplication(*finder);
+    desktop.quitApplication(*fileManager);
+    desktop.hideApplication(kXClock);
+    ASSERT_TRUE(waitVisible(application(kXClock).handle, false));
+    desktop.hideApplication(*fileManager);
     VEXSession::waitUntil([] { return false; }, 0.5);
-    EXPECT_TRUE(workspace.isVisibleApplication(*finder));
+    EXPECT_TRUE(desktop.isVisibleApplication(*fileManager));
     EXPECT_EQ(launched().size(), 2u);
 
-    // Hiding the only other visible application brings the Finder to the front.
-    workspace.showApplication(kXClock);
-    workspace.hideApplicationWithPSN(logo);
+    // Hiding the only other visible application brings the file manager to the front.
+    desktop.showApplication(kXClock);
+    desktop.hideApplicationWithHandle(logo);
     ASSERT_TRUE(waitVisible(logo, false));
-    ASSERT_TRUE(waitVisible(application(kXClock).psn, true));
+    ASSERT_TRUE(waitVisible(application(kXClock).handle, true));
     ASSERT_TRUE(waitOffScreen("xlogo"));
-    workspace.hideApplication(kXClock);
+    desktop.hideApplication(kXClock);
     EXPECT_TRUE(waitFront(logo));
-    EXPECT_TRUE(waitVisible(application(kXClock).psn, false));
+    EXPECT_TRUE(waitVisible(application(kXClock).handle, false));
     EXPECT_TRUE(waitVisible(logo, true));
 }
 
@@ -452,14 +452,14 @@ TEST_F(ProcessesITest, VanishedWindowsAndWindowManagerRestartsAreHarmless)
     auto& table = VELinuxApplicationTable::shared();
     table.current(); // the snapshot of this turn still names xeyes' window
     VEXSession::stopProcess(eyes);
-    const VEProcessSerialNumber gone = before[1].psn;
+    const VEApplicationHandle gone = before[1].handle;
     processes().showHideProcess(gone, false);
     processes().setFrontProcess(gone);
     processes().sendQuitEvent(gone);
     EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().size() == 1; }));
     EXPECT_EQ(launched().front(), before.front());
 
-    // openbox --replace: the same applications with the same serial numbers.
+    // openbox --replace: the same applications with the same handles.
     const pid_t replacement =
         session().startClient({"openbox", "--replace", "--sm-disable", "--config-file", "/dev/null"});
     VEXSession::waitUntil([] { return false; }, 1.0);
@@ -470,8 +470,8 @@ TEST_F(ProcessesITest, VanishedWindowsAndWindowManagerRestartsAreHarmless)
     VEXSession::stopProcess(replacement);
     ASSERT_TRUE(VEXSession::waitUntil([&] { return !table.refresh().managed; }));
     ASSERT_EQ(launched().size(), 1u);
-    EXPECT_EQ(launched().front().psn, before.front().psn);
-    const auto clock = before.front().psn;
+    EXPECT_EQ(launched().front().handle, before.front().handle);
+    const auto clock = before.front().handle;
     processes().showHideProcess(clock, false);
     EXPECT_TRUE(waitVisible(clock, false));
     processes().showHideProcess(clock, true);
@@ -501,9 +501,9 @@ TEST_F(ProcessesITest, AWindowIdGivenAgainNamesTheNewWindowsApplication)
         before = launched().front();
         ASSERT_EQ(before.processIdentifier, current);
         // Hidden, then shown: a request the manager has yet to settle.
-        processes().showHideProcess(before.psn, false);
-        ASSERT_TRUE(waitVisible(before.psn, false));
-        processes().showHideProcess(before.psn, true);
+        processes().showHideProcess(before.handle, false);
+        ASSERT_TRUE(waitVisible(before.handle, false));
+        processes().showHideProcess(before.handle, true);
         const std::string windowsBefore = clientWindows();
         // The next client starts while nothing asks the table, once the server
         // has let the old one go (asked on this program's own connection: any
@@ -528,14 +528,14 @@ TEST_F(ProcessesITest, AWindowIdGivenAgainNamesTheNewWindowsApplication)
     const auto after = launched();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after.front().processIdentifier, current);
-    EXPECT_NE(after.front().psn, before.psn);
-    EXPECT_TRUE(visible(after.front().psn));
-    processes().showHideProcess(after.front().psn, false);
+    EXPECT_NE(after.front().handle, before.handle);
+    EXPECT_TRUE(visible(after.front().handle));
+    processes().showHideProcess(after.front().handle, false);
     EXPECT_TRUE(VEXSession::waitUntil(
         [&] { return session().output("xprop -name 'Again 1' WM_STATE").find("Iconic") != std::string::npos; }));
 }
 
-TEST_F(ProcessesITest, WorkspaceOperationsOnTheDesktop)
+TEST_F(ProcessesITest, DesktopOperationsOnARealDesktop)
 {
     EXPECT_EQ(processes().displayNameAtPath(kXTermEntry), QStringLiteral("XTerm"));
     EXPECT_EQ(processes().displayNameAtPath(QStringLiteral("/usr/bin/xclock")), QStringLiteral("xclock"));
@@ -590,6 +590,6 @@ TEST_F(ProcessesITest, WorkspaceOperationsOnTheDesktop)
     EXPECT_TRUE(VEXSession::waitUntil([&] { return fileManagerWindows() == 3; }, 10));
     EXPECT_EQ(launched().size(), 3u) << paths().join(QLatin1Char(' ')).toStdString();
     for (const auto& application : launched())
-        processes().sendQuitEvent(application.psn);
+        processes().sendQuitEvent(application.handle);
     EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().empty(); }, 10));
 }

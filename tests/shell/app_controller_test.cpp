@@ -174,7 +174,7 @@ TEST_F(AppControllerTest, DefaultsResourceFillsAnEmptyStrip)
 
 TEST_F(AppControllerTest, FirstLaunchDocksFlippedAtTheTopRight)
 {
-    mController->awakeFromNib();
+    mController->prepareToStart();
     mController->startVelmora();
     ASSERT_TRUE(mController->showsAsControlStrip());
     VECustomWindow* window = mController->controlStripWindow();
@@ -414,13 +414,13 @@ TEST_F(AppControllerTest, FrontProcessPoll)
     } observer;
     VENotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("VelmoraFrontApplicationDidChange"),
                                                       nullptr, [&observer](const VENotification&) { ++observer.posts; });
-    fakePlatform().frontProcess->mFrontProcess = VEProcessSerialNumber{0, 100};
-    mController->awakeFromNib();
-    EXPECT_EQ(mController->currentProcess(), (VEProcessSerialNumber{0, 100}));
+    fakePlatform().frontProcess->mFrontProcess = VEApplicationHandle{0, 100};
+    mController->prepareToStart();
+    EXPECT_EQ(mController->currentProcess(), (VEApplicationHandle{0, 100}));
     struct Row {
-        VEProcessSerialNumber front;
+        VEApplicationHandle front;
         int posts;
-        VEProcessSerialNumber recorded;
+        VEApplicationHandle recorded;
     };
     const Row rows[] = {
         {{0, 100}, 0, {0, 100}}, // unchanged
@@ -448,18 +448,18 @@ TEST_F(AppControllerTest, FrontProcessChangesFromEventsNeedNoPoll)
                                                           observer.posters.append(n.object);
                                                       });
     fakePlatform().frontProcess->mReportsChanges = true;
-    fakePlatform().frontProcess->mFrontProcess = VEProcessSerialNumber{0, 100};
-    mController->awakeFromNib();
+    fakePlatform().frontProcess->mFrontProcess = VEApplicationHandle{0, 100};
+    mController->prepareToStart();
     EXPECT_TRUE(mController->watchesFrontProcessChanges());
     EXPECT_EQ(mController->frontProcessPollTimer(), nullptr);
     // The same rule as the poll, from the change event at once: posted by the
     // controller when another application comes to the front.
-    fakePlatform().frontProcess->setFrontProcess(VEProcessSerialNumber{0, 101});
+    fakePlatform().frontProcess->setFrontProcess(VEApplicationHandle{0, 101});
     EXPECT_EQ(observer.posters, QList<QObject*>{mController.get()});
-    fakePlatform().frontProcess->setFrontProcess(VEProcessSerialNumber{0, 101});
-    fakePlatform().frontProcess->setFrontProcess(kVECurrentProcess);
+    fakePlatform().frontProcess->setFrontProcess(VEApplicationHandle{0, 101});
+    fakePlatform().frontProcess->setFrontProcess(kVEThisProgram);
     EXPECT_EQ(observer.posters.size(), 1);
-    EXPECT_EQ(mController->currentProcess(), (VEProcessSerialNumber{0, 101}));
+    EXPECT_EQ(mController->currentProcess(), (VEApplicationHandle{0, 101}));
     // Gone with the controller.
     mController.reset();
     EXPECT_TRUE(fakePlatform().frontProcess->mObservers.empty());
@@ -468,7 +468,7 @@ TEST_F(AppControllerTest, FrontProcessChangesFromEventsNeedNoPoll)
 TEST_F(AppControllerTest, SeveralChangesGiveOneClippingPass)
 {
     store().setBoolForKey(false, QStringLiteral("ControlStrip"));
-    mController->awakeFromNib();
+    mController->prepareToStart();
     mController->startVelmora();
     ASSERT_TRUE(VEXSession::waitUntil([&] { return mController->clippingPassCount() == 1; }));
     for (int i = 0; i < 3; ++i)
@@ -492,14 +492,14 @@ TEST_F(AppControllerTest, OpenFileRefusals)
 TEST_F(AppControllerTest, FileViewerIsKeptOnlyWhenItExists)
 {
     store().setObjectForKey(QStringLiteral("/no/such/viewer"), QStringLiteral("FileViewer"));
-    mController->awakeFromNib();
+    mController->prepareToStart();
     EXPECT_EQ(mController->fileViewer(), QString());
     EXPECT_EQ(store().stringForKey(QStringLiteral("FileViewer")), QStringLiteral("/no/such/viewer"));
     QTemporaryFile viewer;
     ASSERT_TRUE(viewer.open());
     store().setObjectForKey(viewer.fileName(), QStringLiteral("FileViewer"));
     VEAppController second;
-    second.awakeFromNib();
+    second.prepareToStart();
     EXPECT_EQ(second.fileViewer(), viewer.fileName());
     second.setFileViewer(std::nullopt);
     EXPECT_EQ(store().stringForKey(QStringLiteral("FileViewer")), QString());

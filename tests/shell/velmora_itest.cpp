@@ -388,7 +388,7 @@ TEST(VelmoraStatusItemMode, TheBarReservesItsBandAndHoldsTheStripAtTheRight)
     VEUserDefaults::standardUserDefaults().setBoolForKey(false, QStringLiteral("ControlStrip"));
     VEXSession::current().run("xsetroot -solid '#4a6d8c'");
     VEAppController controller;
-    controller.awakeFromNib();
+    controller.prepareToStart();
     controller.startVelmora();
     auto* bar = dynamic_cast<VEStatusBar*>(controller.statusItem());
     ASSERT_NE(bar, nullptr);
@@ -582,7 +582,7 @@ TEST(VelmoraEvents, AFrontApplicationChangeIsPostedAtOnce)
     ASSERT_TRUE(VEXSession::waitUntil([&] { return processes.launchedApplications().size() == 2; }, 10));
     const auto applications = processes.launchedApplications();
     VEAppController controller;
-    controller.awakeFromNib();
+    controller.prepareToStart();
     EXPECT_TRUE(controller.watchesFrontProcessChanges());
     EXPECT_EQ(controller.frontProcessPollTimer(), nullptr);
     struct Observer : QObject {
@@ -593,16 +593,16 @@ TEST(VelmoraEvents, AFrontApplicationChangeIsPostedAtOnce)
     // What the window manager still reports of the clients' start arrives first,
     // so that each round below waits for its own change.
     VEXSession::waitUntil([] { return false; }, 0.5);
-    const size_t first = controller.currentProcess() == applications[0].psn ? 1 : 0;
+    const size_t first = controller.currentProcess() == applications[0].handle ? 1 : 0;
     std::vector<qint64> delays;
     for (size_t round = 0; round < 5; ++round) {
         const auto& application = applications[(first + round) % 2];
         const int before = observer.posts;
         QElapsedTimer clock;
         clock.start();
-        processes.setFrontProcess(application.psn);
+        processes.setFrontProcess(application.handle);
         ASSERT_TRUE(VEXSession::waitUntil(
-            [&] { return observer.posts > before && controller.currentProcess() == application.psn; }, 3))
+            [&] { return observer.posts > before && controller.currentProcess() == application.handle; }, 3))
             << round;
         delays.push_back(clock.elapsed());
     }

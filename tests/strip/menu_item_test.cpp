@@ -1,12 +1,12 @@
 // The item base: length rule, drawing positions, dictionaries, the click with
-// its tracking notifications, the highlight image, and VENSMenu.
+// its tracking notifications, the highlight image, and VELazyMenu.
 #include "platform/fake/VEFakePlatform.h"
 #include "services/VEBundle.h"
 #include "services/VENotificationCenter.h"
 #include "services/VERunLoop.h"
 #include "services/VEUserDefaults.h"
 #include "strip/VEMenuItem.h"
-#include "strip/VENSMenu.h"
+#include "strip/VELazyMenu.h"
 #include "strip/VEShadow.h"
 #include "strip/VEStripNotifications.h"
 #include "tests/support/VETestEnvironment.h"
@@ -313,13 +313,13 @@ TEST_F(MenuItemTest, TintChangeReloadsHighlightOneSecondLater)
 namespace {
 struct OpenTarget : QObject, VEMenuWillOpenTarget {
     QList<bool> calls;
-    void menuWillOpenFirstTime(VENSMenu*, bool firstTime) override { calls.append(firstTime); }
+    void menuWillOpenFirstTime(VELazyMenu*, bool firstTime) override { calls.append(firstTime); }
 };
 } // namespace
 
 TEST_F(MenuItemTest, NSMenuReportsFirstOpeningOnce)
 {
-    VENSMenu menu;
+    VELazyMenu menu;
     menu.addAction(QStringLiteral("Entry"));
     OpenTarget target;
     menu.setWillOpenCallbackTarget(&target);
@@ -330,7 +330,7 @@ TEST_F(MenuItemTest, NSMenuReportsFirstOpeningOnce)
     }
     EXPECT_EQ(target.calls, (QList<bool>{true, false, false}));
 
-    VENSMenu other;
+    VELazyMenu other;
     QObject notATarget;
     other.setWillOpenCallbackTarget(&notATarget);
     EXPECT_EQ(other.willOpenCallbackTarget(), nullptr);

@@ -123,14 +123,14 @@ TEST_F(SwitcherPrefsTest, AddingRemovingAndDroppingApplications)
     others->selectionModel()->select(others->model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_TRUE(pane->prefsFileOthersRemoveButton()->isEnabled());
     pane->prefsRemoveFiles(pane->prefsFileOthersRemoveButton());
-    EXPECT_EQ(item.noAutoHideOthersList(), (QStringList{kFinder, five[0], five[2], five[4]}));
+    EXPECT_EQ(item.noAutoHideOthersList(), (QStringList{kFileManager, five[0], five[2], five[4]}));
     EXPECT_EQ(others->selectedRowNumbers(), QList<int>{2});
 
     // The delete key removes the selection; without one it beeps.
     others->setFocus();
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QApplication::sendEvent(others, &backspace);
-    EXPECT_EQ(item.noAutoHideOthersList(), (QStringList{kFinder, five[0], five[4]}));
+    EXPECT_EQ(item.noAutoHideOthersList(), (QStringList{kFileManager, five[0], five[4]}));
     others->clearSelection();
     const int beeps = mFakes->sounds->mBeeps;
     QApplication::sendEvent(others, &backspace);
@@ -241,8 +241,8 @@ TEST_F(SwitcherPrefsTest, HideToggleFollowsTheSwitcherAndItsHotKey)
     EXPECT_TRUE(switcherPane->isAncestorOf(hideOptions));
 
     // The file manager setting belongs to the switcher.
-    EXPECT_FALSE(toggle->finderHideOthersCheckBox()->isChecked());
-    toggle->finderHideOthersCheckBox()->click();
+    EXPECT_FALSE(toggle->fileManagerHideOthersCheckBox()->isChecked());
+    toggle->fileManagerHideOthersCheckBox()->click();
     EXPECT_TRUE(switcher->finderShouldHideOthers());
 
     // No hot key: nothing registered, -1 stored, and a new item registers nothing.

@@ -64,7 +64,7 @@ TEST_F(SwitcherTest, DictionaryWithOnlyTheClassNameAndNewItemDefaults)
     EXPECT_EQ(stored.desktopBlockerWindow()->backgroundColor(), VEDesktopBlockerWindow::defaultColor());
 
     Switcher fresh(nullptr);
-    EXPECT_EQ(fresh.noAutoHideOthersList(), QStringList{kFinder});
+    EXPECT_EQ(fresh.noAutoHideOthersList(), QStringList{kFileManager});
     EXPECT_FALSE(fresh.hidesDesktop());
     EXPECT_FALSE(fresh.finderShouldHideOthers());
     EXPECT_TRUE(fresh.showsIcon());
@@ -204,9 +204,9 @@ TEST_F(SwitcherTest, MenuCommandsReachTheProcesses)
     EXPECT_EQ(mProcesses->mFrontRequests.back(), logo);
 
     item.hideOtherApplications(); // the saved front application is still the terminal
-    EXPECT_EQ(takeHidden(), std::vector<VEProcessSerialNumber>{logo});
+    EXPECT_EQ(takeHidden(), std::vector<VEApplicationHandle>{logo});
     item.hideFrontApplication();
-    EXPECT_EQ(takeHidden(), std::vector<VEProcessSerialNumber>{terminal});
+    EXPECT_EQ(takeHidden(), std::vector<VEApplicationHandle>{terminal});
     item.showAllApplications();
     EXPECT_TRUE(mProcesses->process(terminal)->visible);
     EXPECT_TRUE(mProcesses->process(logo)->visible);
@@ -220,13 +220,13 @@ TEST_F(SwitcherTest, AutoHideDecisions)
         Switcher::AutoHideInputs in;
         bool hides;
     };
-    const QStringList noTrigger{kFinder, kClock};
+    const QStringList noTrigger{kFileManager, kClock};
     const Case cases[] = {
         {"mode off", {false, kLogo, noTrigger, false, true, false}, false},
         {"another application", {true, kLogo, noTrigger, false, true, false}, true},
         {"no-trigger list", {true, kClock, noTrigger, false, true, false}, false},
-        {"finder with its setting on", {true, kFinder, {}, true, true, false}, true},
-        {"finder with its setting off", {true, kFinder, {}, true, false, false}, false},
+        {"fileManager with its setting on", {true, kFileManager, {}, true, true, false}, true},
+        {"fileManager with its setting off", {true, kFileManager, {}, true, false, false}, false},
         {"shift held", {true, kLogo, noTrigger, false, true, true}, false},
         {"empty path", {true, QString(), noTrigger, false, true, false}, false},
     };
@@ -244,7 +244,7 @@ TEST_F(SwitcherTest, FollowingTheFrontApplicationHidesTheOthers)
     const auto terminal = mProcesses->addApplication(kTerminal, QStringLiteral("XTerm"));
     const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
     const auto clock = mProcesses->addApplication(kClock, QStringLiteral("xclock"));
-    const auto finder = mProcesses->addApplication(kFinder, QStringLiteral("Files"));
+    const auto fileManager = mProcesses->addApplication(kFileManager, QStringLiteral("Files"));
     VEPlistDictionary d = classNameOnly();
     d[QStringLiteral("AutoHide")] = true;
     d[QStringLiteral("ShowText")] = true;
@@ -257,7 +257,7 @@ TEST_F(SwitcherTest, FollowingTheFrontApplicationHidesTheOthers)
 
     activate(logo);
     EXPECT_EQ(item.title(), QStringLiteral("xlogo"));
-    EXPECT_EQ(takeHidden(), (std::vector<VEProcessSerialNumber>{terminal, finder}));
+    EXPECT_EQ(takeHidden(), (std::vector<VEApplicationHandle>{terminal, fileManager}));
     // The same application again changes nothing.
     activate(logo);
     EXPECT_TRUE(takeHidden().empty());
@@ -266,7 +266,7 @@ TEST_F(SwitcherTest, FollowingTheFrontApplicationHidesTheOthers)
     EXPECT_EQ(item.title(), QStringLiteral("XTerm"));
     EXPECT_TRUE(takeHidden().empty());
     // The file manager with its setting off hides nothing.
-    activate(finder);
+    activate(fileManager);
     EXPECT_TRUE(takeHidden().empty());
     // Shift held: nothing hidden, but the strip follows.
     mFakes->input->mModifiers = 0x0200;
@@ -275,7 +275,7 @@ TEST_F(SwitcherTest, FollowingTheFrontApplicationHidesTheOthers)
     EXPECT_EQ(item.title(), QStringLiteral("xlogo"));
     mFakes->input->mModifiers = 0;
     // This program in front: the visible application stands for it.
-    mProcesses->setActive(kVECurrentProcess);
+    mProcesses->setActive(kVEThisProgram);
     VENotificationCenter::defaultCenter().postNotificationName(kVelmoraFrontApplicationDidChangeNotification, nullptr);
     EXPECT_EQ(item.title(), QStringLiteral("xlogo"));
     (void)clock;
@@ -284,7 +284,7 @@ TEST_F(SwitcherTest, FollowingTheFrontApplicationHidesTheOthers)
 TEST_F(SwitcherTest, CoverFadesWithTheModeAndTheFileManager)
 {
     const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
-    const auto finder = mProcesses->addApplication(kFinder, QStringLiteral("Files"));
+    const auto fileManager = mProcesses->addApplication(kFileManager, QStringLiteral("Files"));
     activate(logo);
     VEPlistDictionary d = classNameOnly();
     Switcher item(&d); // the cover option is on
@@ -309,7 +309,7 @@ TEST_F(SwitcherTest, CoverFadesWithTheModeAndTheFileManager)
     EXPECT_FALSE(view->isFading());
 
     // The file manager in front: the cover fades out (0.7, 0.4, 0.1, off).
-    activate(finder);
+    activate(fileManager);
     EXPECT_EQ(view->fadeDirection(), -1);
     for (double expected : {0.7, 0.4, 0.1}) {
         view->_fadeStep();
@@ -381,13 +381,13 @@ TEST_F(SwitcherTest, CoverDrawsTheDesktopPictureAndReadsItAgainWhenItChanges)
 
 TEST_F(SwitcherTest, ClickOnTheCoverBringsTheFileManagerToTheFront)
 {
-    const auto finder = mProcesses->addApplication(kFinder, QStringLiteral("Files"));
+    const auto fileManager = mProcesses->addApplication(kFileManager, QStringLiteral("Files"));
     const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
     activate(logo);
     VEDesktopBlockerWindow window;
     window.desktopView()->mouseDown();
     ASSERT_FALSE(mProcesses->mFrontRequests.empty());
-    EXPECT_EQ(mProcesses->mFrontRequests.back(), finder);
+    EXPECT_EQ(mProcesses->mFrontRequests.back(), fileManager);
 
     // The window takes the menu-bar screen's frame, and again when it changes.
     EXPECT_EQ(window.geometry().size(), QSize(1440, 900));
@@ -424,11 +424,11 @@ TEST_F(SwitcherTest, AFadeAskedForMidwayTurnsRound)
 TEST_F(SwitcherTest, WithNothingInFrontTheStripNeverShowsAPlaceholder)
 {
     mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
-    mProcesses->setActive(kVENoProcess);
+    mProcesses->setActive(kVENoApplication);
     Switcher item(nullptr);
     EXPECT_FALSE(item.savedAppDict());
     EXPECT_NE(item.title().value_or(QString()), QStringLiteral("No Title"));
     // The first real change takes over.
-    activate(mProcesses->mProcesses.front().application.psn);
+    activate(mProcesses->mProcesses.front().application.handle);
     EXPECT_EQ(item.title(), QStringLiteral("xlogo"));
 }

@@ -7,7 +7,7 @@
 #include "platform/linux/VEX11.h"
 #include "services/VEColorArchive.h"
 #include "services/VENotificationCenter.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 #include "strip/VECustomWindow.h"
 #include "switching/VEApplicationSwitcherMenuItem.h"
 #include "switching/VEDesktopView.h"
@@ -67,7 +67,7 @@ public:
     FrontTracker()
     {
         QObject::connect(&mTimer, &QTimer::timeout, [this] {
-            const VEProcessSerialNumber front = VEFrontProcessService::shared().frontProcess();
+            const VEApplicationHandle front = VEFrontProcessService::shared().frontProcess();
             if (front == mLast)
                 return;
             mLast = front;
@@ -80,17 +80,17 @@ public:
 
 private:
     QTimer mTimer;
-    VEProcessSerialNumber mLast;
+    VEApplicationHandle mLast;
 };
 
 class SwitchingITest : public ::testing::Test {
 protected:
     // The process services keep the visible application from the start on, as
     // the program's controller primes them.
-    void SetUp() override { VEWorkspace::sharedWorkspace().currentVisibleApplication(); }
+    void SetUp() override { VEDesktop::sharedDesktop().currentVisibleApplication(); }
 
     VEXSession& session() { return VEXSession::current(); }
-    VEWorkspace& workspace() { return VEWorkspace::sharedWorkspace(); }
+    VEDesktop& desktop() { return VEDesktop::sharedDesktop(); }
 
     void launch(const std::vector<std::string>& argv, const QString& path)
     {
@@ -98,7 +98,7 @@ protected:
         EXPECT_TRUE(VEXSession::waitUntil(
             [&] {
                 VELinuxApplicationTable::shared().invalidate();
-                return workspace().PSNForApplication(path) != kVENoProcess;
+                return desktop().handleForApplication(path) != kVENoApplication;
             },
             10))
             << argv[0];
@@ -106,7 +106,7 @@ protected:
     bool visible(const QString& path)
     {
         VELinuxApplicationTable::shared().invalidate();
-        return workspace().isVisibleApplication(path);
+        return desktop().isVisibleApplication(path);
     }
     bool waitVisible(const QString& path, bool wanted, double seconds = 2)
     {
@@ -121,7 +121,7 @@ protected:
     {
         return VEXSession::waitUntil([&] {
             VELinuxApplicationTable::shared().invalidate();
-            const auto active = workspace().activeApplication();
+            const auto active = desktop().activeApplication();
             return active && active->at(kVEApplicationPathKey).toString() == path;
         });
     }
@@ -209,7 +209,7 @@ TEST_F(SwitchingITest, AutoHideOthersIconifiesTheOthersUnlessExcused)
     EXPECT_EQ(switcher.title(), QStringLiteral("X Logo"));
 
     // xterm is on the no-trigger list: bringing it up hides nothing.
-    workspace().showAllApplications();
+    desktop().showAllApplications();
     ASSERT_TRUE(waitVisible(kXClock, true));
     ASSERT_TRUE(activate("XTerm"));
     ASSERT_TRUE(waitFront(kXTermEntry));
@@ -255,7 +255,7 @@ TEST_F(SwitchingITest, F7TurnsTheModeOnAndOff)
     session().run("xdotool key F7");
     ASSERT_TRUE(VEXSession::waitUntil([&] { return !switcher->autoHidesOthers(); }));
     EXPECT_FALSE(toggle->button()->isChecked());
-    workspace().showAllApplications();
+    desktop().showAllApplications();
 }
 
 TEST_F(SwitchingITest, CoverLiesBetweenTheDesktopAndTheWindowsAndTakesTheUserToTheFileManager)
@@ -306,7 +306,7 @@ TEST_F(SwitchingITest, CoverLiesBetweenTheDesktopAndTheWindowsAndTakesTheUserToT
     session().run("xdotool mousemove 100 300 click 1");
     EXPECT_TRUE(waitFront(gDesktop.fileManagerEntry));
     EXPECT_TRUE(VEXSession::waitUntil([&] { return !cover->isVisible(); }));
-    workspace().showAllApplications();
+    desktop().showAllApplications();
     xcb_destroy_window(c, desktopWindow);
     xcb_flush(c);
 }

@@ -4,7 +4,7 @@
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
 #include "services/VENotificationCenter.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 
 #include <QString>
 #include <memory>
@@ -13,7 +13,7 @@
 // Running applications on the fake platform, with the file manager installed.
 class SwitchingTest : public ::testing::Test {
 protected:
-    static inline const QString kFinder = QStringLiteral("/usr/share/applications/org.example.Files.desktop");
+    static inline const QString kFileManager = QStringLiteral("/usr/share/applications/org.example.Files.desktop");
     static inline const QString kTerminal = QStringLiteral("/usr/share/applications/debian-xterm.desktop");
     static inline const QString kLogo = QStringLiteral("/usr/bin/xlogo");
     static inline const QString kClock = QStringLiteral("/usr/bin/xclock");
@@ -32,29 +32,29 @@ protected:
         mFakes->input->mModifiers = 0;
         mFakes->toolkit->mVersion = kVELinuxToolkitVersion;
         mFakes->desktopPicture->mPicture = {};
-        mProcesses->mFileManagerLocation = kFinder;
-        mProcesses->mExistingFiles.insert(kFinder);
+        mProcesses->mFileManagerLocation = kFileManager;
+        mProcesses->mExistingFiles.insert(kFileManager);
         // The process services follow the front application from the start, as
         // in the program (they observe the notification before any item).
-        VEWorkspace::sharedWorkspace().currentVisibleApplication();
+        VEDesktop::sharedDesktop().currentVisibleApplication();
     }
 
     // Brings the application to the front and tells everybody, as the
     // controller's front-application tracking does.
-    void activate(VEProcessSerialNumber psn)
+    void activate(VEApplicationHandle handle)
     {
-        mProcesses->setActive(psn);
+        mProcesses->setActive(handle);
         VENotificationCenter::defaultCenter().postNotificationName(kVelmoraFrontApplicationDidChangeNotification,
                                                                    nullptr);
     }
 
-    // The serial numbers asked to hide since the last call.
-    std::vector<VEProcessSerialNumber> takeHidden()
+    // The handles asked to hide since the last call.
+    std::vector<VEApplicationHandle> takeHidden()
     {
-        std::vector<VEProcessSerialNumber> hidden;
-        for (const auto& [psn, visible] : mProcesses->mShowHideRequests) {
+        std::vector<VEApplicationHandle> hidden;
+        for (const auto& [handle, visible] : mProcesses->mShowHideRequests) {
             if (!visible)
-                hidden.push_back(psn);
+                hidden.push_back(handle);
         }
         mProcesses->mShowHideRequests.clear();
         return hidden;

@@ -41,10 +41,10 @@ int main(int argc, char** argv)
     strip.show();
 
     // The front application as the program's controller tracks it.
-    VEProcessSerialNumber last;
+    VEApplicationHandle last;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        const VEProcessSerialNumber front = VEFrontProcessService::shared().frontProcess();
+        const VEApplicationHandle front = VEFrontProcessService::shared().frontProcess();
         if (front == last)
             return;
         last = front;

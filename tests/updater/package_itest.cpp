@@ -184,7 +184,7 @@ TEST(Package, ArchiveAndDebianPackageHoldTheProgram)
     const std::string symbols = run("nm -C --defined-only " + quoted(kBuild + QStringLiteral("/VelmoraUpdater")));
     EXPECT_NE(symbols.find("VEWelcomeView::"), std::string::npos);
     EXPECT_NE(symbols.find("VELoginItems::"), std::string::npos);
-    for (const char* name : {"VEUserDefaults", "VEPlistValue", "VEMenuView", "VEBundle", "VEAppController", "VEWorkspace"})
+    for (const char* name : {"VEUserDefaults", "VEPlistValue", "VEMenuView", "VEBundle", "VEAppController", "VEDesktop"})
         EXPECT_EQ(symbols.find(name), std::string::npos) << name;
 }
 

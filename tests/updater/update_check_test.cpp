@@ -182,7 +182,7 @@ TEST_F(UpdateAlertTest, SkipStoresTheVersionAndLaterStoresNothing)
 
 TEST_F(UpdateAlertTest, FirstRunDoesNotCheckLaterRunsDo)
 {
-    mController.awakeFromNib();
+    mController.prepareToStart();
     mController.startVelmora();
     EXPECT_EQ(mController.updateCheck(), nullptr);
     VEAppController second;

@@ -18,7 +18,7 @@
 //   document                     its MIME type's icon, then the type's generic
 //                                icon (QMimeDatabase: name, then content)
 // Main thread only.
-namespace VEWorkspaceIcons {
+namespace VEDesktopIcons {
 
 // The folder names that have icons of their own: the user's short name, then
 // "Applications", "Desktop", "Documents", "Library", "Movies", "Music",
@@ -36,4 +36,4 @@ QStringList themeIconNamesForFileType(const QString& type);
 QIcon iconForFile(const QString& path);
 QIcon iconForFileType(const QString& type);
 
-} // namespace VEWorkspaceIcons
+} // namespace VEDesktopIcons

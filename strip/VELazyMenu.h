@@ -4,24 +4,24 @@
 #include <QMetaObject>
 #include <QPointer>
 
-class VENSMenu;
+class VELazyMenu;
 
-// What a VENSMenu's target implements: told before the menu opens, and whether
+// What a VELazyMenu's target implements: told before the menu opens, and whether
 // this is its first opening, so that it can fill the menu lazily.
 class VEMenuWillOpenTarget {
 public:
     virtual ~VEMenuWillOpenTarget() = default;
-    virtual void menuWillOpenFirstTime(VENSMenu* menu, bool firstTime) = 0;
+    virtual void menuWillOpenFirstTime(VELazyMenu* menu, bool firstTime) = 0;
 };
 
 // A menu that tells a target object when it is about to open (on aboutToShow)
 // and whether it opens for the first time. The flag is never reset.
-class VENSMenu : public QMenu {
+class VELazyMenu : public QMenu {
     Q_OBJECT
 public:
-    explicit VENSMenu(QWidget* parent = nullptr);
-    explicit VENSMenu(const QString& title, QWidget* parent = nullptr);
-    ~VENSMenu() override;
+    explicit VELazyMenu(QWidget* parent = nullptr);
+    explicit VELazyMenu(const QString& title, QWidget* parent = nullptr);
+    ~VELazyMenu() override;
 
     // Stores the target when it implements VEMenuWillOpenTarget, else stores
     // none; installs the opening handler once. The target is not owned; it is

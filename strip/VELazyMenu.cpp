@@ -1,14 +1,14 @@
-#include "strip/VENSMenu.h"
+#include "strip/VELazyMenu.h"
 
 #include "platform/VEMenuEvents.h"
 
-VENSMenu::VENSMenu(QWidget* parent) : QMenu(parent) {}
+VELazyMenu::VELazyMenu(QWidget* parent) : QMenu(parent) {}
 
-VENSMenu::VENSMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
+VELazyMenu::VELazyMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
 
-VENSMenu::~VENSMenu() = default;
+VELazyMenu::~VELazyMenu() = default;
 
-void VENSMenu::setWillOpenCallbackTarget(QObject* target)
+void VELazyMenu::setWillOpenCallbackTarget(QObject* target)
 {
     mOpenCallbackTarget = dynamic_cast<VEMenuWillOpenTarget*>(target) ? target : nullptr;
     // The opening handler: installed once, for this menu's own openings.
@@ -16,7 +16,7 @@ void VENSMenu::setWillOpenCallbackTarget(QObject* target)
         mOpenMenuEventHandler = VEMenuEvents::installMenuWillOpenHandler(this, this, [this](QMenu*) { menuWillOpen(false); });
 }
 
-void VENSMenu::menuWillOpen(bool ignored)
+void VELazyMenu::menuWillOpen(bool ignored)
 {
     (void)ignored;
     if (auto* target = dynamic_cast<VEMenuWillOpenTarget*>(mOpenCallbackTarget.data()))

@@ -1,4 +1,4 @@
-#include "services/VEWorkspaceIcons.h"
+#include "services/VEDesktopIcons.h"
 
 #include "platform/VEIconTheme.h"
 #include "services/VEDesktopEntry.h"
@@ -10,7 +10,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace VEWorkspaceIcons {
+namespace VEDesktopIcons {
 namespace {
 
 const QString kFolder = QStringLiteral("folder");
@@ -156,4 +156,4 @@ QIcon iconForFileType(const QString& type)
     return firstIconOf(themeIconNamesForFileType(type));
 }
 
-} // namespace VEWorkspaceIcons
+} // namespace VEDesktopIcons

@@ -1,7 +1,7 @@
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
 #include "services/VENotificationCenter.h"
-#include "services/VEWorkspaceAdditions.h"
+#include "services/VEDesktop.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
@@ -9,64 +9,64 @@
 
 namespace {
 
-const QString kFinder = QStringLiteral("/usr/share/applications/org.example.Files.desktop");
+const QString kFileManager = QStringLiteral("/usr/share/applications/org.example.Files.desktop");
 const QString kEditor = QStringLiteral("/usr/share/applications/editor.desktop");
 const QString kTerminal = QStringLiteral("/usr/share/applications/debian-xterm.desktop");
 const QString kClock = QStringLiteral("/usr/bin/xclock");
 
-class WorkspaceTest : public ::testing::Test {
+class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         mFakes = &installFakePlatform();
         mProcesses = mFakes->processes;
-        mWorkspace = std::make_unique<VEWorkspace>();
+        mDesktop = std::make_unique<VEDesktop>();
     }
 
-    // The Finder as the user's default file manager, installed at its entry.
-    void installFinder(bool running)
+    // The file manager as the user's default file manager, installed at its entry.
+    void installFileManager(bool running)
     {
-        mProcesses->mFileManagerLocation = kFinder;
-        mProcesses->mExistingFiles.insert(kFinder);
+        mProcesses->mFileManagerLocation = kFileManager;
+        mProcesses->mExistingFiles.insert(kFileManager);
         if (running)
-            mFinderPSN = mProcesses->addApplication(kFinder, QStringLiteral("Files"));
+            mFileManagerHandle = mProcesses->addApplication(kFileManager, QStringLiteral("Files"));
     }
 
     int hideRequests() const
     {
         int n = 0;
-        for (const auto& [psn, visible] : mProcesses->mShowHideRequests)
+        for (const auto& [handle, visible] : mProcesses->mShowHideRequests)
             n += visible ? 0 : 1;
         return n;
     }
 
     VEFakePlatform* mFakes = nullptr;
     VEFakeProcesses* mProcesses = nullptr;
-    std::unique_ptr<VEWorkspace> mWorkspace;
-    VEProcessSerialNumber mFinderPSN;
+    std::unique_ptr<VEDesktop> mDesktop;
+    VEApplicationHandle mFileManagerHandle;
 };
 
 } // namespace
 
-TEST_F(WorkspaceTest, ApplicationDictionariesCarryTheFourKeys)
+TEST_F(DesktopTest, ApplicationDictionariesCarryTheFourKeys)
 {
-    const auto psn = mProcesses->addApplication(kEditor, QStringLiteral("Editor"));
-    const auto launched = mWorkspace->launchedApplications();
+    const auto handle = mProcesses->addApplication(kEditor, QStringLiteral("Editor"));
+    const auto launched = mDesktop->launchedApplications();
     ASSERT_EQ(launched.size(), 1u);
     const VEApplicationDictionary& app = launched.front();
     EXPECT_EQ(app.at(kVEApplicationPathKey).toString(), kEditor);
     EXPECT_EQ(app.at(kVEApplicationNameKey).toString(), QStringLiteral("Editor"));
-    EXPECT_EQ(VEWorkspace::PSNForApplicationDictionary(app), psn);
-    EXPECT_NE(psn, kVENoProcess);
-    EXPECT_NE(psn, kVECurrentProcess);
+    EXPECT_EQ(VEDesktop::handleForApplicationDictionary(app), handle);
+    EXPECT_NE(handle, kVENoApplication);
+    EXPECT_NE(handle, kVEThisProgram);
 }
 
-TEST_F(WorkspaceTest, PSNOfADictionaryComesFromItsOwnEntries)
+TEST_F(DesktopTest, HandleOfADictionaryComesFromItsOwnEntries)
 {
     VEApplicationDictionary dictionary;
-    dictionary[kVEApplicationPSNHighKey] = 0x1;
-    dictionary[kVEApplicationPSNLowKey] = static_cast<qint64>(0xFFFFFFFFLL);
-    EXPECT_EQ(VEWorkspace::PSNForApplicationDictionary(dictionary), (VEProcessSerialNumber{1, 0xFFFFFFFFu}));
+    dictionary[kVEApplicationHandleHighKey] = 0x1;
+    dictionary[kVEApplicationHandleLowKey] = static_cast<qint64>(0xFFFFFFFFLL);
+    EXPECT_EQ(VEDesktop::handleForApplicationDictionary(dictionary), (VEApplicationHandle{1, 0xFFFFFFFFu}));
     EXPECT_EQ(mProcesses->mListQueries, 0); // the platform is not asked
 
     // Missing, mistyped or out-of-range words address no process.
@@ -79,24 +79,24 @@ TEST_F(WorkspaceTest, PSNOfADictionaryComesFromItsOwnEntries)
     for (const auto& [high, low] : bad) {
         VEApplicationDictionary d;
         if (!high.isNone())
-            d[kVEApplicationPSNHighKey] = high;
-        d[kVEApplicationPSNLowKey] = low;
-        EXPECT_EQ(VEWorkspace::PSNForApplicationDictionary(d), kVENoProcess);
+            d[kVEApplicationHandleHighKey] = high;
+        d[kVEApplicationHandleLowKey] = low;
+        EXPECT_EQ(VEDesktop::handleForApplicationDictionary(d), kVENoApplication);
     }
 }
 
-TEST_F(WorkspaceTest, PathOperationsActOnTheFirstEntryWithThePath)
+TEST_F(DesktopTest, PathOperationsActOnTheFirstEntryWithThePath)
 {
     const auto first = mProcesses->addApplication(kEditor);
     mProcesses->addApplication(kClock);
     const auto second = mProcesses->addApplication(kEditor);
-    EXPECT_EQ(mWorkspace->PSNForApplication(kEditor), first);
-    EXPECT_EQ(mWorkspace->PSNForApplication(kEditor.toUpper()), kVENoProcess); // exact, case-sensitive
+    EXPECT_EQ(mDesktop->handleForApplication(kEditor), first);
+    EXPECT_EQ(mDesktop->handleForApplication(kEditor.toUpper()), kVENoApplication); // exact, case-sensitive
 
-    mWorkspace->setFrontApplication(kEditor);
-    mWorkspace->quitApplication(kEditor);
-    mWorkspace->hideApplication(kEditor);
-    mWorkspace->showApplication(kEditor);
+    mDesktop->setFrontApplication(kEditor);
+    mDesktop->quitApplication(kEditor);
+    mDesktop->hideApplication(kEditor);
+    mDesktop->showApplication(kEditor);
     ASSERT_EQ(mProcesses->mFrontRequests.size(), 1u);
     EXPECT_EQ(mProcesses->mFrontRequests[0], first);
     ASSERT_EQ(mProcesses->mQuitEvents.size(), 1u);
@@ -106,102 +106,102 @@ TEST_F(WorkspaceTest, PathOperationsActOnTheFirstEntryWithThePath)
     EXPECT_EQ(mProcesses->mShowHideRequests[1], std::make_pair(first, true));
     EXPECT_TRUE(mProcesses->process(second)->visible);
     mProcesses->process(first)->visible = false;
-    EXPECT_FALSE(mWorkspace->isVisibleApplication(kEditor)); // the first one decides
+    EXPECT_FALSE(mDesktop->isVisibleApplication(kEditor)); // the first one decides
 }
 
-TEST_F(WorkspaceTest, UnknownPathsDoNothing)
+TEST_F(DesktopTest, UnknownPathsDoNothing)
 {
     mProcesses->addApplication(kEditor);
     const QString missing = QStringLiteral("/nowhere/app.desktop");
-    mWorkspace->setFrontApplication(missing);
-    mWorkspace->hideApplication(QString());
-    mWorkspace->showApplication(missing);
-    mWorkspace->quitApplication(missing);
-    mWorkspace->setFrontApplicationWithPSN(kVENoProcess);
-    mWorkspace->hideApplicationWithPSN(kVENoProcess);
-    mWorkspace->showApplicationWithPSN(kVENoProcess);
-    mWorkspace->quitApplicationWithPSN(kVENoProcess);
-    EXPECT_FALSE(mWorkspace->isVisibleApplication(missing));
-    EXPECT_FALSE(mWorkspace->isVisibleApplicationWithPSN(kVENoProcess));
+    mDesktop->setFrontApplication(missing);
+    mDesktop->hideApplication(QString());
+    mDesktop->showApplication(missing);
+    mDesktop->quitApplication(missing);
+    mDesktop->setFrontApplicationWithHandle(kVENoApplication);
+    mDesktop->hideApplicationWithHandle(kVENoApplication);
+    mDesktop->showApplicationWithHandle(kVENoApplication);
+    mDesktop->quitApplicationWithHandle(kVENoApplication);
+    EXPECT_FALSE(mDesktop->isVisibleApplication(missing));
+    EXPECT_FALSE(mDesktop->isVisibleApplicationWithHandle(kVENoApplication));
     EXPECT_TRUE(mProcesses->mFrontRequests.empty());
     EXPECT_TRUE(mProcesses->mShowHideRequests.empty());
     EXPECT_TRUE(mProcesses->mQuitEvents.empty());
 }
 
-TEST_F(WorkspaceTest, AnApplicationWithoutAPathIsNotNamedByTheEmptyPath)
+TEST_F(DesktopTest, AnApplicationWithoutAPathIsNotNamedByTheEmptyPath)
 {
     const auto nameless = mProcesses->addApplication(QString(), QStringLiteral("Remote"));
-    EXPECT_EQ(mWorkspace->PSNForApplication(QString()), kVENoProcess);
-    mWorkspace->quitApplication(QString());
-    mWorkspace->hideApplication(QString());
+    EXPECT_EQ(mDesktop->handleForApplication(QString()), kVENoApplication);
+    mDesktop->quitApplication(QString());
+    mDesktop->hideApplication(QString());
     EXPECT_TRUE(mProcesses->mQuitEvents.empty());
     EXPECT_TRUE(mProcesses->mShowHideRequests.empty());
-    // It is still listed and reached by its serial number.
-    EXPECT_EQ(mWorkspace->visibleApplications(), QStringList{QString()});
-    mWorkspace->hideApplicationWithPSN(nameless);
-    EXPECT_EQ(mWorkspace->hiddenApplications(), QStringList{QString()});
+    // It is still listed and reached by its handle.
+    EXPECT_EQ(mDesktop->visibleApplications(), QStringList{QString()});
+    mDesktop->hideApplicationWithHandle(nameless);
+    EXPECT_EQ(mDesktop->hiddenApplications(), QStringList{QString()});
 }
 
-TEST_F(WorkspaceTest, ThisProgramIsBroughtFrontWithItsOwnSerialNumber)
+TEST_F(DesktopTest, ThisProgramIsBroughtFrontWithItsOwnSerialNumber)
 {
-    mWorkspace->setCurrentApplicationFront();
+    mDesktop->setCurrentApplicationFront();
     ASSERT_EQ(mProcesses->mFrontRequests.size(), 1u);
-    EXPECT_EQ(mProcesses->mFrontRequests[0], kVECurrentProcess);
-    EXPECT_EQ(mFakes->frontProcess->frontProcess(), kVECurrentProcess); // the fake front follows
+    EXPECT_EQ(mProcesses->mFrontRequests[0], kVEThisProgram);
+    EXPECT_EQ(mFakes->frontProcess->frontProcess(), kVEThisProgram); // the fake front follows
 }
 
-TEST_F(WorkspaceTest, VisibleAndHiddenListsPartitionTheLaunchedApplicationsInOrder)
+TEST_F(DesktopTest, VisibleAndHiddenListsPartitionTheLaunchedApplicationsInOrder)
 {
     mProcesses->addApplication(kEditor, {}, true);
     mProcesses->addApplication(kClock, {}, false);
     mProcesses->addApplication(kTerminal, {}, true);
     mProcesses->addApplication(QStringLiteral("/usr/bin/xeyes"), {}, false);
-    EXPECT_EQ(mWorkspace->visibleApplications(), QStringList({kEditor, kTerminal}));
-    EXPECT_EQ(mWorkspace->hiddenApplications(), QStringList({kClock, QStringLiteral("/usr/bin/xeyes")}));
+    EXPECT_EQ(mDesktop->visibleApplications(), QStringList({kEditor, kTerminal}));
+    EXPECT_EQ(mDesktop->hiddenApplications(), QStringList({kClock, QStringLiteral("/usr/bin/xeyes")}));
 }
 
-TEST_F(WorkspaceTest, HidingTheOnlyVisibleApplicationFollowsTheFinderRule)
+TEST_F(DesktopTest, HidingTheOnlyVisibleApplicationFollowsTheFileManagerRule)
 {
-    installFinder(true);
+    installFileManager(true);
     const auto editor = mProcesses->addApplication(kEditor);
 
     // Two visible: a plain hide.
-    mWorkspace->hideApplication(kEditor);
+    mDesktop->hideApplication(kEditor);
     EXPECT_TRUE(mProcesses->mFrontRequests.empty());
     EXPECT_FALSE(mProcesses->process(editor)->visible);
 
-    // The Finder alone visible: hiding it does nothing.
+    // The file manager alone visible: hiding it does nothing.
     mProcesses->mShowHideRequests.clear();
-    mWorkspace->hideApplication(kFinder);
+    mDesktop->hideApplication(kFileManager);
     EXPECT_TRUE(mProcesses->mShowHideRequests.empty());
-    EXPECT_TRUE(mProcesses->process(mFinderPSN)->visible);
+    EXPECT_TRUE(mProcesses->process(mFileManagerHandle)->visible);
 
-    // Another application alone visible: the Finder comes to the front first.
+    // Another application alone visible: the file manager comes to the front first.
     mProcesses->process(editor)->visible = true;
-    mProcesses->process(mFinderPSN)->visible = false;
-    mWorkspace->hideApplication(kEditor);
+    mProcesses->process(mFileManagerHandle)->visible = false;
+    mDesktop->hideApplication(kEditor);
     ASSERT_EQ(mProcesses->mFrontRequests.size(), 1u);
-    EXPECT_EQ(mProcesses->mFrontRequests[0], mFinderPSN);
+    EXPECT_EQ(mProcesses->mFrontRequests[0], mFileManagerHandle);
     ASSERT_EQ(mProcesses->mShowHideRequests.size(), 1u);
     EXPECT_EQ(mProcesses->mShowHideRequests[0], std::make_pair(editor, false));
 
-    // hideApplicationWithPSN applies no Finder rule.
+    // hideApplicationWithHandle applies no file manager rule.
     mProcesses->mShowHideRequests.clear();
-    mProcesses->process(mFinderPSN)->visible = true;
+    mProcesses->process(mFileManagerHandle)->visible = true;
     mProcesses->process(editor)->visible = false;
-    mWorkspace->hideApplicationWithPSN(mFinderPSN);
+    mDesktop->hideApplicationWithHandle(mFileManagerHandle);
     EXPECT_EQ(hideRequests(), 1);
 }
 
-TEST_F(WorkspaceTest, HidingTheOnlyVisibleApplicationWithoutAFinderStillHides)
+TEST_F(DesktopTest, HidingTheOnlyVisibleApplicationWithoutAFileManagerStillHides)
 {
     const auto editor = mProcesses->addApplication(kEditor);
-    mWorkspace->hideApplication(kEditor);
+    mDesktop->hideApplication(kEditor);
     EXPECT_TRUE(mProcesses->mFrontRequests.empty());
     EXPECT_FALSE(mProcesses->process(editor)->visible);
 }
 
-TEST_F(WorkspaceTest, HideAllExceptHidesEverythingNotNamed)
+TEST_F(DesktopTest, HideAllExceptHidesEverythingNotNamed)
 {
     const auto editor = mProcesses->addApplication(kEditor);
     const auto clock = mProcesses->addApplication(kClock);
@@ -210,7 +210,7 @@ TEST_F(WorkspaceTest, HideAllExceptHidesEverythingNotNamed)
 
     struct Case {
         QStringList except;
-        std::vector<VEProcessSerialNumber> hidden;
+        std::vector<VEApplicationHandle> hidden;
     };
     const std::vector<Case> cases = {
         {{}, {editor, clock, terminal}},                       // nil / empty: the front one too
@@ -221,92 +221,92 @@ TEST_F(WorkspaceTest, HideAllExceptHidesEverythingNotNamed)
         mProcesses->mShowHideRequests.clear();
         for (auto& p : mProcesses->mProcesses)
             p.visible = true;
-        mWorkspace->hideAllApplicationsExcept(c.except);
+        mDesktop->hideAllApplicationsExcept(c.except);
         ASSERT_EQ(mProcesses->mShowHideRequests.size(), c.hidden.size()) << c.except.join(',').toStdString();
         for (size_t i = 0; i < c.hidden.size(); ++i)
             EXPECT_EQ(mProcesses->mShowHideRequests[i], std::make_pair(c.hidden[i], false));
     }
-    // The Finder rule does not apply: a lone visible application is hidden without activation.
-    installFinder(true);
+    // The file manager rule does not apply: a lone visible application is hidden without activation.
+    installFileManager(true);
     mProcesses->mFrontRequests.clear();
-    mWorkspace->hideAllApplications();
-    EXPECT_TRUE(mWorkspace->visibleApplications().isEmpty());
+    mDesktop->hideAllApplications();
+    EXPECT_TRUE(mDesktop->visibleApplications().isEmpty());
     EXPECT_TRUE(mProcesses->mFrontRequests.empty());
 }
 
-TEST_F(WorkspaceTest, ShowAllUnhidesEachHiddenApplicationOnce)
+TEST_F(DesktopTest, ShowAllUnhidesEachHiddenApplicationOnce)
 {
     mProcesses->addApplication(kEditor, {}, true);
     const auto clock = mProcesses->addApplication(kClock, {}, false);
     const auto terminal = mProcesses->addApplication(kTerminal, {}, false);
-    mWorkspace->showAllApplications();
+    mDesktop->showAllApplications();
     ASSERT_EQ(mProcesses->mShowHideRequests.size(), 2u);
     EXPECT_EQ(mProcesses->mShowHideRequests[0], std::make_pair(clock, true));
     EXPECT_EQ(mProcesses->mShowHideRequests[1], std::make_pair(terminal, true));
-    EXPECT_TRUE(mWorkspace->hiddenApplications().isEmpty());
+    EXPECT_TRUE(mDesktop->hiddenApplications().isEmpty());
 }
 
-TEST_F(WorkspaceTest, QuitNeverTargetsTheFinder)
+TEST_F(DesktopTest, QuitNeverTargetsTheFileManager)
 {
-    installFinder(true);
+    installFileManager(true);
     const auto editor = mProcesses->addApplication(kEditor);
-    mWorkspace->quitApplication(kFinder);
+    mDesktop->quitApplication(kFileManager);
     EXPECT_TRUE(mProcesses->mQuitEvents.empty());
-    mWorkspace->quitApplication(kEditor);
+    mDesktop->quitApplication(kEditor);
     ASSERT_EQ(mProcesses->mQuitEvents.size(), 1u);
     EXPECT_EQ(mProcesses->mQuitEvents[0], editor);
-    // The serial-number form sends to anything, the Finder included.
-    mWorkspace->quitApplicationWithPSN(mFinderPSN);
+    // The serial-number form sends to anything, the file manager included.
+    mDesktop->quitApplicationWithHandle(mFileManagerHandle);
     EXPECT_EQ(mProcesses->mQuitEvents.size(), 2u);
 }
 
-TEST_F(WorkspaceTest, FinderPathIsFoundRunningOrInstalledAndThenKept)
+TEST_F(DesktopTest, FileManagerPathIsFoundRunningOrInstalledAndThenKept)
 {
     // Running: the first launched application whose entry has the file manager's name.
-    mProcesses->mFileManagerLocation = kFinder;
+    mProcesses->mFileManagerLocation = kFileManager;
     const QString elsewhere = QStringLiteral("/home/user/.local/share/applications/org.example.Files.desktop");
     mProcesses->addApplication(kEditor);
     mProcesses->addApplication(elsewhere);
-    EXPECT_EQ(mWorkspace->finderApplicationPath(), elsewhere);
+    EXPECT_EQ(mDesktop->fileManagerApplicationPath(), elsewhere);
 
     // Kept even when another copy runs later and the first one quits.
     mProcesses->mProcesses.clear();
-    mProcesses->addApplication(kFinder);
-    EXPECT_EQ(mWorkspace->finderApplicationPath(), elsewhere);
+    mProcesses->addApplication(kFileManager);
+    EXPECT_EQ(mDesktop->fileManagerApplicationPath(), elsewhere);
 }
 
-TEST_F(WorkspaceTest, FinderPathIsNoneUntilOneExists)
+TEST_F(DesktopTest, FileManagerPathIsNoneUntilOneExists)
 {
     mProcesses->addApplication(kEditor);
-    EXPECT_EQ(mWorkspace->finderApplicationPath(), std::nullopt); // no default file manager
-    mProcesses->mFileManagerLocation = kFinder;
-    EXPECT_EQ(mWorkspace->finderApplicationPath(), std::nullopt); // its entry is not installed
-    EXPECT_EQ(mWorkspace->finderApplicationPath(), std::nullopt);
-    mProcesses->mExistingFiles.insert(kFinder);
-    EXPECT_EQ(mWorkspace->finderApplicationPath(), kFinder);
+    EXPECT_EQ(mDesktop->fileManagerApplicationPath(), std::nullopt); // no default file manager
+    mProcesses->mFileManagerLocation = kFileManager;
+    EXPECT_EQ(mDesktop->fileManagerApplicationPath(), std::nullopt); // its entry is not installed
+    EXPECT_EQ(mDesktop->fileManagerApplicationPath(), std::nullopt);
+    mProcesses->mExistingFiles.insert(kFileManager);
+    EXPECT_EQ(mDesktop->fileManagerApplicationPath(), kFileManager);
     mProcesses->mExistingFiles.clear();
-    EXPECT_EQ(mWorkspace->finderApplicationPath(), kFinder);
+    EXPECT_EQ(mDesktop->fileManagerApplicationPath(), kFileManager);
 }
 
-TEST_F(WorkspaceTest, CurrentVisibleApplicationFollowsFrontChangesOtherThanThisProgram)
+TEST_F(DesktopTest, CurrentVisibleApplicationFollowsFrontChangesOtherThanThisProgram)
 {
     const auto editor = mProcesses->addApplication(kEditor);
     const auto clock = mProcesses->addApplication(kClock);
     auto& center = VENotificationCenter::defaultCenter();
     QObject poster;
     auto path = [&] {
-        const auto app = mWorkspace->currentVisibleApplication();
+        const auto app = mDesktop->currentVisibleApplication();
         return app ? app->at(kVEApplicationPathKey).toString() : QString();
     };
 
     mProcesses->setActive(clock);
     EXPECT_EQ(path(), kClock);
-    const auto first = mWorkspace->currentVisibleApplication();
+    const auto first = mDesktop->currentVisibleApplication();
 
     // This program in front: no active application; the answer stays.
-    mProcesses->setActive(kVECurrentProcess);
+    mProcesses->setActive(kVEThisProgram);
     center.postNotificationName(QStringLiteral("VelmoraFrontApplicationDidChange"), &poster);
-    EXPECT_EQ(mWorkspace->currentVisibleApplication(), first);
+    EXPECT_EQ(mDesktop->currentVisibleApplication(), first);
 
     mProcesses->setActive(editor);
     EXPECT_EQ(path(), kClock); // only the notification refreshes it
@@ -314,44 +314,44 @@ TEST_F(WorkspaceTest, CurrentVisibleApplicationFollowsFrontChangesOtherThanThisP
     EXPECT_EQ(path(), kEditor);
 }
 
-TEST_F(WorkspaceTest, CurrentVisibleApplicationFallsBackToTheFirstLaunchedOne)
+TEST_F(DesktopTest, CurrentVisibleApplicationFallsBackToTheFirstLaunchedOne)
 {
-    EXPECT_EQ(mWorkspace->currentVisibleApplication(), std::nullopt);
+    EXPECT_EQ(mDesktop->currentVisibleApplication(), std::nullopt);
     mProcesses->addApplication(kTerminal);
     mProcesses->addApplication(kEditor);
-    const auto app = mWorkspace->currentVisibleApplication(); // tried again after none
+    const auto app = mDesktop->currentVisibleApplication(); // tried again after none
     ASSERT_TRUE(app);
     EXPECT_EQ(app->at(kVEApplicationPathKey).toString(), kTerminal);
 }
 
-TEST_F(WorkspaceTest, ObserverGoesWithTheWorkspace)
+TEST_F(DesktopTest, ObserverGoesWithTheDesktop)
 {
     auto& center = VENotificationCenter::defaultCenter();
     const size_t before = center.observationCount();
-    mWorkspace->currentVisibleApplication();
-    mWorkspace->currentVisibleApplication();
+    mDesktop->currentVisibleApplication();
+    mDesktop->currentVisibleApplication();
     EXPECT_EQ(center.observationCount(), before + 1); // registered once
-    mWorkspace.reset();
+    mDesktop.reset();
     EXPECT_EQ(center.observationCount(), before);
     center.postNotificationName(QStringLiteral("VelmoraFrontApplicationDidChange"), nullptr);
 }
 
-TEST_F(WorkspaceTest, WorkspaceOperationsReachThePlatform)
+TEST_F(DesktopTest, DesktopOperationsReachThePlatform)
 {
-    EXPECT_TRUE(mWorkspace->launchApplication(kEditor));
-    EXPECT_TRUE(mWorkspace->openFile(QStringLiteral("/tmp/a.txt")));
-    EXPECT_TRUE(mWorkspace->openURL(QUrl(QStringLiteral("https://example.org/velmora/"))));
-    EXPECT_TRUE(mWorkspace->selectFileInFileViewerRootedAtPath(QStringLiteral("/tmp/a.txt"), QString()));
-    EXPECT_FALSE(mWorkspace->openFile(QString()));
-    EXPECT_FALSE(mWorkspace->openURL(QUrl()));
+    EXPECT_TRUE(mDesktop->launchApplication(kEditor));
+    EXPECT_TRUE(mDesktop->openFile(QStringLiteral("/tmp/a.txt")));
+    EXPECT_TRUE(mDesktop->openURL(QUrl(QStringLiteral("https://example.org/velmora/"))));
+    EXPECT_TRUE(mDesktop->selectFileInFileViewerRootedAtPath(QStringLiteral("/tmp/a.txt"), QString()));
+    EXPECT_FALSE(mDesktop->openFile(QString()));
+    EXPECT_FALSE(mDesktop->openURL(QUrl()));
     EXPECT_EQ(mProcesses->mLaunched, QStringList{kEditor});
     EXPECT_EQ(mProcesses->mOpened, QStringList{QStringLiteral("/tmp/a.txt")});
     EXPECT_EQ(mProcesses->mSelected, QStringList{QStringLiteral("/tmp/a.txt")});
     mProcesses->mOpenSucceeds = false;
-    EXPECT_FALSE(mWorkspace->openFile(QStringLiteral("/tmp/missing")));
+    EXPECT_FALSE(mDesktop->openFile(QStringLiteral("/tmp/missing")));
 }
 
-TEST(WorkspaceShared, IsOneObject)
+TEST(DesktopShared, IsOneObject)
 {
-    EXPECT_EQ(&VEWorkspace::sharedWorkspace(), &VEWorkspace::sharedWorkspace());
+    EXPECT_EQ(&VEDesktop::sharedDesktop(), &VEDesktop::sharedDesktop());
 }

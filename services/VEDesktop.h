@@ -11,40 +11,40 @@
 #include <vector>
 
 // An application dictionary: the record of one running application. Keys
-// "NSApplicationPath", "NSApplicationName", "NSApplicationProcessSerialNumberHigh"
-// and "NSApplicationProcessSerialNumberLow" (and "NSApplicationProcessIdentifier"
+// "ApplicationPath", "ApplicationName", "ApplicationHandleHigh"
+// and "ApplicationHandleLow" (and "ApplicationProcessIdentifier"
 // when the process id is known). Never stored; items store paths only.
 using VEApplicationDictionary = VEPlistValue::Dictionary;
 
-inline const QString kVEApplicationPathKey = QStringLiteral("NSApplicationPath");
-inline const QString kVEApplicationNameKey = QStringLiteral("NSApplicationName");
-inline const QString kVEApplicationPSNHighKey = QStringLiteral("NSApplicationProcessSerialNumberHigh");
-inline const QString kVEApplicationPSNLowKey = QStringLiteral("NSApplicationProcessSerialNumberLow");
-inline const QString kVEApplicationProcessIdentifierKey = QStringLiteral("NSApplicationProcessIdentifier");
+inline const QString kVEApplicationPathKey = QStringLiteral("ApplicationPath");
+inline const QString kVEApplicationNameKey = QStringLiteral("ApplicationName");
+inline const QString kVEApplicationHandleHighKey = QStringLiteral("ApplicationHandleHigh");
+inline const QString kVEApplicationHandleLowKey = QStringLiteral("ApplicationHandleLow");
+inline const QString kVEApplicationProcessIdentifierKey = QStringLiteral("ApplicationProcessIdentifier");
 
-// The workspace's process services (NSWorkspace(VEWorkspaceAdditions)):
+// The desktop's application services:
 // questions about the running applications and actions on them, plus the
-// workspace operations the items use (launching, opening, revealing).
+// desktop operations the items use (launching, opening, revealing).
 //
 // An application is named by its path (its desktop entry, or its executable);
-// a running process by its process serial number. Every path operation looks
+// a running application by its handle. Every path operation looks
 // the path up in a fresh list of launched applications; the first entry with
 // exactly that path wins. Everything runs on the main thread and reports
 // nothing.
 //
 // Process-wide state: the current visible application (filled by the first
 // currentVisibleApplication call, refreshed on "VelmoraFrontApplicationDidChange")
-// and the Finder path (kept once found).
-class VEWorkspace final {
+// and the file manager path (kept once found).
+class VEDesktop final {
 public:
-    // The process-wide workspace, created on first use and never destroyed.
-    static VEWorkspace& sharedWorkspace();
+    // The process-wide desktop, created on first use and never destroyed.
+    static VEDesktop& sharedDesktop();
 
-    // A workspace with state of its own (tests); normally use sharedWorkspace().
-    VEWorkspace();
-    ~VEWorkspace();
-    VEWorkspace(const VEWorkspace&) = delete;
-    VEWorkspace& operator=(const VEWorkspace&) = delete;
+    // A desktop with state of its own (tests); normally use sharedDesktop().
+    VEDesktop();
+    ~VEDesktop();
+    VEDesktop(const VEDesktop&) = delete;
+    VEDesktop& operator=(const VEDesktop&) = delete;
 
     // The platform's records, asked afresh.
     std::vector<VEApplicationDictionary> launchedApplications() const;
@@ -56,30 +56,30 @@ public:
 
     void setCurrentApplicationFront();
     void setFrontApplication(const QString& path);
-    void setFrontApplicationWithPSN(VEProcessSerialNumber psn);
+    void setFrontApplicationWithHandle(VEApplicationHandle handle);
 
     void hideApplication(const QString& path);
-    void hideApplicationWithPSN(VEProcessSerialNumber psn);
+    void hideApplicationWithHandle(VEApplicationHandle handle);
     void hideAllApplications();
     // An empty list (the nil case) hides every launched application.
     void hideAllApplicationsExcept(const QStringList& paths);
 
     void showApplication(const QString& path);
-    void showApplicationWithPSN(VEProcessSerialNumber psn);
+    void showApplicationWithHandle(VEApplicationHandle handle);
     void showAllApplications();
 
     bool isVisibleApplication(const QString& path) const;
-    bool isVisibleApplicationWithPSN(VEProcessSerialNumber psn) const;
+    bool isVisibleApplicationWithHandle(VEApplicationHandle handle) const;
 
     void quitApplication(const QString& path);
-    void quitApplicationWithPSN(VEProcessSerialNumber psn);
+    void quitApplicationWithHandle(VEApplicationHandle handle);
 
-    VEProcessSerialNumber PSNForApplication(const QString& path) const;
-    static VEProcessSerialNumber PSNForApplicationDictionary(const VEApplicationDictionary& dictionary);
+    VEApplicationHandle handleForApplication(const QString& path) const;
+    static VEApplicationHandle handleForApplicationDictionary(const VEApplicationDictionary& dictionary);
 
-    std::optional<QString> finderApplicationPath();
+    std::optional<QString> fileManagerApplicationPath();
 
-    // Workspace operations for the items.
+    // Desktop operations for the items.
     bool launchApplication(const QString& path);
     bool openFile(const QString& path);
     bool openURL(const QUrl& url);
@@ -96,7 +96,7 @@ public:
 
 private:
     std::optional<VEApplicationDictionary> mCurrentVisibleApplication;
-    std::optional<QString> mFinderPath;
+    std::optional<QString> mFileManagerPath;
     bool mObservingFrontChanges = false;
     // The observer identity on the notification centre.
     QObject mObserver;
