@@ -12,6 +12,7 @@
 #include "shell/VESingleInstance.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEMenuView.h"
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VETestEnvironment.h"
 #include "tests/support/VEXSession.h"
 
@@ -25,7 +26,6 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -44,24 +44,8 @@ std::string trim(std::string s)
 
 // A private home for the program: settings, data (plugins), runtime folder
 // and autostart folder.
-struct Home {
-    QTemporaryDir dir;
-    Home()
-    {
-        for (const char* sub : {"config/Velmora", "data", "runtime"})
-            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(dir.path() + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
-        qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", (dir.path() + QStringLiteral("/runtime")).toUtf8());
-    }
-    QString settingsPath() const { return dir.path() + QStringLiteral("/config/Velmora/com.Corvane.Velmora.plist"); }
-    void writeSettings(const std::string& pythonDict) const
-    {
-        VEXSession::current().run("python3 -c 'import plistlib,sys; plistlib.dump(" + pythonDict +
-                                  ", open(sys.argv[1],\"wb\"))' '" + settingsPath().toStdString() + "'");
-    }
+struct Home : VEPrivateHome {
+    Home() : VEPrivateHome(Variable::ConfigHome | Variable::DataHome | Variable::RuntimeDir) {}
     // The plugin paths of the stored item list, read by python3's plistlib.
     std::string storedPluginPaths() const
     {
@@ -73,7 +57,7 @@ struct Home {
     // The process holding the one-copy lock.
     pid_t runningCopy() const
     {
-        QFile lock(VESingleInstance(dir.path() + QStringLiteral("/runtime")).lockPath());
+        QFile lock(VESingleInstance(runtime()).lockPath());
         if (!lock.open(QIODevice::ReadOnly))
             return 0;
         return static_cast<pid_t>(lock.readLine().trimmed().toLongLong());
@@ -161,14 +145,14 @@ TEST(PreferencesProgram, PluginHandedToASecondStartIsInstalledAndReinstallingRel
     const pid_t first = x.startClient({kVelmora});
     ASSERT_TRUE(VEXSession::waitUntil([&] { return home.runningCopy() == first; }, 10));
 
-    const QString download = home.dir.path() + QStringLiteral("/Downloads/SystemLoad.vlplug");
-    QDir().mkpath(home.dir.path() + QStringLiteral("/Downloads"));
+    const QString download = home.path() + QStringLiteral("/Downloads/SystemLoad.vlplug");
+    QDir().mkpath(home.path() + QStringLiteral("/Downloads"));
     x.run("cp -r '" + kSystemLoad.toStdString() + "' '" + download.toStdString() + "'");
     x.startClient({kVelmora, download.toStdString()});
     std::string alert = windowNamed("Velmora");
     ASSERT_FALSE(alert.empty());
     x.run("xdotool windowactivate --sync " + alert + " key Return");
-    const QString installed = home.dir.path() + QStringLiteral("/data/Velmora/PlugIns/SystemLoad.vlplug");
+    const QString installed = home.path() + QStringLiteral("/data/Velmora/PlugIns/SystemLoad.vlplug");
     EXPECT_TRUE(VEXSession::waitUntil([&] { return QFileInfo::exists(installed + QStringLiteral("/SystemLoad.so")); }));
     EXPECT_FALSE(QFileInfo::exists(download));
 
@@ -254,8 +238,7 @@ TEST_F(PreferencesWindowTest, DraggingARowWithThePointerMovesTheItemInTheStrip)
 
 TEST_F(PreferencesWindowTest, GeneralPaneSwitchesTheDisplayModeAndTheLoginItem)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const VEPrivateHome config(VEPrivateHome::Variable::ConfigHome);
     mPrefs->setBundlePath(QStringLiteral(VELMORA_BUNDLE_DIR));
     mPrefs->toolbarItemSelected(mPrefs->toolbarItem(QStringLiteral("General")));
     ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->generalView()->isVisible(); }));
@@ -277,7 +260,6 @@ TEST_F(PreferencesWindowTest, GeneralPaneSwitchesTheDisplayModeAndTheLoginItem)
     click(centreOf(mPrefs->autoLaunchCheckBox()));
     EXPECT_TRUE(VEXSession::waitUntil([] { return !VELoginItems::containsPath(QStringLiteral(VELMORA_BUNDLE_DIR)); }));
     EXPECT_EQ(QDir(file).entryList(QDir::Files).size(), 0);
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeArea)

@@ -22,6 +22,7 @@
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
 #include "tests/strip/strip_test_support.h"
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VETestEnvironment.h"
 #include "tests/support/VEXSession.h"
 
@@ -82,11 +83,9 @@ protected:
     {
         // Asking earlier copies to quit looks at processes on this display:
         // none of the developer's running copies may be asked.
-        mSavedDisplay = qgetenv("DISPLAY");
-        qputenv("DISPLAY", "velmora-unit-test");
+        mData.setVariable("DISPLAY", "velmora-unit-test");
         installFakePlatform();
         VETestEnvironment::resetPreferences();
-        qputenv("XDG_DATA_HOME", (mData.path() + QStringLiteral("/data")).toUtf8());
         registerBuiltInItemClasses();
         for (const QString& name : kStandIns)
             VEMenuItemRegistry::shared().registerClass(name, [name](const VEPlistDictionary*) {
@@ -117,10 +116,6 @@ protected:
         mController.reset();
         for (const QString& name : kStandIns)
             VEMenuItemRegistry::shared().unregisterClass(name);
-        if (mSavedDisplay.isEmpty())
-            qunsetenv("DISPLAY");
-        else
-            qputenv("DISPLAY", mSavedDisplay);
     }
 
     QStringList classNames() const
@@ -139,8 +134,8 @@ protected:
         return path;
     }
 
-    QTemporaryDir mData;
-    QByteArray mSavedDisplay;
+    // A private data home; tests that need more of the home use() it.
+    VEPrivateHome mData{VEPrivateHome::Variable::DataHome};
     std::unique_ptr<VEAppController> mController;
     std::unique_ptr<VEPreferencesController> mPrefs;
     QStringList mAlerts;
@@ -848,7 +843,7 @@ TEST_F(PreferencesTest, OpenFileAsksToAddOnlyPluginBundles)
 
 TEST_F(PreferencesTest, LoginCheckBoxWritesTheAutostartEntryAndKeepsOthers)
 {
-    qputenv("XDG_CONFIG_HOME", (mData.path() + QStringLiteral("/config")).toUtf8());
+    mData.use(VEPrivateHome::Variable::ConfigHome);
     const QString folder = VELoginItems::autostartFolder();
     QDir().mkpath(folder);
     QFile other(folder + QStringLiteral("/other.desktop"));
@@ -880,12 +875,11 @@ TEST_F(PreferencesTest, LoginCheckBoxWritesTheAutostartEntryAndKeepsOthers)
     EXPECT_EQ(mAlerts, QStringList{QStringLiteral("Velmora Not Found | No previous installations of Velmora could be "
                                                   "found.")});
     EXPECT_TRUE(mPrefs->autoLaunches());
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsTheLoginItem)
 {
-    qputenv("XDG_CONFIG_HOME", (mData.path() + QStringLiteral("/config")).toUtf8());
+    mData.use(VEPrivateHome::Variable::ConfigHome);
     mPrefs.reset();
     mController = std::make_unique<VEAppController>();
     mController->setStatusItemFactory([] { return std::make_unique<FakeBar>(); });
@@ -910,14 +904,11 @@ TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsThe
     EXPECT_TRUE(mPrefs->window()->isVisible());
     EXPECT_EQ(VEUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("FirstRun")), 3);
     EXPECT_TRUE(mPrefs->autoLaunches());
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PreferencesTest, UninstallingTheEarlierInstallationRemovesOnlyIt)
 {
-    const QByteArray savedHome = qgetenv("HOME");
-    qputenv("HOME", mData.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (mData.path() + QStringLiteral("/config")).toUtf8());
+    mData.use(VEPrivateHome::Variable::Home | VEPrivateHome::Variable::ConfigHome);
     const QString pane = VEPluginBundles::earlierInstallationPath();
     ASSERT_TRUE(pane.startsWith(mData.path()));
     QDir().mkpath(pane + QStringLiteral("/Contents"));
@@ -938,8 +929,6 @@ TEST_F(PreferencesTest, UninstallingTheEarlierInstallationRemovesOnlyIt)
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep")));
     EXPECT_TRUE(VELoginItems::autoLaunchedApplications().isEmpty());
     EXPECT_FALSE(mPrefs->oldVelmoraExists());
-    qputenv("HOME", savedHome);
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PreferencesTest, EarlierCopiesOnThisDisplayAreAskedToQuit)
@@ -951,7 +940,7 @@ TEST_F(PreferencesTest, EarlierCopiesOnThisDisplayAreAskedToQuit)
     // writing, a child that another of its threads forks meanwhile inherits
     // the descriptor, and starting the copy fails ("Text file busy").
     ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("/bin/sleep"), program}), 0);
-    qputenv("DISPLAY", ":4711");
+    mData.setVariable("DISPLAY", ":4711");
     auto start = [&](const char* display) {
         auto* process = new QProcess;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
