@@ -278,14 +278,14 @@ TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeA
     ASSERT_TRUE(VEXSession::waitUntil([window] { return window->isVisible(); }));
     // The frame as Qt knows it once the window manager has framed the window.
     VEXSession::waitUntil([window] { return window->frameGeometry().size() != window->size(); }, 2);
-    VEXSession::waitUntil([] { return false; }, 0.5);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     auto where = [window] {
         const QRect f = window->frameGeometry();
         return std::to_string(f.x()) + "," + std::to_string(f.y()) + " " + std::to_string(f.width()) + "x" +
                std::to_string(f.height());
     };
-    EXPECT_TRUE(area.contains(window->frameGeometry())) << where();
+    // Placed by the window manager, it comes to rest within the work area.
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return area.contains(window->frameGeometry()); })) << where();
     screenshot("preferences-small-screen");
 
     // A list menu's taller settings pane grows the window; it moves up to stay
@@ -295,9 +295,7 @@ TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeA
     mPrefs->addItemTypeMatrix()->button(0)->setChecked(true);
     mPrefs->addPanelOK();
     ASSERT_EQ(mController->menuItems().back()->className(), QStringLiteral("VEListMenuItem"));
-    VEXSession::waitUntil([window, height] { return window->height() != height; }, 2);
-    VEXSession::waitUntil([] { return false; }, 0.5);
-    EXPECT_GT(window->height(), height);
-    EXPECT_TRUE(area.contains(window->frameGeometry())) << where();
+    EXPECT_TRUE(VEXSession::waitUntil([window, height] { return window->height() > height; }));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return area.contains(window->frameGeometry()); })) << where();
     screenshot("preferences-small-screen-clock");
 }

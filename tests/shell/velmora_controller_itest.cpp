@@ -15,6 +15,7 @@
 #include "tests/support/VEXSession.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -115,7 +116,8 @@ TEST(VelmoraStatusItemMode, TheControlStripClearsATallerTopPanel)
         }));
         // The program takes in the desktop's events first (the panel that went
         // and the one that came), as a running program would have.
-        VEXSession::waitUntil([] { return false; }, 0.3);
+        ASSERT_TRUE(VEXSession::waitUntil(
+            [&] { return QGuiApplication::primaryScreen()->availableGeometry().top() == panelHeight; }));
         VETestEnvironment::resetPreferences();
         registerBuiltInItemClasses();
         {
