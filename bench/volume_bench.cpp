@@ -2,7 +2,8 @@
 // the end-to-end delay from a volume change on a real server to the new icon
 // (beside pactl's own round trip), and what the item does while nothing
 // changes: server requests, connection attempts and icon updates over a minute
-// of idling (VELMORA_VOLUME_IDLE_SECONDS shortens it).
+// of idling (VELMORA_VOLUME_IDLE_SECONDS shortens it); and, the server gone, how
+// often it tries to connect again.
 #include "platform/fake/VEFakeAudio.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/linux/VELinuxAudio.h"
@@ -31,6 +32,7 @@ struct Figures {
     long idleRequests = -1;
     long idleAttempts = -1;
     long idleUpdates = -1;
+    double reconnectsPerSecond = -1;
     ~Figures()
     {
         if (updateMicroseconds >= 0 && peerMicroseconds > 0)
@@ -45,6 +47,8 @@ struct Figures {
             std::printf("volume_idle_timer_firings_%lds: %ld firings (target 0)\n", idleSeconds, idleAttempts);
             std::printf("volume_idle_icon_updates_%lds: %ld updates (target 0)\n", idleSeconds, idleUpdates);
         }
+        if (reconnectsPerSecond >= 0)
+            std::printf("volume_reconnect_attempts_without_server: %.2f per second (target <= 1)\n", reconnectsPerSecond);
         std::fflush(stdout);
     }
 } gFigures;
@@ -179,6 +183,16 @@ void BM_VolumeOnARealServer(benchmark::State& state)
         gFigures.idleRequests = static_cast<long>(audio->requestCount() - requests);
         gFigures.idleAttempts = static_cast<long>(audio->connectionAttempts() - attempts);
         gFigures.idleUpdates = updates;
+
+        // The server gone: connection attempts over a few seconds.
+        server.kill();
+        const quint64 before = audio->connectionAttempts();
+        QElapsedTimer away;
+        away.start();
+        while (away.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        gFigures.reconnectsPerSecond =
+            static_cast<double>(audio->connectionAttempts() - before) * 1000.0 / static_cast<double>(away.elapsed());
         strip.item.reset();
         VEAudioService::uninstall();
         qunsetenv("PULSE_SERVER");

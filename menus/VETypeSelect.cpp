@@ -1,12 +1,15 @@
 #include "menus/VETypeSelect.h"
 
+#include "platform/VETimeSource.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 
 std::optional<QString> VETypeSelect::typedText(const QKeyEvent* event)
 {
-    const bool typing = !mText.isEmpty() && mSinceLast.isValid() && mSinceLast.elapsed() <= kPauseMs;
+    const qint64 nowMs = VETimeSource::shared().monotonicMilliseconds();
+    const bool typing = !mText.isEmpty() && mLastKeyMs && nowMs - *mLastKeyMs <= kPauseMs;
     const QString text = event->text();
     const bool commandKey = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (text.isEmpty() || !text.at(0).isPrint() || commandKey || (event->key() == Qt::Key_Space && !typing)) {
@@ -15,7 +18,7 @@ std::optional<QString> VETypeSelect::typedText(const QKeyEvent* event)
     }
     if (!typing)
         mText.clear();
-    mSinceLast.start();
+    mLastKeyMs = nowMs;
     mText += text;
     return mText;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -10,7 +9,8 @@ class QKeyEvent;
 class QMenu;
 
 // Choosing a menu entry by typing the start of its title: keys typed less than
-// a second apart add to one text, a longer pause starts a new one.
+// a second apart add to one text, a longer pause starts a new one. The pause is
+// measured on VETimeSource's monotonic clock.
 class VETypeSelect final {
 public:
     static constexpr qint64 kPauseMs = 1000;
@@ -30,7 +30,8 @@ public:
 
 private:
     QString mText;
-    QElapsedTimer mSinceLast;
+    // When the last key added to the text (VETimeSource's monotonic clock).
+    std::optional<qint64> mLastKeyMs;
 };
 
 // Typing in a menu (a QMenu of ordinary entries) highlights the first visible,

@@ -74,7 +74,16 @@ public:
 class VEFakeTimeSource final : public VETimeSource {
 public:
     QDateTime now() const override { return mNow; }
+    qint64 monotonicMilliseconds() const override { return mMonotonicMs; }
+    // Lets time pass: both clocks move on by the given milliseconds.
+    void advanceMilliseconds(qint64 milliseconds)
+    {
+        mMonotonicMs += milliseconds;
+        mNow = mNow.addMSecs(milliseconds);
+    }
+
     QDateTime mNow = QDateTime(QDate(2026, 1, 1), QTime(12, 0, 0));
+    qint64 mMonotonicMs = 0;
 };
 
 // The fakes currently installed; installFakePlatform() replaces every service

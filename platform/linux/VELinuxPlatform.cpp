@@ -12,6 +12,7 @@
 #include "platform/linux/VELinuxAudio.h"
 #include "platform/linux/VELinuxDesktopPicture.h"
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -24,6 +25,11 @@ public:
 class VELinuxTimeSource final : public VETimeSource {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 monotonicMilliseconds() const override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 };
 
 } // namespace

@@ -197,7 +197,25 @@ TEST_F(HotKeyManagerTest, ADestroyedManagerGivesItsKeysBack)
     EXPECT_FALSE(mKeys->mHandler);
 }
 
-TEST(HotKeyManagerShared, IsOneObject)
+// What the shared manager is for: the items register with one manager, so
+// observers added through separate uses share one key, and a press reaches
+// every one of them in order. The shared manager outlives the fresh fakes the
+// other tests install, so it is made (on first use) with no hot key service.
+TEST(HotKeyManagerShared, ObserversAddedThroughEveryUseShareTheKey)
 {
-    EXPECT_EQ(&VEHotKeyManager::sharedHotKeyManager(), &VEHotKeyManager::sharedHotKeyManager());
+    VEHotKeyService::uninstall();
+    std::vector<std::string> log;
+    {
+        RecordingObserver clock("clock", log);
+        RecordingObserver launcher("launcher", log);
+        VEHotKeyManager::sharedHotKeyManager().addObserverForKeyCode(&clock, 98);
+        VEHotKeyManager::sharedHotKeyManager().addObserverForKeyCode(&launcher, 98);
+        EXPECT_EQ(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(98),
+                  (std::vector<VEHotKeyObserver*>{&clock, &launcher}));
+        VEHotKeyManager::sharedHotKeyManager()._hotKeyHit(98);
+        EXPECT_EQ(log, (std::vector<std::string>{"clock:98", "launcher:98"}));
+    }
+    // Gone with their objects, from the one manager.
+    EXPECT_TRUE(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(98).empty());
+    installFakePlatform();
 }

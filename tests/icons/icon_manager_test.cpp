@@ -359,9 +359,29 @@ TEST_F(IconManager, LaunchFeedbackFadesInTimedSteps)
               VEFakeIconTheme::colorFor(QStringLiteral("folder-music")).rgb());
 }
 
-TEST(IconManagerShared, IsOneObject)
+// What the shared manager is for: menus rebuilt anywhere in the program cost no
+// icon work after the first time. An icon made through one use is the cached
+// picture every later use gets, even once the file names another icon.
+TEST(IconManagerShared, AnIconCachedThroughOneUseServesEveryOther)
 {
-    EXPECT_EQ(&VEIconManager::sharedIconManager(), &VEIconManager::sharedIconManager());
+    installFakePlatform();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // An application entry: its key is its own path, new to the cache.
+    const QString entry = dir.path() + QStringLiteral("/editor.desktop");
+    const auto write = [&](const QByteArray& icon) {
+        QFile file(entry);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Desktop Entry]\nType=Application\nName=Editor\nIcon=" + icon + "\n");
+    };
+    write("editor");
+    const qsizetype before = VEIconManager::sharedIconManager().cacheCount();
+    const QPixmap first = VEIconManager::sharedIconManager().iconForFileSmall(entry, true);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(VEIconManager::sharedIconManager().cacheCount(), before + 1);
+    write("viewer");
+    EXPECT_EQ(VEIconManager::sharedIconManager().iconForFileSmall(entry, true).cacheKey(), first.cacheKey());
+    EXPECT_EQ(VEIconManager::sharedIconManager().cacheCount(), before + 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/VECoordinates.h"
 #include "platform/VEScreenService.h"
 #include "strip/VECustomWindow.h"
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VEXSession.h"
 
 #include <QApplication>
@@ -42,9 +43,7 @@ struct LauncherHome {
                   " xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\">\n"
                   "<bookmark href=\"" + uri + "\" added=\"2026-01-01T10:00:00Z\" modified=\"2026-01-01T10:00:00Z\""
                   " visited=\"2026-01-01T10:00:00Z\"/>\n</xbel>\n");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
     }
-    ~LauncherHome() { qunsetenv("XDG_DATA_HOME"); }
     VEPlistDictionary dictionary() const
     {
         VEPlistDictionary d;
@@ -53,7 +52,7 @@ struct LauncherHome {
         d[QStringLiteral("FileSearchPaths")] = VEPlistValue(VEPlistValue::Array{VEPlistValue(docs), VEPlistValue(true)});
         return d;
     }
-    QTemporaryDir dir;
+    VEPrivateHome dir{VEPrivateHome::Variable::DataHome};
     QString root, apps, docs, marker, recent;
 };
 

@@ -13,6 +13,7 @@
 #include "services/VEHotKeyManager.h"
 #include "services/VENotificationCenter.h"
 #include "strip/VEStripNotifications.h"
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VETrackingRecorder.h"
 
 #include <QApplication>
@@ -54,10 +55,7 @@ protected:
         fakePlatform().processes->mSelected.clear();
         fakePlatform().input->mModifiers = 0;
         ASSERT_TRUE(dir.isValid());
-        // No recent-items file of the user's reaches the tests.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
     }
-    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
     VEPlistDictionary dictionaryWithFolders(const QString& apps, const QString& docs)
     {
         VEPlistDictionary d;
@@ -77,7 +75,8 @@ protected:
         item->showSearchFieldWindow();
         return item;
     }
-    QTemporaryDir dir;
+    // No recent-items file of the user's reaches the tests.
+    VEPrivateHome dir{VEPrivateHome::Variable::DataHome};
 };
 
 } // namespace

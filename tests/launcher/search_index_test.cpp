@@ -6,6 +6,7 @@
 #include "launcher/VEPathIndex.h"
 #include "launcher/VESearchIndex.h"
 #include "services/VEFileManagerAdditions.h"
+#include "tests/support/VEXSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -402,15 +402,15 @@ TEST_F(SearchIndexTest, DestroyingDuringAScanNeitherHangsNorTouchesFreedMemory)
     VESearchFolderList folders;
     for (int folder = 0; folder < 50; ++folder)
         folders.push_back({QStringLiteral("%1/f%2").arg(docs).arg(folder), true});
+    // Each round destroys the index at a later point of its pass: at once, then
+    // once the pass has reached the 10th, 20th ... folder. A hang would outlast
+    // the test's own time limit.
     for (int round = 0; round < 5; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        {
-            VESearchIndex index;
-            index.setFileSearchPaths(folders);
-            index.startScan();
-            std::this_thread::sleep_for(std::chrono::milliseconds(round));
-        }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        VESearchIndex index;
+        index.setFileSearchPaths(folders);
+        index.startScan();
+        const QString reached = folders.at(static_cast<size_t>(round) * 10).path;
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return index.folderTimestamp(reached).has_value(); }, 30)) << round;
     }
 }
 

@@ -2,12 +2,17 @@
 #include "menus/VEActionMenuItem.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
+#include "services/VERunLoop.h"
 #include "services/VEDesktop.h"
 #include "strip/VEMenuItemRegistry.h"
 
-#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -15,6 +20,12 @@ const QString kFileManager = QStringLiteral("/usr/share/applications/org.example
 const QString kEditor = QStringLiteral("/usr/share/applications/editor.desktop");
 const QString kViewer = QStringLiteral("/usr/share/applications/viewer.desktop");
 const QString kTerminal = QStringLiteral("/usr/share/applications/terminal.desktop");
+
+// Milliseconds of half the pause after each action.
+int halfPause()
+{
+    return VERunLoop::milliseconds(VEActionMenuItem::kActionPause / 2);
+}
 
 class ActionMenuTest : public ::testing::Test {
 protected:
@@ -170,10 +181,24 @@ TEST_F(ActionMenuTest, ActionsRunInOrderWithAPauseAfterEach)
     item.addActionForFiles(kVEQuitAction, {kEditor, kViewer, kFileManager});
     item.addActionForFiles(kVEOpenAction, {QStringLiteral("/tmp/one"), QStringLiteral("/tmp/two")});
     item.addActionForFiles(QStringLiteral("VEUnknownAction"), {QStringLiteral("/tmp/three")});
-    QElapsedTimer timer;
-    timer.start();
+    // The run loop runs after each action: a timer that fires whenever it runs
+    // sees every step, and one due halfway through the pause fires before the
+    // second action.
+    using Progress = std::array<size_t, 4>; // launched, brought to the front, quit, opened
+    const auto progress = [this] {
+        return Progress{size_t(mProcesses->mLaunched.size()), mProcesses->mFrontRequests.size(),
+                        mProcesses->mQuitEvents.size(), size_t(mProcesses->mOpened.size())};
+    };
+    std::set<Progress> seen;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { seen.insert(progress()); });
+    ticker.start(0);
+    std::optional<Progress> halfway;
+    QTimer::singleShot(halfPause(), [&] { halfway = progress(); });
     item.doAction();
-    EXPECT_GE(timer.elapsed(), 5 * 100 - 20);
+    ticker.stop();
+    EXPECT_EQ(halfway, (Progress{1, 0, 0, 0}));
+    EXPECT_EQ(seen, (std::set<Progress>{{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 2, 0}, {1, 1, 2, 2}}));
     EXPECT_EQ(mProcesses->mLaunched, QStringList{kEditor});
     EXPECT_EQ(mProcesses->mFrontRequests, std::vector<VEApplicationHandle>{editor});
     EXPECT_EQ(mProcesses->mQuitEvents.size(), 2u) << "the file manager is never asked to quit";
@@ -182,9 +207,10 @@ TEST_F(ActionMenuTest, ActionsRunInOrderWithAPauseAfterEach)
     // A new item's Launch action without targets only lets the run loop run.
     VEActionMenuItem fresh(nullptr);
     mProcesses->mLaunched.clear();
-    timer.restart();
+    bool ranMeanwhile = false;
+    QTimer::singleShot(halfPause(), [&] { ranMeanwhile = true; });
     fresh.actionButton()->click();
-    EXPECT_GE(timer.elapsed(), 90);
+    EXPECT_TRUE(ranMeanwhile);
     EXPECT_TRUE(mProcesses->mLaunched.isEmpty());
 }
 

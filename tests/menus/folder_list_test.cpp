@@ -21,7 +21,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 #include <utime.h>
@@ -401,6 +400,8 @@ TEST_F(FolderListTest, TypingHighlightsTheFirstRowBeginningWithTheText)
     key(submenu, Qt::Key_Up);
     type(submenu, QStringLiteral("DOC 015"));
     EXPECT_EQ(highlighted(), QStringLiteral("doc 0150.txt"));
+    // A pause of up to a second goes on with the text.
+    mFakes->time->advanceMilliseconds(VETypeSelect::kPauseMs);
     type(submenu, QStringLiteral("9"));
     EXPECT_EQ(highlighted(), QStringLiteral("doc 0159.txt"));
     type(submenu, QStringLiteral("x"));
@@ -413,11 +414,11 @@ TEST_F(FolderListTest, TypingHighlightsTheFirstRowBeginningWithTheText)
     type(submenu, QStringLiteral("r"));
     EXPECT_EQ(highlighted(), QStringLiteral("R&D.txt"));
 
-    // After a pause a new text begins, and a space chooses again.
-    QThread::msleep(1100);
+    // After a longer pause a new text begins, and a space chooses again.
+    mFakes->time->advanceMilliseconds(VETypeSelect::kPauseMs + 1);
     type(submenu, QStringLiteral("t"));
     EXPECT_EQ(highlighted(), QStringLiteral("Tool"));
-    QThread::msleep(1100);
+    mFakes->time->advanceMilliseconds(VETypeSelect::kPauseMs + 1);
     key(submenu, Qt::Key_Space, QStringLiteral(" "));
     EXPECT_FALSE(submenu->isVisible());
     EXPECT_EQ(mFakes->processes->mOpened, QStringList{mBig + QStringLiteral("/Tool.app")});

@@ -1,10 +1,12 @@
 #include "menus/VEListMenuItem.h"
+#include "menus/VETypeSelect.h"
 #include "tests/menus/list_menu_support.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
 #include "strip/VEMenuItemRegistry.h"
+#include "tests/support/VEXSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +20,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -352,11 +353,11 @@ TEST_F(ListMenuTest, TypingHighlightsTheFirstEntryBeginningWithTheText)
     EXPECT_EQ(active(), QStringLiteral("notes.txt"));
     type(menu, QStringLiteral("ox"));
     EXPECT_EQ(active(), QStringLiteral("notes.txt"));
-    QThread::msleep(1100);
+    mFakes->time->advanceMilliseconds(VETypeSelect::kPauseMs + 1);
     type(menu, QStringLiteral("r& "));
     EXPECT_EQ(active(), QStringLiteral("R&&D notes.txt"));
     // A pause starts a new text; the folder's submenu entry counts too.
-    QThread::msleep(1100);
+    mFakes->time->advanceMilliseconds(VETypeSelect::kPauseMs + 1);
     type(menu, QStringLiteral("f"));
     EXPECT_EQ(active(), QStringLiteral("F"));
     // A command key is the menu's own.
@@ -431,9 +432,7 @@ TEST_F(ListMenuTest, ChoosingOpensOrRunsScripts)
     item.setRunsScripts(true);
     entryTitled(item.menu(), QStringLiteral("hello.sh"))->trigger();
     EXPECT_TRUE(mFakes->processes->mOpened.isEmpty());
-    for (int i = 0; i < 100 && !QFile::exists(path(QStringLiteral("ran"))); ++i)
-        QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("ran"))));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return QFile::exists(path(QStringLiteral("ran"))); }, 10));
     // A document is still opened.
     entryTitled(item.menu(), QStringLiteral("notes.txt"))->trigger();
     EXPECT_EQ(mFakes->processes->mOpened, QStringList{path(QStringLiteral("notes.txt"))});

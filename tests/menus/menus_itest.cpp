@@ -9,7 +9,7 @@
 #include "platform/linux/VELinuxApplicationTable.h"
 #include "services/VEDesktop.h"
 #include "strip/VECustomWindow.h"
-#include "tests/support/VETestDesktop.h"
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VEXSession.h"
 
 #include <QAction>
@@ -33,14 +33,14 @@ namespace {
 // files open with a recorder entry that writes the path it was given to a
 // file; "Logo" starts xlogo.
 struct PrivateDesktop {
-    VETestDesktop home;
+    VEPrivateHome home{VEPrivateHome::Variable::ConfigHome | VEPrivateHome::Variable::DataHome};
     QString recordFile = home.path() + QStringLiteral("/opened.txt");
     QString logoEntry = home.writeApplicationEntry(
         QStringLiteral("org.example.Logo.desktop"), "[Desktop Entry]\nType=Application\nName=Logo\nExec=xlogo\nStartupWMClass=XLogo\n");
     PrivateDesktop()
     {
         const QString recorder = home.path() + QStringLiteral("/recorder");
-        VETestDesktop::writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + recordFile.toUtf8() + "\n");
+        VEPrivateHome::writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + recordFile.toUtf8() + "\n");
         QFile::setPermissions(recorder, QFile::permissions(recorder) | QFile::ExeOwner);
         home.writeApplicationEntry(QStringLiteral("org.example.Recorder.desktop"),
                                    "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.toUtf8() +
@@ -131,10 +131,10 @@ TEST(MenusIntegration, FolderSubmenuRefreshesAndEntriesOpenWithTheDefaultApplica
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/Projects");
     QDir().mkpath(folder);
-    VETestDesktop::writeFile(folder + QStringLiteral("/plan.txt"), "plan");
+    VEPrivateHome::writeFile(folder + QStringLiteral("/plan.txt"), "plan");
     // A path a shell would misread: it must reach the application as it stands.
     const QString notes = dir.path() + QStringLiteral("/my 'notes' $(touch pwned).txt");
-    VETestDesktop::writeFile(notes, "notes");
+    VEPrivateHome::writeFile(notes, "notes");
 
     auto* item = new VEListMenuItem(nullptr);
     item->setTitle(QStringLiteral("Work"));
@@ -157,7 +157,7 @@ TEST(MenusIntegration, FolderSubmenuRefreshesAndEntriesOpenWithTheDefaultApplica
     EXPECT_EQ(firstListing, QStringList{QStringLiteral("plan.txt")});
 
     // A file added to the folder shows at the next opening.
-    VETestDesktop::writeFile(folder + QStringLiteral("/todo.txt"), "todo");
+    VEPrivateHome::writeFile(folder + QStringLiteral("/todo.txt"), "todo");
     struct utimbuf later {1000000000, 1000000000};
     ::utime(QFile::encodeName(folder).constData(), &later);
     QStringList secondListing;
@@ -194,7 +194,7 @@ TEST(MenusIntegration, ListMenuOpensBelowItsItemOrAboveItWhenThereIsNoRoomBelow)
     QStringList list;
     for (int i = 0; i < 8; ++i) {
         list << dir.path() + QStringLiteral("/file %1.txt").arg(i);
-        VETestDesktop::writeFile(list.last(), "text");
+        VEPrivateHome::writeFile(list.last(), "text");
     }
     const std::vector<VEScreen> screens = VEScreenService::shared().screens();
     ASSERT_FALSE(screens.empty());
@@ -230,9 +230,9 @@ TEST(MenusIntegration, LargeFolderListsInOneScrollingSubmenuAndOpensTheEntryUnde
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/Archive");
     QDir().mkpath(folder + QStringLiteral("/Sub"));
-    VETestDesktop::writeFile(folder + QStringLiteral("/Sub/inside.txt"), "inside");
+    VEPrivateHome::writeFile(folder + QStringLiteral("/Sub/inside.txt"), "inside");
     for (int i = 0; i < 2000; ++i)
-        VETestDesktop::writeFile(folder + QStringLiteral("/note %1.txt").arg(i), "note");
+        VEPrivateHome::writeFile(folder + QStringLiteral("/note %1.txt").arg(i), "note");
 
     auto* item = new VEListMenuItem(nullptr);
     item->setTitle(QStringLiteral("Archive"));
@@ -356,12 +356,12 @@ TEST(MenusIntegration, ScriptsWithHostilePathsRunAsTheyStand)
     // An executable script with a "#!" line, a plain ".sh" file run by /bin/sh,
     // and names with quotes, backticks, a leading dash and a newline.
     const QString executable = folder + QStringLiteral("/run me \"$(touch pwned)\" `touch pwned`.sh");
-    VETestDesktop::writeFile(executable, "#!/bin/sh\ntouch ran-executable\n");
+    VEPrivateHome::writeFile(executable, "#!/bin/sh\ntouch ran-executable\n");
     QFile::setPermissions(executable, QFile::permissions(executable) | QFile::ExeOwner);
     const QString plain = folder + QStringLiteral("/-n plain\n$(touch pwned).sh");
-    VETestDesktop::writeFile(plain, "touch ran-plain\n");
+    VEPrivateHome::writeFile(plain, "touch ran-plain\n");
     const QString listed = folder + QStringLiteral("/listed; touch pwned.sh");
-    VETestDesktop::writeFile(listed, "touch ran-listed\n");
+    VEPrivateHome::writeFile(listed, "touch ran-listed\n");
 
     VEActionMenuItem button(nullptr);
     button.setActionTypeAtIndex(kVERunScriptAction, 0);
@@ -387,13 +387,8 @@ TEST(MenusIntegration, ScriptsWithHostilePathsRunAsTheyStand)
 TEST(MenusIntegration, ItemsSurviveQuitAndRelaunchOfTheProgram)
 {
     // A private settings and runtime folder for the program (no other copy is found).
-    QTemporaryDir home;
-    const QString config = home.path() + QStringLiteral("/config");
-    const QString runtime = home.path() + QStringLiteral("/runtime");
-    QDir().mkpath(config + QStringLiteral("/Velmora"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const std::string settings = (config + QStringLiteral("/Velmora/com.Corvane.Velmora.plist")).toStdString();
+    const VEPrivateHome home(VEPrivateHome::Variable::ConfigHome | VEPrivateHome::Variable::RuntimeDir);
+    const std::string settings = home.settingsPath().toStdString();
     const std::string list =
         "{'ClassName':'VEListMenuItem','Enabled':True,'DropShadow':False,'Title':'Work',"
         "'ItemList':['/tmp','<SeparatorItem>','/etc/host name'],'UseLargeIcons':True,'ShowFolderContents':False,"
@@ -406,17 +401,13 @@ TEST(MenusIntegration, ItemsSurviveQuitAndRelaunchOfTheProgram)
     const std::string dump = "import plistlib,json,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
                              "print(json.dumps([i for i in d['MenuItems'] if i['ClassName'] in "
                              "('VEListMenuItem','VEActionMenuItem')], sort_keys=True))";
-    ASSERT_EQ(session().run("python3 -c \"import plistlib,sys; plistlib.dump({'MenuItems':[" + list + "," + action +
-                            "]}, open(sys.argv[1],'wb'))\" '" + settings + "'"),
-              0);
+    home.writeSettings("{'MenuItems':[" + list + "," + action + "]}");
     const std::string before = session().output("python3 -c \"" + dump + "\" '" + settings + "'");
     ASSERT_NE(before.find("\"Tidy\""), std::string::npos) << before;
     ASSERT_NE(before.find("/etc/host name"), std::string::npos) << before;
 
     for (int launch = 0; launch < 2; ++launch) {
-        const pid_t pid = session().startClient({"env", "XDG_CONFIG_HOME=" + config.toStdString(),
-                                                 "XDG_RUNTIME_DIR=" + runtime.toStdString(),
-                                                 VELMORA_BUNDLE_DIR "/Velmora"});
+        const pid_t pid = session().startClient({VELMORA_BUNDLE_DIR "/Velmora"});
         ASSERT_GT(pid, 0);
         EXPECT_TRUE(VEXSession::waitUntil(
             [] { return !session().output("xdotool search --onlyvisible --class Velmora 2>/dev/null").empty(); }, 10));

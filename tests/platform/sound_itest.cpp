@@ -6,19 +6,21 @@
 #include "tests/support/VEPulseServer.h"
 #include "tests/support/VEXSession.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 const QString kSoundFile = QStringLiteral(VELMORA_SOURCE_DIR "/resources/bundle/Sounds/Glass.ogg");
-
-// Milliseconds a call takes on the main thread; more than this is waiting.
-constexpr qint64 kAtOnceMs = 25;
 
 // The server's sink-input events ("pactl subscribe"): a new one for each sound
 // the server is given.
@@ -66,30 +68,66 @@ struct Server {
     bool started = false;
 };
 
-// Runs the main thread's event loop for a while with a 1 ms timer; answers how
-// often it fired and the longest time between two firings.
-struct Ticks {
-    int count = 0;
-    qint64 longestGapMs = 0;
-};
-Ticks runWithMillisecondTimer(int milliseconds)
+// Runs the main thread's event loop until a 1 ms timer has fired the given
+// number of times (with a generous limit); whether it did.
+bool millisecondTimerFires(int count)
 {
-    Ticks ticks;
-    QElapsedTimer sinceLast;
-    sinceLast.start();
+    int fired = 0;
+    QEventLoop loop;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks.count;
-        ticks.longestGapMs = std::max(ticks.longestGapMs, sinceLast.restart());
+        if (++fired == count)
+            loop.quit();
     });
     timer.start();
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
-    return ticks;
+    return fired >= count;
 }
+
+// Holds a frozen server for the test: should the test still hold it after a
+// generous limit (a call waiting for the server's answer), the guard lets the
+// server go on, so that the case ends instead of hanging. release() ends the
+// guard and answers whether the server stayed frozen until then.
+class FrozenServerGuard {
+public:
+    explicit FrozenServerGuard(const VEPulseServer& server, std::chrono::seconds limit = std::chrono::seconds(30))
+        : mGroup(static_cast<pid_t>(server.processId()))
+    {
+        mThread = std::thread([this, limit] {
+            std::unique_lock lock(mMutex);
+            if (!mReleasedChanged.wait_for(lock, limit, [this] { return mReleased; }) && mGroup > 0) {
+                ::kill(-mGroup, SIGCONT);
+                mLetGo = true;
+            }
+        });
+    }
+    ~FrozenServerGuard() { release(); }
+    FrozenServerGuard(const FrozenServerGuard&) = delete;
+    FrozenServerGuard& operator=(const FrozenServerGuard&) = delete;
+
+    bool release()
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mReleased = true;
+        }
+        mReleasedChanged.notify_all();
+        if (mThread.joinable())
+            mThread.join();
+        return !mLetGo;
+    }
+
+private:
+    const pid_t mGroup;
+    std::mutex mMutex;
+    std::condition_variable mReleasedChanged;
+    bool mReleased = false;
+    bool mLetGo = false;
+    std::thread mThread;
+};
 
 // The program's other client of the sound server (the audio service, which
 // connects to whichever server PULSE_SERVER names) is away, so that the
@@ -120,37 +158,30 @@ TEST_F(SoundPlayerIntegration, CallsReturnAtOnceWhileTheSoundServerHangs)
             ASSERT_TRUE(s.hasPlayerClient());
         }
 
+        // Every call returns, and the main thread's timers keep firing, while
+        // the server is still frozen: nothing waited for its answer.
         s.server.freeze();
-        QElapsedTimer call;
-        call.start();
+        FrozenServerGuard frozen(s.server);
         EXPECT_TRUE(player->playFile(kSoundFile));
-        EXPECT_LT(call.restart(), kAtOnceMs);
         EXPECT_TRUE(player->playEventSound(QStringLiteral("audio-volume-change")));
-        EXPECT_LT(call.restart(), kAtOnceMs);
         player->beep();
-        EXPECT_LT(call.restart(), kAtOnceMs);
         expected += 3;
-
-        // The main thread's timers keep firing while the thread waits for the server.
-        const Ticks ticks = runWithMillisecondTimer(300);
-        EXPECT_GE(ticks.count, 100);
-        EXPECT_LT(ticks.longestGapMs, 100);
+        EXPECT_TRUE(millisecondTimerFires(100));
+        EXPECT_TRUE(frozen.release()) << "a call waited for the hung server";
 
         s.server.thaw();
         EXPECT_TRUE(events.waitForCount(expected)) << events.count() << " of " << expected << " sounds";
 
         // With the server answering, the player stops its thread and lets the
         // connection go before it is gone.
-        call.restart();
         player.reset();
-        EXPECT_LT(call.elapsed(), 1000);
         // The server learns of the closed connection soon after.
         EXPECT_TRUE(VEXSession::waitUntil([&] { return !s.hasPlayerClient(); }, 3));
     }
 }
 
-// Destroying the player while its thread waits on a hung server returns within
-// a second; the thread lets the connection go once the server goes on.
+// Destroying the player while its thread waits on a hung server returns while
+// the server still hangs; the thread lets the connection go once it goes on.
 TEST_F(SoundPlayerIntegration, DestroyingThePlayerDoesNotWaitForAHungServer)
 {
     for (const bool connectedFirst : {false, true}) {
@@ -169,10 +200,9 @@ TEST_F(SoundPlayerIntegration, DestroyingThePlayerDoesNotWaitForAHungServer)
         // Time for the thread to be waiting inside the sound library.
         VEXSession::waitUntil([] { return false; }, 0.2);
 
-        QElapsedTimer destruction;
-        destruction.start();
+        FrozenServerGuard frozen(s.server);
         player.reset();
-        EXPECT_LT(destruction.elapsed(), 1000);
+        EXPECT_TRUE(frozen.release()) << "destroying the player waited for the hung server";
 
         s.server.thaw();
         EXPECT_TRUE(VEXSession::waitUntil([&] { return !s.hasPlayerClient(); }, 10))

@@ -92,7 +92,7 @@ TEST_F(PreferencesTest, FileViewerPopUp)
 
 TEST_F(PreferencesTest, LoginCheckBoxWritesTheAutostartEntryAndKeepsOthers)
 {
-    qputenv("XDG_CONFIG_HOME", (mData.path() + QStringLiteral("/config")).toUtf8());
+    mData.use(VEPrivateHome::Variable::ConfigHome);
     const QString folder = VELoginItems::autostartFolder();
     QDir().mkpath(folder);
     QFile other(folder + QStringLiteral("/other.desktop"));
@@ -129,7 +129,7 @@ TEST_F(PreferencesTest, LoginCheckBoxWritesTheAutostartEntryAndKeepsOthers)
 
 TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsTheLoginItem)
 {
-    qputenv("XDG_CONFIG_HOME", (mData.path() + QStringLiteral("/config")).toUtf8());
+    mData.use(VEPrivateHome::Variable::ConfigHome);
     mPrefs.reset();
     mController = std::make_unique<VEAppController>();
     mController->setStatusItemFactory([] { return std::make_unique<FakeBar>(); });

@@ -5,6 +5,7 @@
 #include "services/VELoginItems.h"
 #include "services/VEOldVelmora.h"
 #include "tests/preferences/preferences_test_support.h"
+#include "tests/support/VEPrivateHome.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,20 +21,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mHome.isValid());
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "DISPLAY"})
-            mSaved.append({name, qgetenv(name)});
-        qputenv("HOME", mHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (mHome.path() + QStringLiteral("/config")).toUtf8());
         // None of the developer's running copies may be asked to quit.
-        qputenv("DISPLAY", "velmora-unit-test");
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : mSaved)
-            if (value.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
+        mHome.setVariable("DISPLAY", "velmora-unit-test");
     }
     QString path(const QString& relative) const { return mHome.path() + QLatin1Char('/') + relative; }
     void touch(const QString& file) const
@@ -49,8 +38,7 @@ protected:
         return paths;
     }
 
-    QTemporaryDir mHome;
-    QList<std::pair<const char*, QByteArray>> mSaved;
+    VEPrivateHome mHome{VEPrivateHome::Variable::Home | VEPrivateHome::Variable::ConfigHome};
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "shell/VESingleInstance.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEMenuView.h"
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VETestEnvironment.h"
 #include "tests/support/VEXSession.h"
 
@@ -27,7 +28,6 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -46,24 +46,8 @@ std::string trim(std::string s)
 
 // A private home for the program: settings, data (plugins), runtime folder
 // and autostart folder.
-struct Home {
-    QTemporaryDir dir;
-    Home()
-    {
-        for (const char* sub : {"config/Velmora", "data", "runtime"})
-            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(dir.path() + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
-        qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", (dir.path() + QStringLiteral("/runtime")).toUtf8());
-    }
-    QString settingsPath() const { return dir.path() + QStringLiteral("/config/Velmora/com.Corvane.Velmora.plist"); }
-    void writeSettings(const std::string& pythonDict) const
-    {
-        VEXSession::current().run("python3 -c 'import plistlib,sys; plistlib.dump(" + pythonDict +
-                                  ", open(sys.argv[1],\"wb\"))' '" + settingsPath().toStdString() + "'");
-    }
+struct Home : VEPrivateHome {
+    Home() : VEPrivateHome(Variable::ConfigHome | Variable::DataHome | Variable::RuntimeDir) {}
     // The plugin paths of the stored item list, read by python3's plistlib.
     std::string storedPluginPaths() const
     {
@@ -75,7 +59,7 @@ struct Home {
     // The process holding the one-copy lock.
     pid_t runningCopy() const
     {
-        QFile lock(VESingleInstance(dir.path() + QStringLiteral("/runtime")).lockPath());
+        QFile lock(VESingleInstance(runtime()).lockPath());
         if (!lock.open(QIODevice::ReadOnly))
             return 0;
         return static_cast<pid_t>(lock.readLine().trimmed().toLongLong());
@@ -163,14 +147,14 @@ TEST(PreferencesProgram, PluginHandedToASecondStartIsInstalledAndReinstallingRel
     const pid_t first = x.startClient({kVelmora});
     ASSERT_TRUE(VEXSession::waitUntil([&] { return home.runningCopy() == first; }, 10));
 
-    const QString download = home.dir.path() + QStringLiteral("/Downloads/SystemLoad.vlplug");
-    QDir().mkpath(home.dir.path() + QStringLiteral("/Downloads"));
+    const QString download = home.path() + QStringLiteral("/Downloads/SystemLoad.vlplug");
+    QDir().mkpath(home.path() + QStringLiteral("/Downloads"));
     x.run("cp -r '" + kSystemLoad.toStdString() + "' '" + download.toStdString() + "'");
     x.startClient({kVelmora, download.toStdString()});
     std::string alert = windowNamed("Velmora");
     ASSERT_FALSE(alert.empty());
     x.run("xdotool windowactivate --sync " + alert + " key Return");
-    const QString installed = home.dir.path() + QStringLiteral("/data/Velmora/PlugIns/SystemLoad.vlplug");
+    const QString installed = home.path() + QStringLiteral("/data/Velmora/PlugIns/SystemLoad.vlplug");
     EXPECT_TRUE(VEXSession::waitUntil([&] { return QFileInfo::exists(installed + QStringLiteral("/SystemLoad.so")); }));
     EXPECT_FALSE(QFileInfo::exists(download));
 
@@ -258,8 +242,7 @@ TEST_F(PreferencesWindowTest, DraggingARowWithThePointerMovesTheItemInTheStrip)
 
 TEST_F(PreferencesWindowTest, GeneralPaneSwitchesTheDisplayModeAndTheLoginItem)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const VEPrivateHome config(VEPrivateHome::Variable::ConfigHome);
     general()->loginItem().setBundlePath(QStringLiteral(VELMORA_BUNDLE_DIR));
     mPrefs->toolbarItemSelected(mPrefs->toolbarItem(QStringLiteral("General")));
     ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->generalView()->isVisible(); }));
@@ -281,7 +264,6 @@ TEST_F(PreferencesWindowTest, GeneralPaneSwitchesTheDisplayModeAndTheLoginItem)
     click(centreOf(general()->autoLaunchCheckBox()));
     EXPECT_TRUE(VEXSession::waitUntil([] { return !VELoginItems::containsPath(QStringLiteral(VELMORA_BUNDLE_DIR)); }));
     EXPECT_EQ(QDir(file).entryList(QDir::Files).size(), 0);
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeArea)
@@ -300,14 +282,14 @@ TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeA
     ASSERT_TRUE(VEXSession::waitUntil([window] { return window->isVisible(); }));
     // The frame as Qt knows it once the window manager has framed the window.
     VEXSession::waitUntil([window] { return window->frameGeometry().size() != window->size(); }, 2);
-    VEXSession::waitUntil([] { return false; }, 0.5);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     auto where = [window] {
         const QRect f = window->frameGeometry();
         return std::to_string(f.x()) + "," + std::to_string(f.y()) + " " + std::to_string(f.width()) + "x" +
                std::to_string(f.height());
     };
-    EXPECT_TRUE(area.contains(window->frameGeometry())) << where();
+    // Placed by the window manager, it comes to rest within the work area.
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return area.contains(window->frameGeometry()); })) << where();
     screenshot("preferences-small-screen");
 
     // A list menu's taller settings pane grows the window; it moves up to stay
@@ -317,9 +299,7 @@ TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeA
     items()->addItemTypeMatrix()->button(0)->setChecked(true);
     items()->addPanelOK();
     ASSERT_EQ(mController->menuItems().back()->className(), QStringLiteral("VEListMenuItem"));
-    VEXSession::waitUntil([window, height] { return window->height() != height; }, 2);
-    VEXSession::waitUntil([] { return false; }, 0.5);
-    EXPECT_GT(window->height(), height);
-    EXPECT_TRUE(area.contains(window->frameGeometry())) << where();
+    EXPECT_TRUE(VEXSession::waitUntil([window, height] { return window->height() > height; }));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return area.contains(window->frameGeometry()); })) << where();
     screenshot("preferences-small-screen-clock");
 }

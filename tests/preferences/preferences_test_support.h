@@ -16,6 +16,7 @@
 #include "shell/VEStatusItem.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "tests/strip/strip_test_support.h"
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VETestEnvironment.h"
 #include "widgets/VEAlert.h"
 
@@ -62,7 +63,6 @@ protected:
         qputenv("DISPLAY", "velmora-unit-test");
         installFakePlatform();
         VETestEnvironment::resetPreferences();
-        qputenv("XDG_DATA_HOME", (mData.path() + QStringLiteral("/data")).toUtf8());
         registerBuiltInItemClasses();
         for (const QString& name : preferences_test::kStandIns)
             VEMenuItemRegistry::shared().registerClass(name, [name](const VEPlistDictionary*) {
@@ -121,7 +121,7 @@ protected:
         return path;
     }
 
-    QTemporaryDir mData;
+    VEPrivateHome mData{VEPrivateHome::Variable::DataHome};
     QByteArray mSavedDisplay;
     std::unique_ptr<VEAppController> mController;
     std::unique_ptr<VEPreferencesController> mPrefs;

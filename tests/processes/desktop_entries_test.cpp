@@ -2,10 +2,10 @@
 // GIO ignores entries whose program is not installed: these start programs
 // every system has.
 #include "platform/linux/VELinuxDesktopEntries.h"
+#include "tests/support/VEPrivateHome.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,29 +13,23 @@ namespace {
 // The entries of these tests: the user's folder and one system folder, set
 // before anything reads them.
 struct Entries {
-    QTemporaryDir root;
-    QString user = root.path() + QStringLiteral("/data/applications");
+    VEPrivateHome root{VEPrivateHome::Variable::ConfigHome | VEPrivateHome::Variable::DataHome};
+    QString user = root.data() + QStringLiteral("/applications");
     QString system = root.path() + QStringLiteral("/system/applications");
 
     Entries()
     {
-        QDir().mkpath(user);
         QDir().mkpath(system);
-        QDir().mkpath(root.path() + QStringLiteral("/config"));
         write(system + QStringLiteral("/org.example.Files.desktop"),
               "Name=Files\nName[fr]=Fichiers\nExec=true %U\nStartupWMClass=FilesWindow\nMimeType=inode/directory;\n");
         write(system + QStringLiteral("/org.example.Editor.desktop"), "Name=Editor\nExec=/usr/bin/cat %F\n");
         write(user + QStringLiteral("/org.example.Editor.desktop"), "Name=My Editor\nExec=/usr/bin/cat %F\n");
         write(system + QStringLiteral("/gimp.desktop"), "Name=Image Editor\nExec=sleep %U\n");
         write(system + QStringLiteral("/wrapped.desktop"), "Name=Wrapped\nExec=env FOO=1 true\n");
-        QFile mimeapps(root.path() + QStringLiteral("/config/mimeapps.list"));
-        if (mimeapps.open(QIODevice::WriteOnly))
-            mimeapps.write("[Default Applications]\ninode/directory=org.example.Files.desktop\n");
-        qputenv("XDG_DATA_HOME", (root.path() + QStringLiteral("/data")).toLocal8Bit());
-        qputenv("XDG_DATA_DIRS", (root.path() + QStringLiteral("/system")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-        qputenv("XDG_CONFIG_DIRS", (root.path() + QStringLiteral("/config")).toLocal8Bit());
-        qputenv("LANGUAGE", "C");
+        root.setDefaultApplications("inode/directory=org.example.Files.desktop\n");
+        root.setVariable("XDG_DATA_DIRS", QFile::encodeName(root.path() + QStringLiteral("/system")));
+        root.setVariable("XDG_CONFIG_DIRS", QFile::encodeName(root.config()));
+        root.setVariable("LANGUAGE", "C");
     }
 
     static void write(const QString& path, const char* body)
@@ -104,6 +98,12 @@ TEST(DesktopEntries, TheIndexFollowsNewEntries)
     EXPECT_EQ(matchedPath(QStringLiteral("Sleeper"), {}, QStringLiteral("/usr/bin/sleep")), gEntries.system + QStringLiteral("/gimp.desktop"));
     Entries::write(gEntries.user + QStringLiteral("/gimp.desktop"), "Name=Image Editor\nExec=sleep\nHidden=true\n");
     EXPECT_EQ(matchedPath(QStringLiteral("Sleeper"), {}, QStringLiteral("/usr/bin/sleep")), QString());
+
+    // Removed again, both are as before (and the next run starts as this one did).
+    QFile::remove(gEntries.user + QStringLiteral("/newapp.desktop"));
+    QFile::remove(gEntries.user + QStringLiteral("/gimp.desktop"));
+    EXPECT_EQ(matchedPath(QStringLiteral("NewApp"), QStringLiteral("newapp")), QString());
+    EXPECT_EQ(matchedPath(QStringLiteral("Sleeper"), {}, QStringLiteral("/usr/bin/sleep")), gEntries.system + QStringLiteral("/gimp.desktop"));
 }
 
 TEST(DesktopEntries, EntriesAtPathsAndTheDefaultFileManager)

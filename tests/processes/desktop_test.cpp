@@ -351,7 +351,27 @@ TEST_F(DesktopTest, DesktopOperationsReachThePlatform)
     EXPECT_FALSE(mDesktop->openFile(QStringLiteral("/tmp/missing")));
 }
 
-TEST(DesktopShared, IsOneObject)
+// What the shared desktop is for: one answer for every item. The current
+// visible application one use found is what another use gets, until a front
+// change is reported, which every use then sees.
+TEST(DesktopShared, EveryUseSharesTheCurrentVisibleApplication)
 {
-    EXPECT_EQ(&VEDesktop::sharedDesktop(), &VEDesktop::sharedDesktop());
+    VEFakeProcesses* processes = installFakePlatform().processes;
+    const auto editor = processes->addApplication(kEditor);
+    const auto clock = processes->addApplication(kClock);
+    auto& center = VENotificationCenter::defaultCenter();
+    const auto path = [] {
+        const auto app = VEDesktop::sharedDesktop().currentVisibleApplication();
+        return app ? app->at(kVEApplicationPathKey).toString() : QString();
+    };
+    processes->setActive(clock);
+    // Whatever an earlier test left in it, a reported change refreshes it.
+    path();
+    center.postNotificationName(QStringLiteral("VelmoraFrontApplicationDidChange"), nullptr);
+    EXPECT_EQ(path(), kClock);
+
+    processes->setActive(editor);
+    EXPECT_EQ(path(), kClock);
+    center.postNotificationName(QStringLiteral("VelmoraFrontApplicationDidChange"), nullptr);
+    EXPECT_EQ(path(), kEditor);
 }

@@ -4,12 +4,11 @@
 #include "platform/linux/VELinuxProcesses.h"
 #include "platform/linux/VEX11.h"
 #include "services/VEDesktop.h"
-#include "tests/support/VETestDesktop.h"
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VEXSession.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -25,7 +24,7 @@ namespace {
 // The desktop of these tests: a private data and configuration home, set before
 // anything reads them, with a default file manager whose entry starts xlogo.
 struct PrivateDesktop {
-    VETestDesktop home;
+    VEPrivateHome home{VEPrivateHome::Variable::ConfigHome | VEPrivateHome::Variable::DataHome};
     QString fileManagerEntry = home.writeApplicationEntry(
         QStringLiteral("org.example.Files.desktop"),
         "[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\nExec=sh -c xlogo files %U\n"
@@ -237,10 +236,8 @@ TEST_F(ProcessesITest, ActivationHidingAndShowingUnderFluxbox)
 {
     // A home of its own where fluxbox leaves the background alone (setting it
     // fails under Xvfb, and fluxbox then shows a message window of its own).
-    QTemporaryDir home;
-    QDir().mkpath(home.path() + QStringLiteral("/.fluxbox"));
-    VETestDesktop::writeFile(home.path() + QStringLiteral("/.fluxbox/overlay"), "background: none\n");
-    qputenv("HOME", home.path().toLocal8Bit());
+    const VEPrivateHome home(VEPrivateHome::Variable::Home);
+    VEPrivateHome::writeFile(home.path() + QStringLiteral("/.fluxbox/overlay"), "background: none\n");
     ASSERT_TRUE(session().startWindowManager("fluxbox"));
     ASSERT_TRUE(VEXSession::waitUntil([&] {
         return session()
@@ -548,7 +545,7 @@ TEST_F(ProcessesITest, DesktopOperationsOnARealDesktop)
     EXPECT_TRUE(VEXSession::waitUntil([&] { return paths().contains(gDesktop.fileManagerEntry); }, 10));
     // An entry that asks for startup notification announces the launch to the desktop.
     const QString notifying = gDesktop.home.path() + QStringLiteral("/eyes.desktop");
-    VETestDesktop::writeFile(notifying, "[Desktop Entry]\nType=Application\nName=Eyes\nExec=xeyes\nStartupNotify=true\n");
+    VEPrivateHome::writeFile(notifying, "[Desktop Entry]\nType=Application\nName=Eyes\nExec=xeyes\nStartupNotify=true\n");
     xcb_connection_t* watcher = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(watcher)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;

@@ -5,7 +5,6 @@
 #include "platform/fake/VEFakeWindowSystem.h"
 #include "services/VEBundle.h"
 #include "services/VENotificationCenter.h"
-#include "services/VERunLoop.h"
 #include "services/VEUserDefaults.h"
 #include "shell/VEAppController.h"
 #include "shell/VEItemClasses.h"
@@ -20,8 +19,10 @@
 #include "tests/support/VETestEnvironment.h"
 #include "tests/support/VEXSession.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -476,7 +477,9 @@ TEST_F(AppControllerTest, SeveralChangesGiveOneClippingPass)
                                                                    nullptr);
     EXPECT_TRUE(mController->isClippingPassPending());
     EXPECT_TRUE(VEXSession::waitUntil([&] { return mController->clippingPassCount() == 2; }));
-    VERunLoop::runForSeconds(0.7);
+    // The pass left none waiting behind it.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(mController->isClippingPassPending());
     EXPECT_EQ(mController->clippingPassCount(), 2);
 }
 

@@ -3,7 +3,6 @@
 #include "platform/fake/VEFakePlatform.h"
 #include "services/VEBundle.h"
 #include "services/VENotificationCenter.h"
-#include "services/VERunLoop.h"
 #include "services/VEUserDefaults.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VELazyMenu.h"
@@ -304,7 +303,8 @@ TEST_F(MenuItemTest, TintChangeReloadsHighlightOneSecondLater)
     QPalette grey = original;
     grey.setColor(QPalette::Highlight, QColor(120, 120, 120));
     QApplication::setPalette(grey);
-    VERunLoop::runForSeconds(0.5);
+    // Once the change has been delivered, the old picture stays until the delay is over.
+    QCoreApplication::processEvents();
     EXPECT_EQ(item._hilightImageName(), QStringLiteral("MenuHighlightT"));
     EXPECT_TRUE(VEXSession::waitUntil([&] { return item._hilightImageName() == QStringLiteral("MenuHighlightTG"); }));
     QApplication::setPalette(original);

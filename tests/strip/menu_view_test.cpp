@@ -9,12 +9,9 @@
 #include "strip/VEStripNotifications.h"
 #include "tests/strip/strip_test_support.h"
 #include "tests/support/VETestEnvironment.h"
-
-#include "services/VERunLoop.h"
+#include "tests/support/VEXSession.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,6 +68,18 @@ struct CollapseLog : QObject {
                                                           [this](const VENotification&) { ++count; });
     }
 };
+
+// Runs the event loop until the condition holds (with a generous limit).
+bool waitFor(const std::function<bool()>& condition)
+{
+    return VEXSession::waitUntil(condition, 10);
+}
+
+// Runs the event loop until the strip's pointer-check spacing has run out.
+bool spacingRanOut(const StripInWindow& strip)
+{
+    return waitFor([&] { return !strip.view->pointerCheckTimer()->isActive(); });
+}
 
 class MenuViewTest : public ::testing::Test {
 protected:
@@ -285,24 +294,6 @@ TEST_F(MenuViewTest, TrackingKeepsTheStripOpenUntilTheMenuCloses)
     EXPECT_TRUE(strip.view->isCollapsed());
 }
 
-namespace {
-
-// Runs the event loop until the condition holds or two seconds are over.
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 2000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-} // namespace
-
 TEST_F(MenuViewTest, WithPointerEventsNothingRunsWhileThePointerIsStill)
 {
     fakePlatform().input->mWatchesPointer = true;
@@ -317,8 +308,7 @@ TEST_F(MenuViewTest, WithPointerEventsNothingRunsWhileThePointerIsStill)
     EXPECT_EQ(strip.view->pointerCheckTimer()->interval(), 200);
     EXPECT_TRUE(strip.view->pointerCheckTimer()->isSingleShot());
     // The spacing timer runs out; with the pointer still, nothing runs again.
-    VERunLoop::runForSeconds(0.45);
-    EXPECT_FALSE(strip.view->pointerCheckTimer()->isActive());
+    EXPECT_TRUE(spacingRanOut(strip));
 
     // A move onto the handle opens it at once.
     fakePlatform().input->movePointer(VEPoint{1435, 860});
@@ -333,10 +323,10 @@ TEST_F(MenuViewTest, WithPointerEventsNothingRunsWhileThePointerIsStill)
     // A button released far away, the pointer still: the event is enough.
     fakePlatform().input->movePointer(VEPoint{1435, 860});
     EXPECT_TRUE(waitFor([&] { return !strip.view->isCollapsed(); }));
-    VERunLoop::runForSeconds(0.25);
+    EXPECT_TRUE(spacingRanOut(strip));
     fakePlatform().input->mMouseLocation = VEPoint{500, 400};
     fakePlatform().input->movePointer(VEPoint{500, 400}, true);
-    VERunLoop::runForSeconds(0.25);
+    EXPECT_TRUE(spacingRanOut(strip));
     EXPECT_FALSE(strip.view->isCollapsed()); // held down: stays open
     fakePlatform().input->movePointer(VEPoint{500, 400}, false);
     EXPECT_TRUE(waitFor([&] { return strip.view->isCollapsed(); }));

@@ -36,6 +36,8 @@ public:
     // Lets a frozen server go on (SIGCONT).
     void thaw();
     bool isRunning() const { return mServer.state() != QProcess::NotRunning; }
+    // The server's process id, which is also its process group's (0 when not running).
+    qint64 processId() const { return mServer.processId(); }
 
     // "unix:PATH", for PULSE_SERVER and pactl -s.
     QString serverAddress() const { return QStringLiteral("unix:") + mSocket; }

@@ -12,7 +12,7 @@
 #include "switching/VEApplicationSwitcherMenuItem.h"
 #include "switching/VEDesktopView.h"
 #include "switching/VEHideToggleMenuItem.h"
-#include "tests/support/VETestDesktop.h"
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VEXSession.h"
 
 #undef signals
@@ -36,7 +36,7 @@ namespace {
 // A private data and configuration home with a default file manager (its entry
 // starts an xterm of its own class, which takes the focus as file managers do) and GSettings in a private keyfile, set before anything reads them.
 struct PrivateDesktop {
-    VETestDesktop home;
+    VEPrivateHome home{VEPrivateHome::Variable::ConfigHome | VEPrivateHome::Variable::DataHome};
     QString fileManagerEntry = home.writeApplicationEntry(
         QStringLiteral("org.example.Files.desktop"),
         "[Desktop Entry]\nType=Application\nName=Files\nExec=xterm -class VEFiles\n"
@@ -46,7 +46,7 @@ struct PrivateDesktop {
     PrivateDesktop()
     {
         home.setDefaultApplications("inode/directory=org.example.Files.desktop\n");
-        qputenv("GSETTINGS_BACKEND", "keyfile");
+        home.setVariable("GSETTINGS_BACKEND", "keyfile");
     }
 };
 

@@ -2,6 +2,7 @@
 // Shared pieces of the update and install tests: a private home for programs
 // the tests start, the loopback feed server, and waiting for windows.
 
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VEXSession.h"
 
 #include <QDir>
@@ -41,13 +42,7 @@ inline std::string quoted(const QString& path)
 
 inline void writeFile(const QString& path, const QByteArray& text, bool executable = false)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(text);
-    file.close();
-    if (executable)
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    ASSERT_TRUE(VEPrivateHome::writeFile(path, text, executable)) << path.toStdString();
 }
 
 inline QByteArray readFile(const QString& path)
@@ -56,51 +51,24 @@ inline QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A private home for the programs a test starts: HOME, the XDG folders, and a
-// URL handler for http and https that appends every URL it is given to
-// openedURLsFile(). Set in the environment, which started programs inherit.
-struct PrivateHome {
-    QTemporaryDir dir;
+// A private home for the programs a test starts (HOME and the XDG folders) with
+// a URL handler for http and https that appends every URL it is given to
+// openedURLsFile().
+struct PrivateHome : VEPrivateHome {
     PrivateHome()
     {
-        const QString home = dir.path();
-        for (const char* sub : {"config/Velmora", "data/applications", "runtime", "bin"})
-            QDir(home).mkpath(QLatin1String(sub));
-        QFile::setPermissions(home + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
-        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/runtime")).toUtf8());
-        qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/cache")).toUtf8());
-        const QString recorder = home + QStringLiteral("/bin/record-url");
+        const QString recorder = path() + QStringLiteral("/bin/record-url");
         writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/../opened-urls\"\n", true);
-        writeFile(home + QStringLiteral("/data/applications/url-recorder.desktop"),
-                  "[Desktop Entry]\nType=Application\nName=URL Recorder\nExec=" + recorder.toUtf8() +
-                      " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
-        writeFile(home + QStringLiteral("/config/mimeapps.list"),
-                  "[Default Applications]\nx-scheme-handler/http=url-recorder.desktop\n"
-                  "x-scheme-handler/https=url-recorder.desktop\n");
+        writeApplicationEntry(QStringLiteral("url-recorder.desktop"),
+                              "[Desktop Entry]\nType=Application\nName=URL Recorder\nExec=" + recorder.toUtf8() +
+                                  " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
+        setDefaultApplications("x-scheme-handler/http=url-recorder.desktop\n"
+                               "x-scheme-handler/https=url-recorder.desktop\n");
     }
-    QString path() const { return dir.path(); }
-    QString settingsPath() const { return dir.path() + QStringLiteral("/config/Velmora/com.Corvane.Velmora.plist"); }
-    QString openedURLsFile() const { return dir.path() + QStringLiteral("/opened-urls"); }
+    QString openedURLsFile() const { return path() + QStringLiteral("/opened-urls"); }
     QStringList openedURLs() const
     {
         return QString::fromUtf8(readFile(openedURLsFile())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    // The settings as python3's plistlib reads them, as JSON.
-    QJsonObject settings() const
-    {
-        const std::string json = VEXSession::current().output(
-            "python3 -c 'import plistlib,json,sys; print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\")), default=str))' " +
-            quoted(settingsPath()) + " 2>/dev/null");
-        return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
-    }
-    void writeSettings(const std::string& pythonDict) const
-    {
-        VEXSession::current().run("python3 -c 'import plistlib,sys; plistlib.dump(" + pythonDict +
-                                  ", open(sys.argv[1],\"wb\"))' " + quoted(settingsPath()));
     }
 };
 

@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <array>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,20 +24,11 @@ class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(mDir.isValid());
-        mSaved = {qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS")};
-        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
-        qputenv("XDG_DATA_HOME", path("data").toUtf8());
-        qputenv("XDG_DATA_DIRS", path("system").toUtf8());
-    }
-    void TearDown() override
-    {
-        qputenv("XDG_CONFIG_HOME", mSaved[0]);
-        qputenv("XDG_DATA_HOME", mSaved[1]);
-        qputenv("XDG_DATA_DIRS", mSaved[2]);
+        ASSERT_TRUE(mHome.isValid());
+        mHome.setVariable("XDG_DATA_DIRS", path("system").toUtf8());
     }
 
-    QString path(const QString& relative) const { return mDir.path() + QLatin1Char('/') + relative; }
+    QString path(const QString& relative) const { return mHome.path() + QLatin1Char('/') + relative; }
 
     // A bundle with an executable, a resource, and a link inside.
     QString makeBundle(const QString& relative, const QByteArray& version) const
@@ -66,8 +56,7 @@ protected:
         return folder;
     }
 
-    QTemporaryDir mDir;
-    std::array<QByteArray, 3> mSaved;
+    VEPrivateHome mHome{VEPrivateHome::Variable::ConfigHome | VEPrivateHome::Variable::DataHome};
 };
 
 TEST_F(InstallerTest, InstallsAFreshCopyKeepingModesAndLinks)

@@ -4,11 +4,12 @@
 #include <gio/gdesktopappinfo.h>
 
 #include "services/VELoginItems.h"
+#include "tests/support/VEPrivateHome.h"
+#include "tests/support/VEXSession.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,15 +18,9 @@ namespace {
 
 class LoginItemsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mHome.isValid());
-        mSavedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (mHome.path() + QStringLiteral("/config")).toUtf8());
-    }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", mSavedConfig); }
+    void SetUp() override { ASSERT_TRUE(mHome.isValid()); }
 
-    QString folder() const { return mHome.path() + QStringLiteral("/config/autostart"); }
+    QString folder() const { return mHome.config() + QStringLiteral("/autostart"); }
 
     void writeFile(const QString& name, const QByteArray& text) const
     {
@@ -60,8 +55,7 @@ protected:
         return result;
     }
 
-    QTemporaryDir mHome;
-    QByteArray mSavedConfig;
+    VEPrivateHome mHome{VEPrivateHome::Variable::ConfigHome};
 };
 
 TEST_F(LoginItemsTest, FolderFollowsXdgConfigHome)
@@ -188,8 +182,7 @@ TEST_F(LoginItemsTest, BundlePathsWithShellAndDesktopSpecialCharactersRoundTrip)
         EXPECT_TRUE(g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, nullptr));
         g_object_unref(info);
         QFile started(record);
-        for (int i = 0; i < 200 && !(started.exists() && started.size() > 0); ++i)
-            QThread::msleep(10);
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return started.exists() && started.size() > 0; }, 10));
         ASSERT_TRUE(started.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(started.readAll()), VELoginItems::executableForBundle(bundle));
     }

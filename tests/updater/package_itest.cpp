@@ -93,7 +93,7 @@ struct ExtractedArchive {
     QString folder;
     ExtractedArchive()
     {
-        qputenv("XDG_DATA_DIRS", (home.path() + QStringLiteral("/system")).toUtf8());
+        home.setVariable("XDG_DATA_DIRS", (home.path() + QStringLiteral("/system")).toUtf8());
         const Packages files = packages();
         if (!files.archive.isEmpty())
             folder = extract(files.archive, image);
@@ -323,7 +323,7 @@ namespace {
 TEST(Package, UpdaterAwayFromItsBundleSaysSoAndQuits)
 {
     PrivateHome home;
-    qputenv("XDG_DATA_DIRS", (home.path() + QStringLiteral("/system")).toUtf8());
+    home.setVariable("XDG_DATA_DIRS", (home.path() + QStringLiteral("/system")).toUtf8());
     // The updater alone in a folder: no Velmora.app beside it.
     QTemporaryDir alone;
     const QString updaterCopy = alone.path() + QStringLiteral("/VelmoraUpdater");

@@ -3,6 +3,7 @@
 // replaced and other programs' items kept.
 #include "services/VELoginItems.h"
 #include "services/VEProgramLoginItem.h"
+#include "tests/support/VEPrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,19 +16,7 @@ namespace {
 
 class ProgramLoginItemTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mHome.isValid());
-        mSavedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (mHome.path() + QStringLiteral("/config")).toUtf8());
-    }
-    void TearDown() override
-    {
-        if (mSavedConfig.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", mSavedConfig);
-    }
+    void SetUp() override { ASSERT_TRUE(mHome.isValid()); }
 
     static QStringList paths()
     {
@@ -37,8 +26,7 @@ protected:
         return result;
     }
 
-    QTemporaryDir mHome;
-    QByteArray mSavedConfig;
+    VEPrivateHome mHome{VEPrivateHome::Variable::ConfigHome};
 };
 
 } // namespace

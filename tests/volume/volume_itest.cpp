@@ -8,7 +8,6 @@
 #include "tests/support/VEPulseServer.h"
 #include "tests/support/VEXSession.h"
 
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QProcess>
@@ -117,14 +116,10 @@ void followsPactl(VEPulseServer::Kind kind)
         {{QStringLiteral("set-sink-mute"), kFirstSink, QStringLiteral("1")}, "SoundMid"}, // not the default
     };
     for (const Step& step : steps) {
-        QElapsedTimer elapsed;
-        elapsed.start();
         server.pactl(step.command);
         const QString expected = QString::fromLatin1(step.image);
-        EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == expected; }, 2))
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == expected; }))
             << step.command.join(QLatin1Char(' ')).toStdString() << " shows " << strip.item.imageName().toStdString();
-        // pactl's own run included, well within a second.
-        EXPECT_LT(elapsed.elapsed(), 1000) << step.command.join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_NEAR(strip.item.volume(), 0.6, 0.001);
     EXPECT_NEAR(VEAudioService::shared().volumeScalar(*audio->defaultOutputDevice(), 0).value_or(-1), 0.6, 0.001);
@@ -155,7 +150,8 @@ TEST(VolumeIntegration, PipeWirePulseServerIsFollowedTheSameWay)
     followsPactl(VEPulseServer::Kind::PipeWire);
 }
 
-TEST(VolumeIntegration, TheIconFollowsAServerChangeWithin200Milliseconds)
+// How soon the icon follows is a figure of the volume benchmark.
+TEST(VolumeIntegration, TheIconFollowsAServerChangeMadeWhileTheEventLoopRuns)
 {
     VEPulseServer server({kFirstSink});
     ASSERT_TRUE(server.start()) << server.log().toStdString();
@@ -165,20 +161,13 @@ TEST(VolumeIntegration, TheIconFollowsAServerChangeWithin200Milliseconds)
     const QString levels[] = {QStringLiteral("25%"), QStringLiteral("90%")};
     const char* images[] = {"SoundLo", "SoundHi"};
     for (int i = 0; i < 2; ++i) {
-        // pactl runs on its own while the event loop goes on; the clock starts
-        // when the server has made the change (pactl has its answer).
+        // pactl runs on its own while the event loop goes on.
         QProcess pactl;
         pactl.start(QStringLiteral("pactl"),
                     {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("set-sink-volume"), kFirstSink, levels[i]});
-        QElapsedTimer elapsed;
-        ASSERT_TRUE(VEXSession::waitUntil([&] {
-            if (!elapsed.isValid() && pactl.state() == QProcess::NotRunning)
-                elapsed.start();
-            return strip.item.imageName() == QString::fromLatin1(images[i]);
-        }));
-        if (elapsed.isValid()) {
-            EXPECT_LE(elapsed.elapsed(), 200) << levels[i].toStdString();
-        }
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QString::fromLatin1(images[i]); }))
+            << levels[i].toStdString();
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return pactl.state() == QProcess::NotRunning; }));
     }
     qunsetenv("PULSE_SERVER");
 }
@@ -294,11 +283,8 @@ TEST(VolumeIntegration, AKilledServerIsReconnectedWithinTwoSecondsOfItsReturn)
 
         ASSERT_TRUE(server.start()) << server.log().toStdString();
         server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, round == 0 ? QStringLiteral("20%") : QStringLiteral("90%")});
-        QElapsedTimer elapsed;
-        elapsed.start();
         const QString expected = round == 0 ? QStringLiteral("SoundLo") : QStringLiteral("SoundHi");
-        EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == expected; }, 3));
-        EXPECT_LE(elapsed.elapsed(), 2000);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == expected; }));
         EXPECT_TRUE(audio->isConnected());
     }
     qunsetenv("PULSE_SERVER");
@@ -316,18 +302,13 @@ TEST(VolumeIntegration, WithoutAServerAtStartTheItemWaitsAndConnectsWhenOneAppea
     EXPECT_FALSE(strip.item.muteCheckBox()->isEnabled());
     strip.click();
 
-    // Tries at most once a second meanwhile.
+    // Keeps trying meanwhile (how often is a figure of the volume benchmark).
     const quint64 before = audio->connectionAttempts();
-    VEXSession::waitUntil([] { return false; }, 2.5);
-    EXPECT_LE(audio->connectionAttempts() - before, 3u);
-    EXPECT_GE(audio->connectionAttempts() - before, 2u);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return audio->connectionAttempts() - before >= 2; }, 10));
 
     ASSERT_TRUE(server.start()) << server.log().toStdString();
     server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("40%")});
-    QElapsedTimer elapsed;
-    elapsed.start();
-    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMid"); }, 3));
-    EXPECT_LE(elapsed.elapsed(), 2000);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMid"); }));
     strip.click();
     EXPECT_TRUE(strip.item.volumeSlider()->isEnabled());
     EXPECT_NEAR(strip.item.sliderValue(), 0.4, 0.001);

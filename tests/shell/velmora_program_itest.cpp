@@ -1,0 +1,295 @@
+// Velmora on a real X server with openbox, the program itself: first launch,
+// saving on quit and on signals, dragging the strip, collapsing it, and one
+// copy per session.
+#include "tests/shell/velmora_itest_support.h"
+#include "tests/support/VEPrivateHome.h"
+#include "tests/support/VEXSession.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace velmora_itest;
+
+namespace {
+
+const std::string kVelmora = VELMORA_BUNDLE_DIR "/Velmora";
+
+// A private home for one run of the program: its settings and its runtime
+// folder (so that no other copy on the machine is found). Without firstRun the
+// settings say the first run is over, so that no welcome panel comes up.
+struct ProgramHome : VEPrivateHome {
+    explicit ProgramHome(bool firstRun = false) : VEPrivateHome(Variable::ConfigHome | Variable::RuntimeDir)
+    {
+        if (!firstRun)
+            writeSettings("{\"FirstRun\": 3}");
+    }
+};
+
+// The visible top-level windows of the program, by window-manager class.
+std::vector<std::string> velmoraWindows()
+{
+    const std::string ids = VEXSession::current().output("xdotool search --onlyvisible --class Velmora 2>/dev/null");
+    std::vector<std::string> result;
+    std::stringstream in(ids);
+    for (std::string id; std::getline(in, id);)
+        if (!id.empty())
+            result.push_back(id);
+    return result;
+}
+
+// Waits for the program's one visible strip window (a dock) and returns it.
+std::string waitForWindow(double seconds = 10)
+{
+    std::string found;
+    VEXSession::waitUntil(
+        [&] {
+            std::vector<std::string> docks;
+            for (const std::string& window : velmoraWindows())
+                if (property(window, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK") != std::string::npos)
+                    docks.push_back(window);
+            if (docks.size() == 1)
+                found = docks.front();
+            return !found.empty();
+        },
+        seconds);
+    return found;
+}
+
+// Waits for a visible window of the program with the given title.
+std::string waitForWindowNamed(const std::string& name, double seconds = 10)
+{
+    std::string found;
+    VEXSession::waitUntil(
+        [&] {
+            found = trim(VEXSession::current().output("xdotool search --onlyvisible --name '^" + name +
+                                                      "$' 2>/dev/null | head -1"));
+            return !found.empty();
+        },
+        seconds);
+    return found;
+}
+
+bool waitForExit(pid_t pid, int* status, double seconds = 10)
+{
+    return VEXSession::waitUntil([&] { return waitpid(pid, status, WNOHANG) == pid; }, seconds);
+}
+
+} // namespace
+
+TEST(VelmoraProgram, FirstLaunchDocksAtTheTopRightAndQuitSaves)
+{
+    ProgramHome home(true);
+    VEXSession& x = VEXSession::current();
+    x.run("xsetroot -solid '#4a6d8c'");
+    const pid_t pid = x.startClient({kVelmora});
+    ASSERT_GT(pid, 0);
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    // The first run's welcome panel, then the preferences window.
+    const std::string welcome = waitForWindowNamed("Welcome to Velmora");
+    ASSERT_FALSE(welcome.empty());
+    x.run("xdotool windowactivate --sync " + welcome + " key Return");
+    ASSERT_FALSE(waitForWindowNamed("Velmora Preferences").empty());
+    EXPECT_NE(property(window, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos);
+    Geometry g;
+    // The window's bottom edge 50 points below the top of the 1280 x 800 screen,
+    // its right edge on the screen's right edge; 14 points taller than the strip.
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.x + g.width == 1280 && g.y + g.height == 50;
+    })) << g;
+    EXPECT_EQ(g.height, 22 + 14);
+    screenshot("control-strip");
+    EXPECT_NE(trim(x.output("xdotool getwindowfocus 2>/dev/null")), window); // shown without taking focus
+    // A click into the dock gives it the keyboard (window managers do not focus
+    // docks by themselves). The click lands in the 7-point margin at the
+    // anchored (right) end, where no item takes it.
+    x.run("xdotool mousemove " + std::to_string(g.x + g.width - 3) + " " + std::to_string(g.y + 18) +
+          " click 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        return trim(x.output("xdotool getwindowfocus 2>/dev/null")) == window;
+    }));
+
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QJsonObject settings = home.settings();
+    for (const char* key : {"MenuItems", "ControlStrip", "AutoCollapses", "ControlStripOrigin", "IsFlipped", "FirstRun"})
+        EXPECT_TRUE(settings.contains(QLatin1String(key))) << key;
+    EXPECT_TRUE(settings.value(QStringLiteral("MenuItems")).isArray());
+    EXPECT_FALSE(settings.value(QStringLiteral("MenuItems")).toArray().isEmpty());
+    EXPECT_EQ(settings.value(QStringLiteral("ControlStrip")), QJsonValue(true));
+    EXPECT_EQ(settings.value(QStringLiteral("AutoCollapses")), QJsonValue(false));
+    EXPECT_EQ(settings.value(QStringLiteral("IsFlipped")), QJsonValue(true));
+    EXPECT_EQ(settings.value(QStringLiteral("FirstRun")), QJsonValue(3));
+    EXPECT_EQ(settings.value(QStringLiteral("ControlStripOrigin")).toString(),
+              QStringLiteral("{%1, %2}").arg(1280 - g.width).arg(800 - 50));
+}
+
+TEST(VelmoraProgram, EveryTerminationSignalSaves)
+{
+    for (int number : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        ProgramHome home;
+        const pid_t pid = VEXSession::current().startClient({kVelmora});
+        ASSERT_FALSE(waitForWindow().empty());
+        ::kill(pid, number);
+        int status = 0;
+        ASSERT_TRUE(waitForExit(pid, &status));
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_TRUE(home.settings().contains(QStringLiteral("MenuItems")));
+        EXPECT_TRUE(VEXSession::waitUntil([] { return velmoraWindows().empty(); }));
+    }
+}
+
+TEST(VelmoraProgram, DraggingMovesTheStripAndChangesSides)
+{
+    ProgramHome home;
+    VEXSession& x = VEXSession::current();
+    const pid_t pid = x.startClient({kVelmora});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    Geometry g;
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.x + g.width == 1280 && g.y == 14;
+    })) << g;
+    // The drag bar is at the strip's left end when it is docked on the right.
+    const int startX = g.x + 5;
+    const int startY = g.y + 7 + 11;
+    x.run("xdotool mousemove " + std::to_string(startX) + " " + std::to_string(startY));
+    x.run("xdotool mousedown 1");
+    // Down the right edge first, then across the middle to the left half.
+    // Each step waits for the strip to follow before the next.
+    for (int step = 1; step <= 6; ++step) {
+        x.run("xdotool mousemove " + std::to_string(startX) + " " + std::to_string(startY + step * 20));
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window).y == 14 + step * 20; })) << step;
+    }
+    EXPECT_EQ(geometryOf(window).x + geometryOf(window).width, 1280);
+    for (int step = 1; step <= 8; ++step) {
+        // xdotool reads a negative coordinate as an option: stop at the screen's edge.
+        x.run("xdotool mousemove " + std::to_string(std::max(0, startX - step * 140)) + " " +
+              std::to_string(startY + 120 + step * 10));
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window).y == 14 + 120 + step * 10; })) << step;
+    }
+    x.run("xdotool mouseup 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.x == 0 && g.y == 14 + 200 && g.width > 20;
+    })) << g;
+    screenshot("control-strip-left");
+    // A click on the drag bar (now at the strip's right end) collapses the strip
+    // to the bar, animated; a second click expands it again.
+    const Geometry expanded = g;
+    const std::string click = "xdotool mousemove " + std::to_string(g.x + g.width - 5) + " " +
+                              std::to_string(g.y + 18) + " click 1";
+    x.run(click);
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.width == 10 && g.x == 0;
+    })) << g;
+    x.run("xdotool mousemove 5 " + std::to_string(g.y + 18) + " click 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window) == expanded; })) << geometryOf(window);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    const QJsonObject settings = home.settings();
+    EXPECT_EQ(settings.value(QStringLiteral("IsFlipped")), QJsonValue(false));
+    EXPECT_EQ(settings.value(QStringLiteral("ControlStripOrigin")).toString(),
+              QStringLiteral("{0, %1}").arg(800 - (14 + 200) - 36));
+}
+
+TEST(VelmoraProgram, AutoCollapseFollowsThePointer)
+{
+    ProgramHome home;
+    home.writeSettings("{\"ControlStrip\": True, \"AutoCollapses\": True, \"FirstRun\": 3}");
+    VEXSession& x = VEXSession::current();
+    x.run("xdotool mousemove 1200 30"); // on the strip
+    const pid_t pid = x.startClient({kVelmora});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    Geometry expanded;
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        expanded = geometryOf(window);
+        return expanded.x + expanded.width == 1280 && expanded.y == 14 && expanded.width > 10;
+    })) << expanded;
+    // The pointer leaves the strip and the menu bar: the strip collapses to its
+    // handle at the right edge.
+    x.run("xdotool mousemove 300 500");
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.width == 10 && g.x == 1270;
+    })) << g;
+    screenshot("control-strip-collapsed");
+    // Back onto the handle: it opens again.
+    x.run("xdotool mousemove 1275 32");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window) == expanded; })) << geometryOf(window);
+    // A button held down outside keeps it open (pressed in the strip's margin
+    // at its right end: the switcher there, the volume item and the clock would
+    // open their menus or windows, the drag bar would move the strip).
+    x.run("xdotool mousemove " + std::to_string(expanded.x + expanded.width - 3) +
+          " 30 mousedown 1 mousemove 300 500");
+    VEXSession::waitUntil([] { return false; }, 0.6);
+    EXPECT_EQ(geometryOf(window), expanded);
+    x.run("xdotool mouseup 1");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(window).width == 10; }));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_EQ(home.settings().value(QStringLiteral("AutoCollapses")), QJsonValue(true));
+}
+
+TEST(VelmoraProgram, OneCopyPerSessionHandsRequestsOver)
+{
+    ProgramHome home;
+    VEXSession& x = VEXSession::current();
+    const pid_t first = x.startClient({kVelmora});
+    ASSERT_FALSE(waitForWindow().empty());
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{kVelmora}, std::vector<std::string>{kVelmora, "/tmp/Example.vlplug"}}) {
+        const pid_t second = x.startClient(argv);
+        int status = 0;
+        ASSERT_TRUE(waitForExit(second, &status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // The reopen opened the preferences window; the plugin asks to be added
+    // (cancelled here).
+    EXPECT_FALSE(waitForWindowNamed("Velmora Preferences").empty());
+    const std::string question = waitForWindowNamed("Velmora");
+    ASSERT_FALSE(question.empty());
+    x.run("xdotool windowactivate --sync " + question + " key Escape");
+    EXPECT_TRUE(VEXSession::waitUntil([] { return velmoraWindows().size() == 2; }));
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0); // still running
+    EXPECT_FALSE(waitForWindow().empty());
+    VEXSession::stopProcess(first);
+}
+
+TEST(VelmoraProgram, OneCopyPerDisplayOfTheSameUser)
+{
+    ProgramHome home;
+    VEXSession& x = VEXSession::current();
+    const pid_t first = x.startClient({kVelmora});
+    ASSERT_FALSE(waitForWindow().empty());
+    // The same user on a second X display gets a copy of its own there.
+    const std::string display = x.display();
+    VEXSession other;
+    const bool started = other.startServer(800, 600) && other.startWindowManager("openbox");
+    const pid_t second = started ? other.startClient({kVelmora}) : -1;
+    setenv("DISPLAY", display.c_str(), 1);
+    ASSERT_TRUE(started);
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(VEXSession::waitUntil(
+        [&] { return !other.output("xdotool search --onlyvisible --class Velmora 2>/dev/null").empty(); }, 10));
+    EXPECT_EQ(waitpid(second, nullptr, WNOHANG), 0); // still running
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
+    EXPECT_EQ(velmoraWindows().size(), 1u);
+    other.stop();
+    VEXSession::stopProcess(first);
+}
