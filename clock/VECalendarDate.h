@@ -15,7 +15,7 @@ class VECalendarDate {
 public:
     VECalendarDate() = default;
 
-    // dateWithYear:month:day:hour:minute:second:timeZone:
+    // The instant at that wall-clock time in the time zone.
     static VECalendarDate dateWithYearMonthDayHourMinuteSecondTimeZone(int year, int month, int day, int hour,
                                                                        int minute, int second,
                                                                        const QTimeZone& timeZone);

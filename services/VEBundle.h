@@ -22,7 +22,7 @@ QPixmap imageNamed(const QString& name);
 // data is no drawing).
 QPixmap imageFromSVGData(const QByteArray& svg);
 
-// pathForResource:ofType: — a compiled-in resource (":/name.type") or a file in
+// The resource name.type: a compiled-in resource (":/name.type") or a file in
 // the Resources folder; empty when neither exists.
 QString pathForResourceOfType(const QString& name, const QString& type);
 

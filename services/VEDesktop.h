@@ -83,8 +83,8 @@ public:
     bool launchApplication(const QString& path);
     bool openFile(const QString& path);
     bool openURL(const QUrl& url);
-    // selectFile:inFileViewerRootedAtPath: (the root is not used by the file
-    // managers of the desktop).
+    // Shows the file selected in the file manager (the root is not used: the
+    // desktop's file managers take none).
     bool selectFileInFileViewerRootedAtPath(const QString& path, const QString& rootFullPath);
     QString displayNameAtPath(const QString& path) const;
 

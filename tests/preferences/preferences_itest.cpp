@@ -68,15 +68,7 @@ struct Home : VEPrivateHome {
 
 std::string windowNamed(const std::string& name, double seconds = 10)
 {
-    std::string found;
-    VEXSession::waitUntil(
-        [&] {
-            found = trim(VEXSession::current().output("xdotool search --onlyvisible --name '^" + name +
-                                                      "$' 2>/dev/null | head -1"));
-            return !found.empty();
-        },
-        seconds);
-    return found;
+    return VEXSession::current().waitForVisibleWindowNamed("^" + name + "$", seconds);
 }
 
 void screenshot(const std::string& name)

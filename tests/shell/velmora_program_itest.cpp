@@ -33,13 +33,7 @@ struct ProgramHome : VEPrivateHome {
 // The visible top-level windows of the program, by window-manager class.
 std::vector<std::string> velmoraWindows()
 {
-    const std::string ids = VEXSession::current().output("xdotool search --onlyvisible --class Velmora 2>/dev/null");
-    std::vector<std::string> result;
-    std::stringstream in(ids);
-    for (std::string id; std::getline(in, id);)
-        if (!id.empty())
-            result.push_back(id);
-    return result;
+    return VEXSession::current().visibleWindows("--class Velmora");
 }
 
 // Waits for the program's one visible strip window (a dock) and returns it.
@@ -60,18 +54,10 @@ std::string waitForWindow(double seconds = 10)
     return found;
 }
 
-// Waits for a visible window of the program with the given title.
+// Waits for a visible window with exactly the given title.
 std::string waitForWindowNamed(const std::string& name, double seconds = 10)
 {
-    std::string found;
-    VEXSession::waitUntil(
-        [&] {
-            found = trim(VEXSession::current().output("xdotool search --onlyvisible --name '^" + name +
-                                                      "$' 2>/dev/null | head -1"));
-            return !found.empty();
-        },
-        seconds);
-    return found;
+    return VEXSession::current().waitForVisibleWindowNamed("^" + name + "$", seconds);
 }
 
 bool waitForExit(pid_t pid, int* status, double seconds = 10)

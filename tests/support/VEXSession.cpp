@@ -15,6 +15,7 @@
 #include <regex>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -381,4 +382,27 @@ std::string VEXSession::output(const std::string& command) const
         result.append(buffer.data(), n);
     pclose(pipe);
     return result;
+}
+
+std::vector<std::string> VEXSession::visibleWindows(const std::string& search) const
+{
+    std::vector<std::string> windows;
+    std::stringstream ids(output("xdotool search --onlyvisible " + search + " 2>/dev/null"));
+    for (std::string id; std::getline(ids, id);)
+        if (!id.empty())
+            windows.push_back(id);
+    return windows;
+}
+
+std::string VEXSession::waitForVisibleWindowNamed(const std::string& pattern, double seconds) const
+{
+    std::string found;
+    waitUntil(
+        [&] {
+            const std::vector<std::string> windows = visibleWindows("--name '" + pattern + "'");
+            found = windows.empty() ? std::string() : windows.front();
+            return !found.empty();
+        },
+        seconds);
+    return found;
 }

@@ -77,6 +77,12 @@ public:
     int run(const std::string& command) const;
     // Runs a shell command and returns what it printed on standard output.
     std::string output(const std::string& command) const;
+    // The visible windows xdotool finds for the search ("--class Velmora",
+    // "--pid 42 --name '^Title$'"), one id each.
+    std::vector<std::string> visibleWindows(const std::string& search) const;
+    // Waits for a visible window whose title matches the pattern: the first
+    // one's id, or "" when none came in time.
+    std::string waitForVisibleWindowNamed(const std::string& pattern, double seconds = 10) const;
 
     // The session of the running integration-test program.
     static VEXSession& current();

@@ -120,29 +120,13 @@ struct FeedServer {
 // when a process id is given).
 inline std::vector<std::string> windowsNamed(const std::string& pattern, pid_t pid = 0)
 {
-    const std::string ofProcess = pid > 0 ? " --pid " + std::to_string(pid) : std::string();
-    const std::string ids = VEXSession::current().output("xdotool search --onlyvisible" + ofProcess + " --name '" +
-                                                         pattern + "' 2>/dev/null");
-    std::vector<std::string> result;
-    std::stringstream in(ids);
-    for (std::string id; std::getline(in, id);)
-        if (!id.empty())
-            result.push_back(id);
-    return result;
+    const std::string ofProcess = pid > 0 ? "--pid " + std::to_string(pid) + " " : std::string();
+    return VEXSession::current().visibleWindows(ofProcess + "--name '" + pattern + "'");
 }
 
 inline std::string waitForWindowNamed(const std::string& pattern, double seconds = 10)
 {
-    std::string found;
-    VEXSession::waitUntil(
-        [&] {
-            const auto windows = windowsNamed(pattern);
-            if (!windows.empty())
-                found = windows.front();
-            return !found.empty();
-        },
-        seconds);
-    return found;
+    return VEXSession::current().waitForVisibleWindowNamed(pattern, seconds);
 }
 
 inline bool waitForExit(pid_t pid, int* status, double seconds = 10)

@@ -73,7 +73,8 @@ TEST_F(ProgramLoginItemTest, SwitchesTheItemAndReplacesOneOfTheSameBundleNameEls
 TEST_F(ProgramLoginItemTest, SwitchingOnFailsWhenTheAutostartFolderCannotBeMade)
 {
     // A file holds the configuration folder's place.
-    QFile blocker(mHome.path() + QStringLiteral("/config"));
+    ASSERT_TRUE(QDir(mHome.config()).removeRecursively());
+    QFile blocker(mHome.config());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     VEProgramLoginItem item;
