@@ -47,8 +47,8 @@ endfunction()
 # the static library ve_NAME. A file named main.cpp is left out: it belongs to an
 # executable. Adding a source file needs no change here. DEPENDS names the
 # libraries of the lower floors that the folder includes, and nothing else:
-# the libraries link in floor order without rescanning, so a call upward or
-# sideways that the floors check missed still fails to link.
+# each library's objects are linked on their own with only those libraries
+# (ve_link_check), so a call upward or sideways fails to link.
 function(ve_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -66,6 +66,17 @@ function(ve_subsystem name)
   target_compile_options(ve_${name} PRIVATE ${VELMORA_WARNINGS})
   target_link_libraries(ve_${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg ${ARG_DEPENDS})
   add_dependencies(ve_${name} ve_floors)
+  ve_link_check(ve_${name})
+endfunction()
+
+# ve_link_check(LIBRARY): links every object of the library, whether anything
+# calls it or not, with only the libraries it names (and theirs). A call into a
+# floor the library does not link, or into a sideways library, leaves a symbol
+# undefined and fails the build here, even where the whole program would link.
+function(ve_link_check library)
+  add_executable(${library}_linkcheck ${CMAKE_SOURCE_DIR}/cmake/VelmoraLinkCheck.cpp)
+  target_link_libraries(${library}_linkcheck PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  set_target_properties(${library}_linkcheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/linkcheck)
 endfunction()
 
 # ve_link_all(TARGET): link the whole program (the shell, which brings every
