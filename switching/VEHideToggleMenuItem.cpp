@@ -77,6 +77,12 @@ VEHideToggleMenuItem::~VEHideToggleMenuItem()
 {
     VEHotKeyManager::sharedHotKeyManager().removeObserver(this);
     VENotificationCenter::defaultCenter().removeObserver(this);
+    // The desktop cover options in the pane are the switcher's, lent while this
+    // pane shows them: they stay with their owner, whose pane takes them back
+    // when it is next shown.
+    if (mPrefsView && mPrefsBox)
+        for (QWidget* lent : mPrefsBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            lent->setParent(nullptr);
     delete mPrefsView.data();
 }
 

@@ -263,6 +263,27 @@ TEST_F(SwitcherPrefsTest, HideToggleFollowsTheSwitcherAndItsHotKey)
     EXPECT_TRUE(keys.observersForKeyCode(100).empty());
 }
 
+// The cover options the toggle's pane shows are the switcher's: removing the
+// toggle while it shows them leaves the switcher's pane whole.
+TEST_F(SwitcherPrefsTest, RemovingTheToggleWhileItShowsTheCoverOptionsKeepsThemForTheSwitcher)
+{
+    QWidget strip;
+    auto* switcher = new Switcher(nullptr);
+    switcher->setParent(&strip);
+    auto* toggle = new VEHideToggleMenuItem(nullptr);
+    toggle->setParent(&strip);
+    QWidget* switcherPane = switcher->preferencesView();
+    QWidget* hideOptions = switcher->prefsPane()->prefsHideOptionsView();
+    ASSERT_TRUE(toggle->preferencesView()->isAncestorOf(hideOptions));
+
+    delete toggle;
+    ASSERT_EQ(switcher->prefsPane()->prefsHideOptionsView(), hideOptions);
+    switcher->preferencesView();
+    EXPECT_TRUE(switcherPane->isAncestorOf(hideOptions));
+    switcher->prefsPane()->prefsHideDesktopCheckBox()->click();
+    EXPECT_TRUE(switcher->hidesDesktop());
+}
+
 TEST_F(SwitcherPrefsTest, HideToggleWithoutASwitcherDoesNothing)
 {
     VEHideToggleMenuItem toggle(nullptr);
