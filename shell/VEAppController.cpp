@@ -26,8 +26,6 @@ const QString kAutoCollapsesKey = QStringLiteral("AutoCollapses");
 const QString kIsCollapsedKey = QStringLiteral("IsCollapsed");
 const QString kFileViewerKey = QStringLiteral("FileViewer");
 
-VEAppController* gApplicationDelegate = nullptr;
-
 VEUserDefaults& defaults()
 {
     return VEUserDefaults::standardUserDefaults();
@@ -47,8 +45,6 @@ VEAppController::~VEAppController()
     // A check still running is abandoned first: it never asks a controller
     // that is going away.
     mUpdateCheck.reset();
-    if (gApplicationDelegate == this)
-        gApplicationDelegate = nullptr;
     if (VEStripHost::current() == this)
         VEStripHost::setCurrent(nullptr);
     VENotificationCenter::defaultCenter().removeObserver(this);
@@ -63,7 +59,7 @@ VEAppController::~VEAppController()
 
 VEAppController* VEAppController::applicationDelegate()
 {
-    return gApplicationDelegate;
+    return dynamic_cast<VEAppController*>(VEStripHost::current());
 }
 
 std::mutex& VEAppController::dialogLock()
@@ -99,8 +95,7 @@ void VEAppController::prepareToStart()
     VENotificationCenter::defaultCenter().addObserver(this, kVelmoraFrontApplicationDidChangeNotification, nullptr,
                                                       [this](const VENotification&) { frontApplicationDidChange(); });
 
-    // 4. The application's delegate.
-    gApplicationDelegate = this;
+    // 4. The application's delegate: the strip's host.
     VEStripHost::setCurrent(this);
 
     // 5. The front process as it is now.
