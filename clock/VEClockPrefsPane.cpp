@@ -4,6 +4,8 @@
 #include "clock/VEClockMenuItem.h"
 #include "services/VESound.h"
 
+#include "widgets/VEViewTag.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,7 +15,6 @@
 
 namespace {
 
-const char* const kTagProperty = "VEViewTag";
 
 // The interface's day and date format items: the first stands for no day (no
 // date) part, every further title is a calendar format.
@@ -25,19 +26,6 @@ const QStringList kDateFormats = {QStringLiteral("No Date"), QStringLiteral("%b 
 const int kFontSizes[] = {0, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24};
 const char* const kFontStyles[6] = {"Regular",          "Bold Time",           "Bold",
                                     "Regular, Shadow", "Bold Time, Shadow", "Bold, Shadow"};
-
-void setTag(QWidget* view, int tag)
-{
-    view->setProperty(kTagProperty, tag);
-}
-
-int tagOf(const QObject* object)
-{
-    if (!object)
-        return -1;
-    const QVariant tag = object->property(kTagProperty);
-    return tag.isValid() ? tag.toInt() : -1;
-}
 
 bool isOn(const QCheckBox* box)
 {
@@ -85,11 +73,7 @@ VEClockPrefsPane::VEClockPrefsPane(VEClockMenuItem* item) : mItem(item)
 
 QWidget* VEClockPrefsPane::prefsViewWithTag(int tag) const
 {
-    const QList<QWidget*> views = findChildren<QWidget*>();
-    for (QWidget* view : views)
-        if (tagOf(view) == tag)
-            return view;
-    return nullptr;
+    return VEViewTag::viewWithTag(this, tag);
 }
 
 void VEClockPrefsPane::fillFormatPopUp(QComboBox* popUp, const QStringList& formats, const QString& selected)
@@ -175,11 +159,11 @@ QGroupBox* VEClockPrefsPane::buildAlarmsBox()
         minute->setMaximumWidth(36);
         hour->setAlignment(Qt::AlignRight);
         ampm->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
-        setTag(armed, 10 * i + 1);
-        setTag(hour, 10 * i + 2);
-        setTag(minute, 10 * i + 3);
-        setTag(ampm, 10 * i + 4);
-        setTag(sound, 10 * i + 5);
+        VEViewTag::setTag(armed, 10 * i + 1);
+        VEViewTag::setTag(hour, 10 * i + 2);
+        VEViewTag::setTag(minute, 10 * i + 3);
+        VEViewTag::setTag(ampm, 10 * i + 4);
+        VEViewTag::setTag(sound, 10 * i + 5);
         alarmGrid->addWidget(armed, i, 0);
         alarmGrid->addWidget(hour, i, 1);
         alarmGrid->addWidget(new QLabel(QStringLiteral(":"), alarms), i, 2);
@@ -247,8 +231,6 @@ void VEClockPrefsPane::connectActions()
 
 void VEClockPrefsPane::fillPreferencesView()
 {
-    if (!mItem)
-        return;
     const VEClockSettings& settings = mItem->settings();
     m24HourCheckBox->setChecked(settings.use24HourFormat);
     mSecondsCheckBox->setChecked(settings.showSeconds);
@@ -287,8 +269,6 @@ void VEClockPrefsPane::fillPreferencesView()
 
 void VEClockPrefsPane::prefsChangeSettings(QObject* sender)
 {
-    if (!mItem)
-        return;
     VEClockSettings settings = mItem->settings();
     const int style = mFontStylePopUp->currentData().toInt();
     settings.use24HourFormat = isOn(m24HourCheckBox);
@@ -315,9 +295,7 @@ void VEClockPrefsPane::prefsChangeSettings(QObject* sender)
 
 void VEClockPrefsPane::prefsChangeAlarms(QObject* sender)
 {
-    if (!mItem)
-        return;
-    const int senderTag = tagOf(sender);
+    const int senderTag = VEViewTag::tagOf(sender);
     if (senderTag == 5 || senderTag == 15 || senderTag == 25) {
         if (auto* sound = qobject_cast<QComboBox*>(sender); sound && sound->currentIndex() >= 0)
             VESound::playSoundNamed(VESound::nameByDeletingExtension(sound->currentText()));
@@ -360,8 +338,6 @@ void VEClockPrefsPane::prefsChangeAlarms(QObject* sender)
 void VEClockPrefsPane::prefsChangeDayDateFormats(QObject* sender)
 {
     (void)sender;
-    if (!mItem)
-        return;
     mItem->setDayAndDateFormats(mDayFormatPopUp->currentData().toString(),
                                 mDateFormatPopUp->currentData().toString());
 }

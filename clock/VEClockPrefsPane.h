@@ -51,7 +51,7 @@ private:
     void connectActions();
     static void fillFormatPopUp(QComboBox* popUp, const QStringList& formats, const QString& selected);
 
-    QPointer<VEClockMenuItem> mItem;
+    VEClockMenuItem* mItem; // owns the pane
     QPointer<QCheckBox> m24HourCheckBox;
     QPointer<QCheckBox> mSecondsCheckBox;
     QPointer<QCheckBox> mAMPMCheckBox;

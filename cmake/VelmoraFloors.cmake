@@ -8,30 +8,16 @@
 # platform/ only the program's main may include the Linux one (tests may
 # include both; they are not scanned). The fake is never included by the program.
 
-set(floors
-  platform 0
-  services 1
-  widgets 2
-  strip 3
-  clock 4 volume 4 menus 4 switching 4 launcher 4 plugins 4
-  preferences 5
-  shell 6 updater 6)
+include(${CMAKE_CURRENT_LIST_DIR}/VelmoraFloorTable.cmake)
 
 if(NOT ROOT)
   message(FATAL_ERROR "VelmoraFloors: ROOT is not set")
 endif()
 
-set(folders "")
-set(index 0)
-list(LENGTH floors count)
-while(index LESS count)
-  list(GET floors ${index} folder)
-  math(EXPR next "${index} + 1")
-  list(GET floors ${next} floor)
+set(folders ${VELMORA_FLOOR_FOLDERS})
+foreach(folder floor IN ZIP_LISTS VELMORA_FLOOR_FOLDERS VELMORA_FLOOR_NUMBERS)
   set(floor_${folder} ${floor})
-  list(APPEND folders ${folder})
-  math(EXPR index "${index} + 2")
-endwhile()
+endforeach()
 
 # The backend a path lies in ("linux", "fake"), or "".
 function(ve_backend_of path out)

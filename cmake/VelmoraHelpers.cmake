@@ -6,24 +6,17 @@ set(VELMORA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
 # The floors check (cmake/VelmoraFloors.cmake) runs before any library is
 # compiled and again whenever a source file changes; an include that points up
 # or sideways fails the build.
-file(GLOB_RECURSE VELMORA_FLOOR_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/*.h
-     ${CMAKE_SOURCE_DIR}/services/*.cpp ${CMAKE_SOURCE_DIR}/services/*.h
-     ${CMAKE_SOURCE_DIR}/widgets/*.cpp ${CMAKE_SOURCE_DIR}/widgets/*.h
-     ${CMAKE_SOURCE_DIR}/strip/*.cpp ${CMAKE_SOURCE_DIR}/strip/*.h
-     ${CMAKE_SOURCE_DIR}/clock/*.cpp ${CMAKE_SOURCE_DIR}/clock/*.h
-     ${CMAKE_SOURCE_DIR}/volume/*.cpp ${CMAKE_SOURCE_DIR}/volume/*.h
-     ${CMAKE_SOURCE_DIR}/menus/*.cpp ${CMAKE_SOURCE_DIR}/menus/*.h
-     ${CMAKE_SOURCE_DIR}/switching/*.cpp ${CMAKE_SOURCE_DIR}/switching/*.h
-     ${CMAKE_SOURCE_DIR}/launcher/*.cpp ${CMAKE_SOURCE_DIR}/launcher/*.h
-     ${CMAKE_SOURCE_DIR}/plugins/*.cpp ${CMAKE_SOURCE_DIR}/plugins/*.h
-     ${CMAKE_SOURCE_DIR}/preferences/*.cpp ${CMAKE_SOURCE_DIR}/preferences/*.h
-     ${CMAKE_SOURCE_DIR}/shell/*.cpp ${CMAKE_SOURCE_DIR}/shell/*.h
-     ${CMAKE_SOURCE_DIR}/updater/*.cpp ${CMAKE_SOURCE_DIR}/updater/*.h)
+include(${CMAKE_CURRENT_LIST_DIR}/VelmoraFloorTable.cmake)
+set(floor_globs "")
+foreach(folder IN LISTS VELMORA_FLOOR_FOLDERS)
+  list(APPEND floor_globs ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+endforeach()
+file(GLOB_RECURSE VELMORA_FLOOR_SOURCES CONFIGURE_DEPENDS ${floor_globs})
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/floors.stamp
   COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${CMAKE_BINARY_DIR}/floors.stamp
           -P ${CMAKE_SOURCE_DIR}/cmake/VelmoraFloors.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/VelmoraFloors.cmake ${VELMORA_FLOOR_SOURCES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/VelmoraFloors.cmake ${CMAKE_SOURCE_DIR}/cmake/VelmoraFloorTable.cmake
+          ${VELMORA_FLOOR_SOURCES}
   COMMENT "Checking that every include keeps to its floor"
   VERBATIM)
 add_custom_target(ve_floors DEPENDS ${CMAKE_BINARY_DIR}/floors.stamp)

@@ -153,11 +153,9 @@ void VESearchBarPrefsPane::addFolderSection(QVBoxLayout* layout, const QString& 
     });
     if (applications) {
         mAppFoldersTable = table;
-        mAppFolderAddButton = add;
         mAppFolderRemoveButton = remove;
     } else {
         mFileFoldersTable = table;
-        mFileFolderAddButton = add;
         mFileFolderRemoveButton = remove;
     }
 }

@@ -54,9 +54,7 @@ private:
     VESearchBarMenuItem* mItem; // owns the pane
     QPointer<VECustomTableView> mAppFoldersTable;
     QPointer<VECustomTableView> mFileFoldersTable;
-    QPointer<QPushButton> mAppFolderAddButton;
     QPointer<QPushButton> mAppFolderRemoveButton;
-    QPointer<QPushButton> mFileFolderAddButton;
     QPointer<QPushButton> mFileFolderRemoveButton;
     QPointer<QCheckBox> mUseRecentsCheckBox;
     QPointer<QComboBox> mHotKeyPopUp;

@@ -7,6 +7,7 @@
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
 #include "widgets/VEOpenPanel.h"
+#include "widgets/VEViewTag.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -19,7 +20,6 @@
 
 namespace {
 
-const char* const kTagProperty = "VEViewTag";
 constexpr int kTagRole = VEActionMenuPrefsPane::kTagRole;
 constexpr int kCarriedRole = VEActionMenuPrefsPane::kCarriedRole;
 constexpr int kMaximumActionCount = VEActionMenuItem::kMaximumActionCount;
@@ -46,17 +46,6 @@ const KeywordTitle kKeywords[] = {
     {kVEAllHiddenApplications, "All Hidden Applications"},
     {kVEAllVisibleApplications, "All Visible Applications"},
 };
-
-void setTag(QWidget* view, int tag)
-{
-    view->setProperty(kTagProperty, tag);
-}
-
-int tagOf(const QObject* object)
-{
-    const QVariant tag = object ? object->property(kTagProperty) : QVariant();
-    return tag.isValid() ? tag.toInt() : -1;
-}
 
 bool takesKeywords(const QString& type)
 {
@@ -88,10 +77,7 @@ VEActionMenuPrefsPane::VEActionMenuPrefsPane(VEActionMenuItem* item) : mItem(ite
 
 QWidget* VEActionMenuPrefsPane::prefsViewWithTag(int tag) const
 {
-    for (QWidget* view : findChildren<QWidget*>())
-        if (tagOf(view) == tag)
-            return view;
-    return nullptr;
+    return VEViewTag::viewWithTag(this, tag);
 }
 
 void VEActionMenuPrefsPane::_buildPreferencesView()
@@ -118,18 +104,18 @@ void VEActionMenuPrefsPane::_buildPreferencesView()
     auto* rows = new QGridLayout;
     for (int i = 1; i <= kMaximumActionCount; ++i) {
         auto* label = new QLabel(i == 1 ? QStringLiteral("First:") : QStringLiteral("Then:"), this);
-        setTag(label, 10 * i);
+        VEViewTag::setTag(label, 10 * i);
         auto* actionPopUp = new QComboBox(this);
-        setTag(actionPopUp, 100 * i);
+        VEViewTag::setTag(actionPopUp, 100 * i);
         actionPopUp->setMinimumWidth(110);
         auto* targetPopUp = new QComboBox(this);
-        setTag(targetPopUp, 100 * i + 1);
+        VEViewTag::setTag(targetPopUp, 100 * i + 1);
         targetPopUp->setMinimumWidth(200);
         auto* add = new QPushButton(QStringLiteral("+"), this);
-        setTag(add, i);
+        VEViewTag::setTag(add, i);
         add->setFixedWidth(28);
         auto* remove = new QPushButton(QStringLiteral("-"), this);
-        setTag(remove, i + 4);
+        VEViewTag::setTag(remove, i + 4);
         remove->setFixedWidth(28);
         rows->addWidget(label, i, 0, Qt::AlignRight);
         rows->addWidget(actionPopUp, i, 1);
@@ -262,7 +248,7 @@ void VEActionMenuPrefsPane::prefsChangeName()
 
 void VEActionMenuPrefsPane::prefsAddAction(QObject* sender)
 {
-    const int row = tagOf(sender);
+    const int row = VEViewTag::tagOf(sender);
     if (row >= 1 && row <= kMaximumActionCount && mItem->actionCount() < kMaximumActionCount)
         mItem->insertActionForFilesAtIndex(kVEOpenAction, {}, std::min(row, mItem->actionCount()));
     prefsRefresh();
@@ -270,7 +256,7 @@ void VEActionMenuPrefsPane::prefsAddAction(QObject* sender)
 
 void VEActionMenuPrefsPane::prefsRemoveAction(QObject* sender)
 {
-    const int row = tagOf(sender) - 4;
+    const int row = VEViewTag::tagOf(sender) - 4;
     if (row >= 1 && row - 1 < mItem->actionCount())
         mItem->removeActionAtIndex(row - 1);
     prefsRefresh();
@@ -278,7 +264,7 @@ void VEActionMenuPrefsPane::prefsRemoveAction(QObject* sender)
 
 void VEActionMenuPrefsPane::prefsChangeActionType(QComboBox* sender)
 {
-    const int row = tagOf(sender) / 100;
+    const int row = VEViewTag::tagOf(sender) / 100;
     if (row >= 1 && row - 1 < mItem->actionCount()) {
         const QString type = sender->currentData(kCarriedRole).toString();
         if (!type.isEmpty()) {
@@ -311,7 +297,7 @@ VEOpenPanelRequest VEActionMenuPrefsPane::_openPanelForType(const QString& type)
 
 void VEActionMenuPrefsPane::prefsChangeActionFiles(QComboBox* sender)
 {
-    const int row = tagOf(sender) / 100;
+    const int row = VEViewTag::tagOf(sender) / 100;
     if (row < 1 || row - 1 >= mItem->actionCount()) {
         prefsRefresh();
         return;

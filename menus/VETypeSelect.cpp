@@ -8,7 +8,7 @@
 
 std::optional<QString> VETypeSelect::typedText(const QKeyEvent* event)
 {
-    const qint64 nowMs = VETimeSource::shared().monotonicMilliseconds();
+    const qint64 nowMs = VETimeSource::monotonicMillisecondsNow();
     const bool typing = !mText.isEmpty() && mLastKeyMs && nowMs - *mLastKeyMs <= kPauseMs;
     const QString text = event->text();
     const bool commandKey = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

@@ -34,7 +34,7 @@ const QSize kMenuItemsPaneSize(740, 440);
 // ---------------------------------------------------------------- construction
 
 VEPreferencesController::VEPreferencesController(VEStripHost* stripHost, QObject* parent)
-    : QObject(parent), mStripHost(stripHost)
+    : QObject(parent)
 {
     mItemsPane = new VEMenuItemsPane(stripHost, this);
     mItemsDrop = new VEMenuItemsDrop(stripHost, mItemsPane, this);
@@ -310,26 +310,6 @@ bool VEPreferencesController::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---------------------------------------------------------------- what the program asks
-
-void VEPreferencesController::addPluginWithPath(const QString& path)
-{
-    mItemsPane->addPluginWithPath(path);
-}
-
-void VEPreferencesController::setAutoLaunches(bool autoLaunches)
-{
-    mGeneralPane->loginItem().setAutoLaunches(autoLaunches);
-}
-
-void VEPreferencesController::quitOldVelmora()
-{
-    VEOldVelmora::quitOldVelmora();
-}
-
-void VEPreferencesController::removeOldAutoLaunches()
-{
-    VEOldVelmora::removeOldAutoLaunches();
-}
 
 // ---------------------------------------------------------------- web pages and closing
 

@@ -34,21 +34,11 @@ public:
     // The "General" or "Menu Items" toolbar action; anything else (none) shows
     // "Menu Items".
     void toolbarItemSelected(QAction* item);
-    bool isWindowLoaded() const { return mWindow != nullptr; }
 
     // ---- The parts (they exist from the start; their widgets once the window does)
     VEMenuItemsPane* itemsPane() const { return mItemsPane; }
     VEMenuItemsDrop* itemsDrop() const { return mItemsDrop; }
     VEGeneralPane* generalPane() const { return mGeneralPane; }
-
-    // ---- What the program asks of the window
-    // Installs a plugin bundle and adds its item (see VEMenuItemsPane).
-    void addPluginWithPath(const QString& path);
-    // This program's login item on or off.
-    void setAutoLaunches(bool autoLaunches);
-    // An earlier Velmora's running copies are asked to quit; its login items go.
-    void quitOldVelmora();
-    void removeOldAutoLaunches();
 
     // ---- Web pages
     void bugReport();
@@ -69,7 +59,6 @@ public:
     QWidget* currentPane() const;
     QAction* toolbarItem(const QString& identifier) const;
     QString selectedToolbarItemIdentifier() const;
-    VEStripHost* stripHost() const { return mStripHost; }
 
     static inline const QString kWindowTitle = QStringLiteral("Velmora Preferences");
     static inline const QString kGeneralIdentifier = QStringLiteral("General");
@@ -88,7 +77,6 @@ private:
     void _keepWindowOnScreen();
     void openWebPage(const QString& path);
 
-    VEStripHost* mStripHost = nullptr;
     VEMenuItemsPane* mItemsPane = nullptr;
     VEMenuItemsDrop* mItemsDrop = nullptr;
     VEGeneralPane* mGeneralPane = nullptr;

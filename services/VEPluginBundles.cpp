@@ -31,11 +31,6 @@ int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
     return result == 0 || errno == ENOENT ? 0 : -1;
 }
 
-QString cleanAbsolute(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
 // Swaps two names atomically; false when the file system cannot.
 bool exchange(const QString& a, const QString& b)
 {
@@ -50,6 +45,11 @@ bool exchange(const QString& a, const QString& b)
 }
 
 } // namespace
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 QString dataHome()
 {

@@ -22,6 +22,9 @@ QString dataHome();
 
 // Whether the path's extension is exactly "vlplug".
 bool hasPluginExtension(const QString& path);
+// The path made absolute, without ".", ".." or repeated separators (links
+// are not followed).
+QString cleanAbsolute(const QString& path);
 // Whether the path lies directly inside the plugin folder (after resolving the
 // links of its parent folders; the last component itself is not followed).
 bool isInsidePluginFolder(const QString& path);

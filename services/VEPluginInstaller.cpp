@@ -7,15 +7,6 @@
 
 namespace VEPluginInstaller {
 
-namespace {
-
-QString cleanAbsolute(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-} // namespace
-
 bool isPluginBundle(const QString& path)
 {
     return !path.isEmpty() && QFileInfo::exists(path) && VEPluginBundles::hasPluginExtension(path);
@@ -23,7 +14,7 @@ bool isPluginBundle(const QString& path)
 
 QString destinationOfBundle(const QString& path)
 {
-    return VEPluginBundles::pluginFolder() + QLatin1Char('/') + QFileInfo(cleanAbsolute(path)).fileName();
+    return VEPluginBundles::pluginFolder() + QLatin1Char('/') + QFileInfo(VEPluginBundles::cleanAbsolute(path)).fileName();
 }
 
 Installation installPluginWithPath(const QString& path)
@@ -31,10 +22,10 @@ Installation installPluginWithPath(const QString& path)
     if (!isPluginBundle(path))
         return {};
     QDir().mkpath(VEPluginBundles::pluginFolder());
-    const QString source = cleanAbsolute(path);
+    const QString source = VEPluginBundles::cleanAbsolute(path);
     const QString destination = destinationOfBundle(source);
     // Into the folder, unless it is there already.
-    if (cleanAbsolute(destination) != source && !VEPluginBundles::installBundle(source, destination))
+    if (VEPluginBundles::cleanAbsolute(destination) != source && !VEPluginBundles::installBundle(source, destination))
         return {Outcome::Failed, destination};
     return {Outcome::Installed, destination};
 }

@@ -1,12 +1,14 @@
 #include "shell/VEAppController.h"
 
 #include "platform/VEProcessService.h"
+#include "preferences/VEMenuItemsPane.h"
 #include "preferences/VEPreferencesController.h"
+#include "services/VEDesktop.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VENotificationCenter.h"
+#include "services/VEPluginBundles.h"
 #include "services/VEPropertyList.h"
 #include "services/VEUserDefaults.h"
-#include "services/VEDesktop.h"
 #include "shell/VEFirstRunSteps.h"
 #include "shell/VERelaunch.h"
 #include "shell/VEStatusItem.h"
@@ -66,11 +68,6 @@ std::mutex& VEAppController::dialogLock()
 {
     static std::mutex lock;
     return lock;
-}
-
-const QStringList& VEAppController::requiredItemClassNames()
-{
-    return VEStripItemList::requiredItemClassNames();
 }
 
 void VEAppController::setStatusItemFactory(StatusItemFactory factory)
@@ -149,21 +146,6 @@ void VEAppController::startVelmora()
 void VEAppController::runFirstRunSteps()
 {
     mFirstRunSteps->run(mPreferencesController);
-}
-
-void VEAppController::showWelcomePanel()
-{
-    mFirstRunSteps->showWelcomePanel();
-}
-
-void VEAppController::welcomeNext()
-{
-    mFirstRunSteps->welcomeNext();
-}
-
-void VEAppController::welcomeBack()
-{
-    mFirstRunSteps->welcomeBack();
 }
 
 VEWelcomePanel* VEAppController::welcomePanel() const
@@ -305,17 +287,17 @@ bool VEAppController::applicationOpenFile(const QString& path)
 {
     if (VEProcessService::isInstalled())
         VEDesktop::sharedDesktop().setCurrentApplicationFront();
-    if (!mMenuView || VEFileManagerAdditions::pathExtension(path) != kPluginExtension || !mPreferencesController)
+    if (!mMenuView || !VEPluginBundles::hasPluginExtension(path) || !mPreferencesController)
         return false;
     QString name = VEFileManagerAdditions::lastPathComponent(path);
-    name.chop(kPluginExtension.size() + 1);
+    name.chop(VEPluginBundles::kExtension.size() + 1);
     const VEAlert::Answer answer =
         VEAlert::runAlert(QStringLiteral("Add Velmora Plugin"),
                           QStringLiteral("Would you like to add the plugin '%1' to your menu items?").arg(name),
                           {QStringLiteral("OK"), QStringLiteral("Cancel")}, QMessageBox::Information);
     if (answer != VEAlert::kDefault)
         return false;
-    mPreferencesController->addPluginWithPath(path);
+    mPreferencesController->itemsPane()->addPluginWithPath(path);
     return true;
 }
 

@@ -129,10 +129,7 @@ public:
     // The first-run steps: the earlier installation's cleanup and the login
     // item, "FirstRun" = 3, the welcome panel (modal), the preferences window.
     void runFirstRunSteps();
-    // The welcome panel, run modally; returns once it is closed.
-    void showWelcomePanel();
-    void welcomeNext();
-    void welcomeBack();
+    // The welcome panel while it is shown, or none.
     VEWelcomePanel* welcomePanel() const;
     // Starts a new copy of the program once this one has ended, then quits
     // (saving). Nothing happens when the relaunch script cannot be written.
@@ -163,15 +160,6 @@ public:
     // How status items are made (tests put a bar of their own in).
     void setStatusItemFactory(StatusItemFactory factory);
 
-    // The required item classes, in order.
-    static const QStringList& requiredItemClassNames();
-    // The path extension of plugin bundles.
-    static inline const QString kPluginExtension = QStringLiteral("vlplug");
-    // Poll period and clipping-pass delay, in seconds.
-    static constexpr double kFrontProcessPollInterval = VEFrontProcessTracker::kPollInterval;
-    static constexpr double kClippingPassDelay = VEStatusItemMode::kClippingPassDelay;
-    // The margin above and below the strip in the control strip window.
-    static constexpr float kWindowMargin = VEControlStripMode::kWindowMargin;
 
 private:
     void stripFrameDidChange();

@@ -1,6 +1,8 @@
 #include "shell/VEFirstRunSteps.h"
 
+#include "preferences/VEGeneralPane.h"
 #include "preferences/VEPreferencesController.h"
+#include "services/VEOldVelmora.h"
 #include "services/VEUserDefaults.h"
 #include "shell/VEWelcomePanel.h"
 
@@ -20,9 +22,9 @@ bool VEFirstRunSteps::haveRun()
 void VEFirstRunSteps::run(VEPreferencesController* preferences)
 {
     if (preferences) {
-        preferences->quitOldVelmora();
-        preferences->removeOldAutoLaunches();
-        preferences->setAutoLaunches(true);
+        VEOldVelmora::quitOldVelmora();
+        VEOldVelmora::removeOldAutoLaunches();
+        preferences->generalPane()->loginItem().setAutoLaunches(true);
     }
     VEUserDefaults::standardUserDefaults().setIntegerForKey(3, kFirstRunKey);
     if (preferences) {

@@ -5,6 +5,7 @@
 #include "services/VEUserDefaults.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEMenuItemRegistry.h"
+#include "strip/VEPreferencesMenuItem.h"
 
 #include <memory>
 
@@ -12,7 +13,6 @@ namespace {
 
 const QString kMenuItemsKey = QStringLiteral("MenuItems");
 const QString kClassNameKey = QStringLiteral("ClassName");
-const QString kPreferencesItemClass = QStringLiteral("VEPreferencesMenuItem");
 
 // The stored list, or the defaults shipped with the program.
 VEPlistArray storedEntries()
@@ -60,7 +60,8 @@ void addMissingRequiredItems(QList<VEMenuItem*>& items, const QStringList& seen)
         std::unique_ptr<VEMenuItem> item = registry.createItem(className, nullptr);
         if (!item)
             continue;
-        const bool afterPreferences = !items.isEmpty() && items.front()->className() == kPreferencesItemClass;
+        const bool afterPreferences =
+            !items.isEmpty() && items.front()->className() == VEPreferencesMenuItem::kClassName;
         items.insert(afterPreferences ? 1 : 0, item.release());
     }
 }

@@ -12,7 +12,6 @@
 #include "platform/linux/VELinuxAudio.h"
 #include "platform/linux/VELinuxDesktopPicture.h"
 
-#include <chrono>
 #include <memory>
 
 namespace {
@@ -25,11 +24,7 @@ public:
 class VELinuxTimeSource final : public VETimeSource {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
-    qint64 monotonicMilliseconds() const override
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
+    qint64 monotonicMilliseconds() const override { return QDeadlineTimer::current().deadline(); }
 };
 
 } // namespace

@@ -115,7 +115,7 @@ TEST_F(PreferencesTest, LoginCheckBoxWritesTheAutostartEntryAndKeepsOthers)
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), otherText);
     // The window shows a change made elsewhere when it opens again.
-    mPrefs->setAutoLaunches(true);
+    general()->loginItem().setAutoLaunches(true);
     mPrefs->showPrefs();
     EXPECT_TRUE(general()->autoLaunchCheckBox()->isChecked());
     // Without an earlier installation, uninstalling only says so.
@@ -124,7 +124,6 @@ TEST_F(PreferencesTest, LoginCheckBoxWritesTheAutostartEntryAndKeepsOthers)
     EXPECT_EQ(mAlerts, QStringList{QStringLiteral("Velmora Not Found | No previous installations of Velmora could be "
                                                   "found.")});
     EXPECT_TRUE(general()->loginItem().autoLaunches());
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsTheLoginItem)
@@ -154,5 +153,4 @@ TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsThe
     EXPECT_TRUE(mPrefs->window()->isVisible());
     EXPECT_EQ(VEUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("FirstRun")), 3);
     EXPECT_TRUE(general()->loginItem().autoLaunches());
-    qunsetenv("XDG_CONFIG_HOME");
 }

@@ -45,9 +45,7 @@ protected:
 
 TEST_F(PreferencesTest, UninstallingTheEarlierInstallationRemovesOnlyIt)
 {
-    const QByteArray savedHome = qgetenv("HOME");
-    qputenv("HOME", mData.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (mData.path() + QStringLiteral("/config")).toUtf8());
+    mData.use(VEPrivateHome::Variable::Home | VEPrivateHome::Variable::ConfigHome);
     const QString pane = VEOldVelmora::earlierInstallationPath();
     ASSERT_TRUE(pane.startsWith(mData.path()));
     QDir().mkpath(pane + QStringLiteral("/Contents"));
@@ -68,8 +66,6 @@ TEST_F(PreferencesTest, UninstallingTheEarlierInstallationRemovesOnlyIt)
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep")));
     EXPECT_TRUE(VELoginItems::autoLaunchedApplications().isEmpty());
     EXPECT_FALSE(VEOldVelmora::oldVelmoraExists());
-    qputenv("HOME", savedHome);
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(OldVelmoraTest, EarlierCopiesOnThisDisplayAreAskedToQuit)
