@@ -82,7 +82,9 @@ private:
 
 const QStringList& VEUpdateCheck::currentVersions()
 {
-    static const QStringList versions = {QStringLiteral("3.03"), QStringLiteral("3.04")};
+    // The build's own version (the one its updater and package carry) too.
+    static const QStringList versions = {QStringLiteral("3.03"), QStringLiteral("3.04"),
+                                         QStringLiteral(VELMORA_VERSION_STRING)};
     return versions;
 }
 

@@ -43,7 +43,9 @@ public:
     static inline const QString kFeedPath = QStringLiteral("/versions.xml");
     static inline const QString kSkipVersionKey = QStringLiteral("SkipVersion");
 
-    // The program's own version strings: a feed naming one of them asks nothing.
+    // The program's own version strings ("3.03", "3.04") and the build's version
+    // (the project's, "3.0.5"): a feed naming one of them asks nothing. Every
+    // comparison is exact string equality.
     static const QStringList& currentVersions();
 
     // The feed's "Velmora" entry when the user is to be asked about it: there is

@@ -42,6 +42,8 @@ TEST(UpdateFeed, AsksOnlyForAVersionNeitherCurrentNorSkipped)
         {"newer version", feedWith(entry("3.1")), none, true},
         {"current 3.03", feedWith(entry("3.03")), none, false},
         {"current 3.04", feedWith(entry("3.04")), none, false},
+        {"the build's own version", feedWith(entry("3.0.5")), none, false},
+        {"near the build's version", feedWith(entry("3.0.5.1")), none, true},
         {"older but not current", feedWith(entry("2.9")), none, true},
         {"exact strings only", feedWith(entry("3.04 ")), none, true},
         {"skipped", feedWith(entry("3.1")), QStringLiteral("3.1"), false},
