@@ -194,7 +194,9 @@ QString moveAside(const QString& linkOrFile)
     return {};
 }
 
-// The bytes of a domain file; none when it is missing, or when it cannot be
+constexpr qint64 kLargestFile = 16 << 20;
+
+// The bytes of a domain file (empty for one over 16 MB); none when it is missing, or when it cannot be
 // read (the domain is then marked as existing and not writable).
 std::optional<QByteArray> readBytes(const QString& path, VEDomainRecord& domain)
 {
@@ -214,9 +216,11 @@ std::optional<QByteArray> readBytes(const QString& path, VEDomainRecord& domain)
         reportLine(QStringLiteral("Velmora: cannot read the preferences file \"%1\"; its settings are not used and it is left unchanged.").arg(path));
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    // A file beyond any real preferences is damaged, and is not read whole:
+    // the empty answer sets it aside as one.
+    const QByteArray bytes = file.read(kLargestFile + 1);
     file.close();
-    return bytes;
+    return bytes.size() > kLargestFile ? QByteArray() : bytes;
 }
 
 } // namespace

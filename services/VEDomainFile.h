@@ -35,7 +35,8 @@ struct VEDomainRecord {
 // A save that fails (a full disk, a folder gone or read-only) writes one line to
 // standard error naming the file; the file on disk stays as it was.
 //
-// A file that exists but is not a property-list dictionary is never overwritten:
+// A file that exists but is not a property-list dictionary, or is over 16 MB
+// (not read whole), is never overwritten:
 // it is renamed to "<domain>.plist.corrupt-<UTC yyyyMMddThhmmss>", one line is
 // written to standard error, and the domain starts empty. A file that cannot be
 // read at all (permissions) is left as it is and its domain is not written.

@@ -162,6 +162,10 @@ TEST_F(VEUserDefaultsTest, ADamagedFileIsMovedAsideAndTheDomainStartsEmpty)
         {"binary with a NUL in a key", binaryPlistWithNulInKey()},
         {"binary cut short", VEPlistValue(VEPlistDictionary{{QStringLiteral("A"), 1}}).toBinary().chopped(3)},
         {"an array, not a dictionary", VEPlistValue(VEPlistArray{1, 2}).toXml()},
+        // Whole, but far beyond any real preferences: not read into memory.
+        {"a property list over 16 MB",
+         VEPlistValue(VEPlistDictionary{{QStringLiteral("A"), 1}, {QStringLiteral("Pad"), QString(16 << 20, QLatin1Char('x'))}})
+             .toXml()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
