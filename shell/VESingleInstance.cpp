@@ -9,7 +9,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,28 +55,86 @@ QString displayKey()
     return display;
 }
 
-// A folder only this user can enter: the runtime folder, or a private folder of
-// the temporary folder that this user owns.
-QString privateFolder()
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether the path is a real folder (not a link) of this user with mode 0700;
+// why not, when it is not.
+bool isPrivateFolder(const QString& path, QString* whyNot)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        *whyNot = errorText(errno);
+    else if (S_ISLNK(info.st_mode))
+        *whyNot = QStringLiteral("is a symbolic link");
+    else if (!S_ISDIR(info.st_mode))
+        *whyNot = QStringLiteral("is not a folder");
+    else if (info.st_uid != ::getuid())
+        *whyNot = QStringLiteral("belongs to another user (uid %1)").arg(static_cast<qulonglong>(info.st_uid));
+    else if ((info.st_mode & 07777) != 0700)
+        *whyNot = QStringLiteral("has mode %1, not 0700").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    else
+        return true;
+    return false;
+}
+
+// Makes the folder with mode 0700 (whatever the umask) when it is missing;
+// a folder that was there already keeps its mode.
+void makePrivateFolder(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) == 0)
+        ::chmod(name.constData(), 0700);
+}
+
+QString cacheHome()
+{
+    const QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
+    return !xdg.isEmpty() && QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.cache");
+}
+
+// A folder only this user can enter: the runtime folder; else a private folder
+// of the temporary folder, unless someone else made it or opened it up; else a
+// private folder of the user's cache folder.
+QString privateFolder(QString* problem)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return runtime;
-    const QString folder = QDir::tempPath() + QLatin1Char('/') + userSuffix();
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    const QString shared = QDir::tempPath() + QLatin1Char('/') + userSuffix();
+    makePrivateFolder(shared);
+    QString sharedProblem;
+    if (isPrivateFolder(shared, &sharedProblem))
+        return shared;
+
+    // The cache folder lies in the user's home, which others cannot write to: a
+    // folder of this user there that is too open is only tightened.
+    const QString cache = cacheHome();
+    const QString own = cache + QLatin1Char('/') + userSuffix();
+    QDir().mkpath(cache);
+    makePrivateFolder(own);
     struct stat info {};
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || info.st_uid != ::getuid())
-        return {};
-    return folder;
+    const QByteArray ownName = QFile::encodeName(own);
+    if (::lstat(ownName.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
+        ::chmod(ownName.constData(), 0700);
+    QString ownProblem;
+    if (isPrivateFolder(own, &ownProblem))
+        return own;
+    if (problem)
+        *problem = QStringLiteral("no private folder for the one-copy lock: \"%1\" %2, and \"%3\" %4")
+                       .arg(shared, sharedProblem, own, ownProblem);
+    return {};
 }
 
 } // namespace
 
 VESingleInstance::VESingleInstance(const QString& folder, QObject* parent)
-    : QObject(parent), mFolder(folder.isEmpty() ? defaultFolder() : folder),
-      mName(userSuffix() + QLatin1Char('-') + displayKey())
+    : QObject(parent), mFolder(folder), mName(userSuffix() + QLatin1Char('-') + displayKey())
 {
+    if (mFolder.isEmpty())
+        mFolder = defaultFolder(&mProblem);
 }
 
 VESingleInstance::~VESingleInstance()
@@ -83,9 +145,9 @@ VESingleInstance::~VESingleInstance()
     }
 }
 
-QString VESingleInstance::defaultFolder()
+QString VESingleInstance::defaultFolder(QString* problem)
 {
-    return privateFolder();
+    return privateFolder(problem);
 }
 
 QString VESingleInstance::lockPath() const
@@ -117,8 +179,12 @@ void VESingleInstance::setRequestHandler(std::function<void(const Request&)> han
 
 std::optional<VESingleInstance::Role> VESingleInstance::start(const Request& request, int timeoutMilliseconds)
 {
-    if (mFolder.isEmpty() || !QFileInfo(mFolder).isDir())
+    if (mFolder.isEmpty())
+        return std::nullopt; // the problem is said already
+    if (!QFileInfo(mFolder).isDir()) {
+        mProblem = QStringLiteral("the folder \"%1\" of the one-copy lock does not exist").arg(mFolder);
         return std::nullopt;
+    }
     mLock = std::make_unique<QLockFile>(lockPath());
     // Only a lock whose process no longer runs is stale, however old it is.
     mLock->setStaleLockTime(0);
@@ -128,10 +194,13 @@ std::optional<VESingleInstance::Role> VESingleInstance::start(const Request& req
         mLock->unlock();
         return std::nullopt;
     }
-    if (mLock->error() != QLockFile::LockFailedError)
+    if (mLock->error() != QLockFile::LockFailedError) {
+        mProblem = QStringLiteral("cannot make the one-copy lock \"%1\"").arg(lockPath());
         return std::nullopt;
+    }
     if (handOver(request, timeoutMilliseconds))
         return Role::HandedOver;
+    mProblem = QStringLiteral("another copy holds \"%1\" but does not answer").arg(lockPath());
     return std::nullopt;
 }
 
@@ -143,16 +212,26 @@ bool VESingleInstance::listen()
     mServer = new QLocalServer(this);
     mServer->setSocketOptions(QLocalServer::UserAccessOption);
     if (!mServer->listen(socketPath())) {
+        mProblem = QStringLiteral("cannot listen on \"%1\": %2").arg(socketPath(), mServer->errorString());
         delete mServer;
         mServer = nullptr;
         return false;
     }
     connect(mServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = mServer->nextPendingConnection()) {
+            // No more than a request (and a byte to tell it is too long) is
+            // ever held.
+            socket->setReadBufferSize(kMaxRequestBytes + 1);
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-            // A client that never finishes its request is dropped.
-            QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
+            // A peer gets a second in all: one that never finishes its request
+            // (or never goes) is cut off.
+            auto* timer = new QTimer(socket);
+            timer->setObjectName(kPeerTimerName);
+            timer->setSingleShot(true);
+            timer->setInterval(kPeerTimeLimitMilliseconds);
+            connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
+            timer->start();
             if (socket->bytesAvailable() > 0)
                 readRequest(socket);
         }
@@ -160,29 +239,99 @@ bool VESingleInstance::listen()
     return true;
 }
 
+VESingleInstance::Parsed VESingleInstance::parseRequest(const QByteArray& bytes)
+{
+    using State = Parsed::State;
+    Parsed parsed;
+    if (bytes.size() > kMaxRequestBytes) {
+        parsed.state = State::Invalid;
+        return parsed;
+    }
+    // The header is refused as soon as a byte of it is wrong.
+    char header[8];
+    qToBigEndian(kMagic, header);
+    qToBigEndian(kVersion, header + 4);
+    const qsizetype known = std::min<qsizetype>(bytes.size(), sizeof header);
+    if (std::memcmp(bytes.constData(), header, static_cast<size_t>(known)) != 0) {
+        parsed.state = State::Invalid;
+        return parsed;
+    }
+    // Then, as QDataStream writes them: the reopen flag (one byte, 0 or 1),
+    // the number of paths and each path (its length in bytes, or 0xffffffff
+    // for none, and its UTF-16 text), all big-endian.
+    const char* data = bytes.constData();
+    qsizetype at = sizeof header;
+    const auto has = [&](qsizetype count) { return bytes.size() - at >= count; };
+    if (!has(1))
+        return parsed;
+    const char reopen = data[at++];
+    if (reopen != 0 && reopen != 1) {
+        parsed.state = State::Invalid;
+        return parsed;
+    }
+    if (!has(4))
+        return parsed;
+    const quint32 count = qFromBigEndian<quint32>(data + at);
+    at += 4;
+    // Every path takes four bytes at least.
+    if (count > static_cast<quint32>((kMaxRequestBytes - at) / 4)) {
+        parsed.state = State::Invalid;
+        return parsed;
+    }
+    QStringList paths;
+    for (quint32 i = 0; i < count; ++i) {
+        if (!has(4))
+            return parsed;
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        at += 4;
+        if (length == 0xffffffffU)
+            continue; // no path
+        if (length % 2 != 0 || length > static_cast<quint32>(kMaxRequestBytes - at)) {
+            parsed.state = State::Invalid;
+            return parsed;
+        }
+        if (!has(length))
+            return parsed;
+        QString path(static_cast<qsizetype>(length / 2), Qt::Uninitialized);
+        for (qsizetype c = 0; c < path.size(); ++c)
+            path[c] = QChar(qFromBigEndian<char16_t>(data + at + 2 * c));
+        at += length;
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    // One request and nothing after it.
+    if (at != bytes.size()) {
+        parsed.state = State::Invalid;
+        return parsed;
+    }
+    parsed.state = State::Complete;
+    parsed.request.paths = paths;
+    parsed.request.reopen = reopen == 1 || paths.isEmpty();
+    return parsed;
+}
+
+QByteArray VESingleInstance::encodeRequest(const Request& request)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << kMagic << kVersion << request.reopen << request.paths;
+    return bytes;
+}
+
 void VESingleInstance::readRequest(QLocalSocket* socket)
 {
-    QDataStream in(socket);
-    in.setVersion(QDataStream::Qt_6_4);
-    in.startTransaction();
-    quint32 magic = 0;
-    quint32 version = 0;
-    bool reopen = false;
-    QStringList paths;
-    in >> magic >> version >> reopen >> paths;
-    if (!in.commitTransaction())
-        return; // wait for the rest
-    if (magic != kMagic || version != kVersion) {
+    const Parsed parsed = parseRequest(socket->peek(kMaxRequestBytes + 1));
+    if (parsed.state == Parsed::State::Incomplete)
+        return; // wait for the rest, within the time limit
+    if (parsed.state == Parsed::State::Invalid) {
         socket->abort();
         return;
     }
-    Request request;
-    request.reopen = reopen;
-    for (const QString& path : paths)
-        if (!path.isEmpty())
-            request.paths.append(path);
-    if (request.paths.isEmpty())
-        request.reopen = true;
+    // One request per connection: anything after it is not read.
+    socket->readAll();
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    const Request request = parsed.request;
     socket->write(&kAcknowledge, 1);
     socket->flush();
     // The handler runs from the event loop, not from inside the socket's
@@ -206,13 +355,7 @@ bool VESingleInstance::handOver(const Request& request, int timeoutMilliseconds)
             return false;
         QThread::msleep(50);
     }
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_4);
-        out << kMagic << kVersion << request.reopen << request.paths;
-    }
-    socket.write(bytes);
+    socket.write(encodeRequest(request));
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
             return false;

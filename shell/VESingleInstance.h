@@ -21,8 +21,18 @@ class QLocalSocket;
 // request and exits: without file arguments the request is a reopen, with file
 // arguments it asks the running copy to open each file.
 //
+// Without XDG_RUNTIME_DIR the folder "velmora-<uid>" of the temporary folder is
+// used only when it is a real folder owned by this user with mode 0700 (another
+// user may have made it first); otherwise "velmora-<uid>" in $XDG_CACHE_HOME
+// (or ~/.cache), made or tightened to mode 0700. When neither can be had,
+// start() fails and problem() says why.
+//
 // A lock file or socket left behind by a copy that crashed is recognised (the
 // lock names a process that no longer runs) and taken over.
+//
+// The running copy trusts no peer: a request is at most 64 KiB, one that does
+// not begin with this program's header is refused at once, and a peer that has
+// not sent a whole request within a second is cut off.
 class VESingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +52,26 @@ public:
     explicit VESingleInstance(const QString& folder = {}, QObject* parent = nullptr);
     ~VESingleInstance() override;
 
-    // The default folder of the lock and the socket.
-    static QString defaultFolder();
+    // How long a peer has to send its whole request.
+    static constexpr int kPeerTimeLimitMilliseconds = 1000;
+    // The largest request a peer may send.
+    static constexpr qsizetype kMaxRequestBytes = 64 * 1024;
+    // The name of the timer that cuts a slow peer off (a child of its socket).
+    static inline const QString kPeerTimerName = QStringLiteral("VESingleInstancePeerTimer");
+
+    // The default folder of the lock and the socket; "" (and why, in problem)
+    // when no private folder can be had.
+    static QString defaultFolder(QString* problem = nullptr);
+
+    // A request as the bytes a peer sent so far: whole, not yet whole, or
+    // never to be one (wrong header, over the size limit, malformed).
+    struct Parsed {
+        enum class State { Incomplete, Invalid, Complete } state = State::Incomplete;
+        Request request;
+    };
+    static Parsed parseRequest(const QByteArray& bytes);
+    // The bytes a later copy sends for the request.
+    static QByteArray encodeRequest(const Request& request);
     // The request of a copy started with these file arguments (relative paths are
     // made absolute against the current folder).
     static Request requestForArguments(const QStringList& fileArguments);
@@ -59,6 +87,8 @@ public:
 
     QString lockPath() const;
     QString socketPath() const;
+    // Why start() failed, for the user ("" when it did not).
+    QString problem() const { return mProblem; }
 
 private:
     bool listen();
@@ -66,6 +96,7 @@ private:
     void readRequest(QLocalSocket* socket);
 
     QString mFolder;
+    QString mProblem;
     // "velmora-<uid>-<display>", fixed when the copy is made.
     QString mName;
     std::unique_ptr<QLockFile> mLock;

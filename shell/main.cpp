@@ -55,8 +55,7 @@ int main(int argc, char** argv)
     VESingleInstance instance;
     const auto role = instance.start(VESingleInstance::requestForArguments(files));
     if (!role) {
-        std::fprintf(stderr, "Velmora: another copy holds %s but does not answer\n",
-                     qPrintable(instance.lockPath()));
+        std::fprintf(stderr, "Velmora: cannot start: %s\n", qPrintable(instance.problem()));
         return 1;
     }
     if (*role == VESingleInstance::Role::HandedOver)
