@@ -161,19 +161,30 @@ bool containsPath(const QString& bundlePath)
 bool setAutoLaunches(const QString& bundlePath, bool autoLaunches)
 {
     const QString name = lastComponent(bundlePath);
-    const bool removed =
-        removeEntries(readFolder(), [&](const Entry& entry) { return lastComponent(entry.path) == name; });
+    const QList<Entry> entries = readFolder();
     if (!autoLaunches)
-        return removed;
+        return removeEntries(entries, [&](const Entry& entry) { return lastComponent(entry.path) == name; });
 
+    // The new item is written before the others of the name go, so that
+    // there is always one (a file of this very bundle is rewritten in place).
     const QDir folder(autostartFolder());
     if (!folder.mkpath(QStringLiteral(".")))
         return false;
-    QSaveFile file(freeFileName(folder, bundlePath));
+    QString target;
+    for (const Entry& entry : entries)
+        if (entry.path == bundlePath && target.isEmpty())
+            target = entry.file;
+    if (target.isEmpty())
+        target = freeFileName(folder, bundlePath);
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(desktopFileForBundle(bundlePath, false));
-    return file.commit() && removed;
+    if (!file.commit())
+        return false;
+    return removeEntries(entries, [&](const Entry& entry) {
+        return lastComponent(entry.path) == name && entry.file != target;
+    });
 }
 
 bool removeAutoLaunchesNamed(const QString& bundleName)
@@ -191,6 +202,9 @@ QByteArray desktopFileForBundle(const QString& bundlePath, bool hide)
     g_key_file_set_string(file.get(), kGroup, "Name", name.toUtf8().constData());
     g_key_file_set_string(file.get(), kGroup, "Exec",
                           quotedExecArgument(executableForBundle(bundlePath)).toUtf8().constData());
+    // Desktops skip the entry once the program is gone (removed by the
+    // package manager, say).
+    g_key_file_set_string(file.get(), kGroup, "TryExec", executableForBundle(bundlePath).toUtf8().constData());
     g_key_file_set_string(file.get(), kGroup, "Icon",
                           (bundlePath + QStringLiteral("/Resources/") + name + QStringLiteral(".png")).toUtf8().constData());
     g_key_file_set_boolean(file.get(), kGroup, "Terminal", FALSE);

@@ -11,8 +11,10 @@
 //
 // The earlier installation is deleted only at its exact path, reached without
 // a link in the home folder's part of it, and never by following a link inside
-// it. A running copy is another process of this user named "Velmora" on this
-// desktop (the same X display: another session of the user keeps its copy).
+// it. A running copy is another process of this user named "Velmora" in this
+// session: the same X display and the same runtime folder (XDG_RUNTIME_DIR,
+// where the one-copy lock lives); another session of the user keeps its copy.
+// The updater asks the running copies to quit through these too.
 namespace VEOldVelmora {
 
 // The earlier installation: "Library/PreferencePanes/Velmora.prefPane" in the
@@ -26,8 +28,9 @@ bool removeEarlierInstallation();
 
 // The process ids of the running copies (never this process).
 QList<pid_t> oldVelmoraProcesses();
-// Asks every running copy to quit (SIGTERM).
-void quitOldVelmora();
+// Asks every running copy to quit (SIGTERM); the process ids asked. Nothing
+// waits for them.
+QList<pid_t> quitOldVelmora();
 // Removes every login item of a bundle named "Velmora.app", wherever it lies.
 bool removeOldAutoLaunches();
 

@@ -1,6 +1,7 @@
 #include "updater/AppController.h"
 
 #include "services/VELoginItems.h"
+#include "services/VEOldVelmora.h"
 #include "updater/VEInstaller.h"
 #include "widgets/VEWelcomeView.h"
 
@@ -249,28 +250,26 @@ void AppController::update()
             changeDestFolder();
     }
 
-    // 5. The new copy goes in beside the destination before anything is
-    // removed, so a destination that cannot be written changes nothing.
-    const QString staged = VEInstaller::stageBundle(sourceBundle(), mDestinationFolder);
-    if (staged.isEmpty()) {
-        showInstallFailure();
+    // 5. Everything is checked, the new copy goes in beside the destination
+    // and is swapped into place before anything else is touched: when it
+    // cannot, the earlier copies and their login items stay as they were.
+    const QStringList earlier = VEInstaller::installedBundles();
+    const VEInstaller::Result installed = VEInstaller::install(sourceBundle(), mDestinationFolder);
+    if (installed.problem != VEInstaller::Problem::None) {
+        showInstallFailure(VEInstaller::failureText(installed));
         return;
     }
 
-    // 6. Running copies, login items and earlier installations go.
-    uninstallOldVelmoras();
-
-    // 7. The new copy takes the destination's place; the one there before goes.
-    if (!VEInstaller::replaceWithStaged(staged, mDestinationFolder)) {
-        showInstallFailure();
-        return;
-    }
-
-    // 8. It starts at login and appears in the application menus.
+    // 6. It starts at login (the one login item of its name: written before
+    // the others go) and appears in the application menus.
     setupAutoLaunches();
     VEInstaller::writeApplicationEntry(destinationBundle());
 
-    // 9.
+    // 7. Running copies are asked to quit, and the earlier installations go.
+    mEarlierCopies = earlier;
+    uninstallOldVelmoras();
+
+    // 8.
     mInstallButton->setText(QStringLiteral("Success!"));
     mChangeButton->hide();
     mCancelButton->hide();
@@ -278,12 +277,11 @@ void AppController::update()
     allDone = true;
 }
 
-void AppController::showInstallFailure()
+void AppController::showInstallFailure(const QString& why)
 {
     QMessageBox alert(QMessageBox::Critical, QStringLiteral("Velmora Installer"),
                       QStringLiteral("Unable to install Velmora %1").arg(kVersion), QMessageBox::NoButton, mInstallPanel);
-    alert.setInformativeText(
-        QStringLiteral("Please ensure that the destination folder you are installing to is write-able and try again."));
+    alert.setInformativeText(why);
     alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     alert.exec();
     setWorking(false, QString());
@@ -298,12 +296,11 @@ void AppController::launchInstalledCopy()
 
 void AppController::uninstallOldVelmoras()
 {
-    // The copies desktop entries and login items name, found before the login
-    // items go.
-    const QStringList installed = VEInstaller::installedBundles();
+    // The copies desktop entries and login items named before the install
+    // (the login items are the new copy's now).
+    const QStringList installed = mEarlierCopies.isEmpty() ? VEInstaller::installedBundles() : mEarlierCopies;
     quitOldVelmoras();
-    removeOldAutoLaunches();
-    // The destination's copy is replaced, not removed.
+    // The destination's copy was replaced, not removed.
     for (const QString& bundle : installed)
         if (!VEInstaller::isSameFile(bundle, destinationBundle()))
             VEInstaller::removeOldBundle(bundle, sourceBundle());
@@ -311,7 +308,7 @@ void AppController::uninstallOldVelmoras()
 
 void AppController::quitOldVelmoras()
 {
-    VEInstaller::quitRunningCopies();
+    VEOldVelmora::quitOldVelmora();
 }
 
 void AppController::removeOldAutoLaunches()

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QProgressBar;
@@ -19,6 +20,12 @@ class QWidget;
 // makes the new copy a login item (XDG autostart) and adds it to the
 // application menus. After a successful install the button reads "Success!"
 // and launches the installed copy.
+//
+// Nothing is removed before the new copy is in place: the install is checked
+// (folder writable, room on the disk, nothing else in the way, the new bundle
+// whole), copied beside its place and swapped in by a rename; only then do the
+// login items, running copies and earlier installations change. A failed
+// install says why (a full disk says the disk is full) and changes nothing.
 //
 // Everything runs on the main thread; the alerts and the folder chooser are
 // modal.
@@ -41,8 +48,8 @@ public:
     void update();
     // Makes the destination bundle the one login item of its name.
     void setupAutoLaunches();
-    // Quits running copies, removes their login items and the earlier
-    // installations that desktop entries name.
+    // Quits running copies and removes the earlier installations that desktop
+    // entries and login items named before the install.
     void uninstallOldVelmoras();
     void quitOldVelmoras();
     void removeOldAutoLaunches();
@@ -63,7 +70,7 @@ public:
 private:
     void refreshDestination();
     void setWorking(bool working, const QString& status);
-    void showInstallFailure();
+    void showInstallFailure(const QString& why);
     void launchInstalledCopy();
 
     QWidget* mInstallPanel = nullptr;
@@ -75,5 +82,6 @@ private:
     QLabel* mFolderName = nullptr;
     QPushButton* mChangeButton = nullptr;
     QString mDestinationFolder;
+    QStringList mEarlierCopies;
     bool allDone = false;
 };

@@ -1,5 +1,6 @@
 #include "updater/VEInstaller.h"
 
+#include "services/VEFileTree.h"
 #include "services/VELoginItems.h"
 
 #include <QDir>
@@ -12,10 +13,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
-#include <csignal>
+#include <cstring>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,109 +44,6 @@ QString joined(const QString& folder, const QString& name)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path + QLatin1Char('/') + name;
-}
-
-// Removal through nftw, which has no user argument.
-thread_local bool tRemovedAll = true;
-
-int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
-{
-    const int result = type == FTW_DP ? ::rmdir(path) : ::unlink(path);
-    if (result != 0 && errno != ENOENT)
-        tRemovedAll = false;
-    return 0;
-}
-
-bool copyByReading(int in, int out)
-{
-    char buffer[65536];
-    for (;;) {
-        const ssize_t read = ::read(in, buffer, sizeof buffer);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            return read == 0;
-        for (ssize_t written = 0; written < read;) {
-            const ssize_t n = ::write(out, buffer + written, static_cast<size_t>(read - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            written += n;
-        }
-    }
-}
-
-bool copyFile(const QByteArray& from, const QByteArray& to, mode_t mode)
-{
-    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    // The kernel copies (sharing blocks where the file system can); a plain
-    // read and write loop where it cannot.
-    bool copied = true;
-    bool kernelCopy = true;
-    for (;;) {
-        const ssize_t n = kernelCopy ? ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0) : -1;
-        if (n > 0)
-            continue;
-        if (n == 0)
-            break;
-        if (kernelCopy && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-            kernelCopy = false;
-            copied = copyByReading(in, out);
-        } else if (errno != EINTR) {
-            copied = false;
-        } else {
-            continue;
-        }
-        break;
-    }
-    copied = copied && ::fchmod(out, mode & 07777) == 0;
-    ::close(in);
-    copied = ::close(out) == 0 && copied;
-    return copied;
-}
-
-bool copyNode(const QByteArray& from, const QByteArray& to)
-{
-    struct stat info {};
-    if (::lstat(from.constData(), &info) != 0)
-        return false;
-    if (S_ISLNK(info.st_mode)) {
-        QByteArray target(static_cast<qsizetype>(info.st_size) + 1, '\0');
-        const ssize_t length = ::readlink(from.constData(), target.data(), static_cast<size_t>(target.size()));
-        if (length < 0 || length >= target.size())
-            return false;
-        target.truncate(length);
-        return ::symlink(target.constData(), to.constData()) == 0;
-    }
-    if (S_ISREG(info.st_mode))
-        return copyFile(from, to, info.st_mode);
-    if (!S_ISDIR(info.st_mode))
-        return true; // sockets, devices and pipes have no place in a bundle
-    if (::mkdir(to.constData(), 0700) != 0)
-        return false;
-    DIR* folder = ::opendir(from.constData());
-    if (!folder)
-        return false;
-    bool copied = true;
-    while (const dirent* entry = ::readdir(folder)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        if (!copyNode(from + '/' + name, to + '/' + name)) {
-            copied = false;
-            break;
-        }
-    }
-    ::closedir(folder);
-    return copied && ::chmod(to.constData(), info.st_mode & 07777) == 0;
 }
 
 // The copy is on disk before it takes the destination's place: one flush of
@@ -199,18 +96,6 @@ QString bundleOfDesktopFile(const QString& path)
     return bundle;
 }
 
-// A process's XDG_RUNTIME_DIR ("" when unset or unreadable).
-QByteArray runtimeFolderOf(const QByteArray& procFolder)
-{
-    QFile environ(QString::fromLatin1(procFolder + "/environ"));
-    if (!environ.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& entry : environ.readAll().split('\0'))
-        if (entry.startsWith("XDG_RUNTIME_DIR="))
-            return entry.mid(16);
-    return {};
-}
-
 // Whether the Debian package installed the bundle (its removal is the package
 // manager's business).
 bool isPackaged(const QString& bundle)
@@ -225,45 +110,97 @@ bool isPackaged(const QString& bundle)
     return false;
 }
 
+// A real folder holding an executable regular file named Velmora.
+bool holdsVelmora(const QString& path)
+{
+    struct stat folder {};
+    struct stat executable {};
+    if (!lstatPath(path, &folder) || !S_ISDIR(folder.st_mode))
+        return false;
+    return lstatPath(joined(path, VEInstaller::kExecutableName), &executable) && S_ISREG(executable.st_mode) &&
+           (executable.st_mode & 0111) != 0;
+}
+
+const QString kStagePrefix = QStringLiteral(".Velmora.app.install-");
+const QString kPreviousName = QStringLiteral("previous");
+constexpr qint64 kRoomToSpare = 1 << 20;
+
+// What an error of a file operation means to the user.
+VEInstaller::Problem problemOfError(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return VEInstaller::Problem::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return VEInstaller::Problem::FolderNotWritable;
+    default:
+        return VEInstaller::Problem::CopyFailed;
+    }
+}
+
 } // namespace
 
 namespace VEInstaller {
 
 bool isVelmoraBundle(const QString& path)
 {
-    struct stat folder {};
-    struct stat executable {};
-    if (lastComponent(path) != kBundleName || !lstatPath(path, &folder) || !S_ISDIR(folder.st_mode))
-        return false;
-    return lstatPath(joined(path, kExecutableName), &executable) && S_ISREG(executable.st_mode) &&
-           (executable.st_mode & 0111) != 0;
+    return lastComponent(path) == kBundleName && holdsVelmora(path);
 }
 
-bool removeTree(const QString& path)
+Result checkInstall(const QString& source, const QString& folder)
 {
+    // The new bundle: a Velmora bundle whose every file can be read.
+    const qint64 size = isVelmoraBundle(source) ? VEFileTree::treeSize(source) : -1;
+    if (size < 0)
+        return {Problem::SourceIncomplete, source};
     struct stat info {};
-    if (path.isEmpty() || !lstatPath(path, &info))
-        return !path.isEmpty();
-    tRemovedAll = true;
-    ::nftw(native(path).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    return tRemovedAll && !lstatPath(path, &info);
+    if (::stat(native(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {Problem::FolderNotWritable, folder};
+    // Writable, as found by trying (permission bits do not tell for root, a
+    // read-only mount or the kernel's own folders).
+    QByteArray probe = native(joined(folder, kStagePrefix + QStringLiteral("XXXXXX")));
+    if (!::mkdtemp(probe.data()))
+        return {problemOfError(errno), folder, errno};
+    ::rmdir(probe.constData());
+    // Only an earlier Velmora (or a link) may be replaced.
+    const QString destination = joined(folder, kBundleName);
+    if (lstatPath(destination, &info) && !S_ISLNK(info.st_mode) && !isVelmoraBundle(destination))
+        return {Problem::InTheWay, destination};
+    // Room for the copy, with a block of slack per file system block it spans.
+    struct statvfs disk {};
+    if (::statvfs(native(folder).constData(), &disk) == 0) {
+        const auto available = static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize);
+        if (available < size + kRoomToSpare)
+            return {Problem::DiskFull, folder};
+    }
+    return {};
 }
 
-bool copyTree(const QString& from, const QString& to)
+QString stageBundle(const QString& source, const QString& folder, Result* result)
 {
-    return copyNode(native(from), native(to));
-}
-
-QString stageBundle(const QString& source, const QString& folder)
-{
-    QByteArray pattern = native(joined(folder, QStringLiteral(".Velmora.app.install-XXXXXX")));
+    const auto fail = [&](Problem problem, int error) {
+        if (result)
+            *result = {problem, folder, error};
+        return QString();
+    };
+    QByteArray pattern = native(joined(folder, kStagePrefix + QStringLiteral("XXXXXX")));
     if (!::mkdtemp(pattern.data()))
-        return {};
+        return fail(problemOfError(errno), errno);
     const QString stage = QFile::decodeName(pattern);
     const QString staged = joined(stage, kBundleName);
-    if (!copyTree(source, staged) || !isVelmoraBundle(staged) || !flushFileSystem(stage)) {
-        removeTree(stage);
-        return {};
+    int error = 0;
+    if (!VEFileTree::copyTree(source, staged))
+        error = errno ? errno : EIO;
+    else if (!isVelmoraBundle(staged))
+        error = EIO;
+    else if (!flushFileSystem(stage))
+        error = errno ? errno : EIO;
+    if (error != 0) {
+        VEFileTree::removeTree(stage);
+        return fail(problemOfError(error), error);
     }
     return staged;
 }
@@ -278,12 +215,14 @@ bool replaceWithStaged(const QString& staged, const QString& folder)
         replaced = ::rename(native(staged).constData(), native(destination).constData()) == 0;
     } else if (S_ISLNK(existing.st_mode) || isVelmoraBundle(destination)) {
         // One atomic exchange where the file system has it; else the old copy
-        // is moved aside first and put back when the new one cannot follow.
+        // is moved aside first and put back when the new one cannot follow
+        // (an interruption between the two is undone by the next install,
+        // see clearLeftovers).
         if (::renameat2(AT_FDCWD, native(staged).constData(), AT_FDCWD, native(destination).constData(),
                         RENAME_EXCHANGE) == 0) {
             replaced = true;
         } else {
-            const QString aside = joined(stage, QStringLiteral("previous"));
+            const QString aside = joined(stage, kPreviousName);
             if (::rename(native(destination).constData(), native(aside).constData()) == 0) {
                 replaced = ::rename(native(staged).constData(), native(destination).constData()) == 0;
                 if (!replaced)
@@ -292,14 +231,74 @@ bool replaceWithStaged(const QString& staged, const QString& folder)
         }
     }
     // The stage now holds the earlier copy (or the new one, on failure).
-    removeTree(stage);
+    VEFileTree::removeTree(stage);
     return replaced;
+}
+
+void clearLeftovers(const QString& folder)
+{
+    const QString destination = joined(folder, kBundleName);
+    const QStringList stages =
+        QDir(folder).entryList({kStagePrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : stages) {
+        const QString stage = joined(folder, name);
+        struct stat info {};
+        // An earlier copy set aside by an install that was stopped before the
+        // new one took its place goes back first.
+        const QString previous = joined(stage, kPreviousName);
+        if (!lstatPath(destination, &info) && holdsVelmora(previous))
+            ::rename(native(previous).constData(), native(destination).constData());
+        if (lstatPath(stage, &info) && info.st_uid == ::getuid())
+            VEFileTree::removeTree(stage);
+    }
+}
+
+Result install(const QString& source, const QString& folder)
+{
+    clearLeftovers(folder);
+    Result result = checkInstall(source, folder);
+    if (result.problem != Problem::None)
+        return result;
+    const QString staged = stageBundle(source, folder, &result);
+    if (staged.isEmpty())
+        return result;
+    if (!replaceWithStaged(staged, folder))
+        return {Problem::CopyFailed, joined(folder, kBundleName)};
+    return {};
 }
 
 bool installBundle(const QString& source, const QString& folder)
 {
-    const QString staged = stageBundle(source, folder);
-    return !staged.isEmpty() && replaceWithStaged(staged, folder);
+    return install(source, folder).problem == Problem::None;
+}
+
+QString failureText(const Result& result)
+{
+    switch (result.problem) {
+    case Problem::None:
+        return {};
+    case Problem::SourceIncomplete:
+        return QStringLiteral("The Velmora beside the updater (\u201C%1\u201D) is incomplete or cannot be read. "
+                              "Please get the release again and try again.")
+            .arg(result.path);
+    case Problem::FolderNotWritable:
+        return QStringLiteral("Please ensure that the destination folder you are installing to (\u201C%1\u201D) "
+                              "is write-able and try again.")
+            .arg(result.path);
+    case Problem::InTheWay:
+        return QStringLiteral("\u201C%1\u201D is in the way and is not a copy of Velmora. Please move it "
+                              "elsewhere and try again.")
+            .arg(result.path);
+    case Problem::DiskFull:
+        return QStringLiteral("The disk that holds \u201C%1\u201D is full. Please make room on it and try again.")
+            .arg(result.path);
+    case Problem::CopyFailed:
+        if (result.error == 0)
+            return QStringLiteral("Velmora could not be copied into \u201C%1\u201D. Please try again.").arg(result.path);
+        return QStringLiteral("Velmora could not be copied into \u201C%1\u201D (%2). Please try again.")
+            .arg(result.path, QString::fromLocal8Bit(std::strerror(result.error)));
+    }
+    return {};
 }
 
 QStringList installedBundles()
@@ -340,39 +339,7 @@ bool removeOldBundle(const QString& path, const QString& sourceBundle)
     const QString source = QFileInfo(sourceBundle).canonicalFilePath();
     if (!canonical.isEmpty() && source.startsWith(canonical + QLatin1Char('/')))
         return false;
-    return removeTree(path);
-}
-
-QList<pid_t> quitRunningCopies()
-{
-    QList<pid_t> asked;
-    const pid_t self = ::getpid();
-    const uid_t user = ::getuid();
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return asked;
-    while (const dirent* entry = ::readdir(proc)) {
-        bool number = false;
-        const pid_t pid = QByteArray(entry->d_name).toInt(&number);
-        if (!number || pid <= 0 || pid == self)
-            continue;
-        struct stat info {};
-        const QByteArray folder = "/proc/" + QByteArray(entry->d_name);
-        if (::stat(folder.constData(), &info) != 0 || info.st_uid != user)
-            continue;
-        QFile comm(QString::fromLatin1(folder + "/comm"));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue;
-        if (comm.readAll().trimmed() != kExecutableName.toUtf8())
-            continue;
-        if (runtimeFolderOf(folder) != runtime)
-            continue;
-        if (::kill(pid, SIGTERM) == 0)
-            asked.append(pid);
-    }
-    ::closedir(proc);
-    return asked;
+    return VEFileTree::removeTree(path);
 }
 
 QString applicationEntryPath()
@@ -390,6 +357,7 @@ bool writeApplicationEntry(const QString& bundle)
     g_key_file_set_string(file, group, "Comment", "A strip of small tools at the top of the screen");
     g_key_file_set_string(file, group, "Exec",
                           VELoginItems::quotedExecArgument(joined(bundle, kExecutableName)).toUtf8().constData());
+    g_key_file_set_string(file, group, "TryExec", joined(bundle, kExecutableName).toUtf8().constData());
     g_key_file_set_string(file, group, "Icon", joined(bundle, QStringLiteral("Resources/Velmora.png")).toUtf8().constData());
     g_key_file_set_boolean(file, group, "Terminal", FALSE);
     g_key_file_set_string(file, group, "Categories", "Utility;");

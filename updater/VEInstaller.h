@@ -2,10 +2,11 @@
 
 #include <QString>
 #include <QStringList>
-#include <sys/types.h>
 
-// The file work of the updater: copying a bundle in beside its destination,
-// swapping it into place, and removing earlier copies, safely.
+// The file work of the updater: checking that an install can be done, copying
+// a bundle in beside its destination, swapping it into place, and removing
+// earlier copies, safely. Trees are copied and removed by services/VEFileTree;
+// running copies are asked to quit through services/VEOldVelmora.
 //
 // Nothing here follows a symbolic link to delete what it points to: trees are
 // removed with the links in them, never their targets, and a bundle path that
@@ -21,27 +22,52 @@ inline const QString kExecutableName = QStringLiteral("Velmora");
 // file named Velmora.
 bool isVelmoraBundle(const QString& path);
 
-// Removes a file, a link (not its target) or a whole folder tree, without
-// following links; true when nothing is left at the path.
-bool removeTree(const QString& path);
+// Why an install could not be done. Nothing at the destination has changed
+// then: the earlier copy there (and its login item) stay and work.
+enum class Problem {
+    None,
+    SourceIncomplete,  // the new bundle is no Velmora bundle or cannot be read whole
+    FolderNotWritable, // the destination folder is missing or not writable
+    InTheWay,          // something else than a Velmora bundle or a link holds its name
+    DiskFull,          // no room for the copy
+    CopyFailed,        // the copy or the swap failed otherwise (error says why)
+};
+struct Result {
+    Problem problem = Problem::None;
+    QString path = {}; // the file or folder the problem is about
+    int error = 0;     // errno, when a call failed
+};
 
-// Copies a folder tree: folders, regular files with their permission bits,
-// and links as links. False (leaving whatever was copied) on any failure.
-bool copyTree(const QString& from, const QString& to);
+// Everything an install needs, checked before anything is touched: the new
+// bundle whole and readable, the folder writable, nothing but an earlier
+// Velmora (or a link) at folder/Velmora.app, and room on the disk.
+Result checkInstall(const QString& source, const QString& folder);
 
-// Installs the bundle at source as folder/Velmora.app: copies it into a new
-// hidden folder beside the destination, then swaps it into place, and only
-// then removes the copy that was there before. On failure nothing at the
-// destination has changed and false is returned. A destination that exists
-// but is not a Velmora bundle (nor a link) is never replaced.
+// Installs the bundle at source as folder/Velmora.app: clears what an
+// interrupted install left (clearLeftovers), checks (checkInstall), copies the
+// bundle into a new hidden folder beside the destination and flushes it to
+// disk, then swaps it into place with one atomic rename, and only then removes
+// the copy that was there before. Killed at any moment, the destination holds
+// the old or the new copy, whole. A destination that exists but is not a
+// Velmora bundle (nor a link) is never replaced.
+Result install(const QString& source, const QString& folder);
+// install(), true when it succeeded.
 bool installBundle(const QString& source, const QString& folder);
 
-// Staging and swapping separately, for callers that do work in between: the
-// staged copy's path, or "" when it could not be made (nothing left behind).
-QString stageBundle(const QString& source, const QString& folder);
+// The steps of install() on their own: the staged copy's path, or "" when it
+// could not be made (nothing left behind; result, when given, says why).
+QString stageBundle(const QString& source, const QString& folder, Result* result = nullptr);
 // Moves a staged copy into folder/Velmora.app and removes what was there;
 // removes the staged copy and returns false when it cannot.
 bool replaceWithStaged(const QString& staged, const QString& folder);
+// Removes this user's hidden folders of installs that were stopped (killed,
+// or a machine that went down) in the folder, first putting back an earlier
+// copy that had been set aside when the destination is empty.
+void clearLeftovers(const QString& folder);
+
+// The explanation an alert gives for a failed install: a full disk says the
+// disk is full, a folder that cannot be written says so, and so on.
+QString failureText(const Result& result);
 
 // The Velmora bundles that desktop entries of the applications folders
 // ($XDG_DATA_HOME and $XDG_DATA_DIRS) and autostart files name, as written.
@@ -56,15 +82,9 @@ bool isSameFile(const QString& a, const QString& b);
 // not install. True when it was removed.
 bool removeOldBundle(const QString& path, const QString& sourceBundle);
 
-// Asks every process of this user's session named exactly "Velmora", other
-// than this one, to quit (SIGTERM); returns their process ids. Nothing waits
-// for them. The session is the runtime folder (XDG_RUNTIME_DIR), where Velmora
-// keeps its one-copy-per-session lock: a copy with another runtime folder
-// belongs to another session and is left alone.
-QList<pid_t> quitRunningCopies();
-
 // Writes the desktop entry that shows the installed bundle in application
-// menus: $XDG_DATA_HOME/applications/velmora.desktop.
+// menus: $XDG_DATA_HOME/applications/velmora.desktop. Its TryExec names the
+// executable, so desktops hide it once the bundle is gone.
 bool writeApplicationEntry(const QString& bundle);
 QString applicationEntryPath();
 

@@ -215,6 +215,22 @@ TEST_F(LoginItemsTest, ExecValuesAndTheirPrograms)
     EXPECT_EQ(VELoginItems::executableForBundle(QStringLiteral("/a/Velmora.app/")), QStringLiteral("/a/Velmora.app/Velmora"));
 }
 
+// Desktops skip an entry whose TryExec program is gone, so a login item
+// outlives no removed program.
+TEST_F(LoginItemsTest, EntryNamesItsProgramForDesktopsToTry)
+{
+    for (const QString& bundle : {QStringLiteral("/usr/lib/velmora/Velmora.app"), QStringLiteral("/a b/100% \\x/Velmora.app")}) {
+        SCOPED_TRACE(bundle.toStdString());
+        const QByteArray text = VELoginItems::desktopFileForBundle(bundle, false);
+        GKeyFile* file = g_key_file_new();
+        ASSERT_TRUE(g_key_file_load_from_data(file, text.constData(), static_cast<gsize>(text.size()), G_KEY_FILE_NONE, nullptr));
+        gchar* tryExec = g_key_file_get_string(file, "Desktop Entry", "TryExec", nullptr);
+        EXPECT_EQ(QString::fromUtf8(tryExec), VELoginItems::executableForBundle(bundle));
+        g_free(tryExec);
+        g_key_file_free(file);
+    }
+}
+
 TEST_F(LoginItemsTest, HideIsReadFromItsKey)
 {
     writeFile(QStringLiteral("h.desktop"), entry(QStringLiteral("/h/Velmora.app/Velmora"), "X-Velmora-Hide=true\n"));

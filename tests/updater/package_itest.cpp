@@ -6,8 +6,10 @@
 #include "tests/updater/dist_test_support.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 using namespace dist_test;
@@ -244,35 +246,51 @@ TEST(Package, ArchiveUpdaterInstallsAVelmoraThatStartsAtLogin)
     VEXSession::waitUntil([&] { return processRunning(installed + QStringLiteral("/Velmora")) == 0; }, 5);
 }
 
-TEST(Package, UnwritableDestinationShowsTheAlertAndTheEarlierInstallationStillStarts)
+// An install that cannot be done changes nothing: whatever stops it, the
+// earlier copy elsewhere and its login item are still there, and it starts.
+TEST(Package, FailedInstallShowsTheAlertAndTheEarlierInstallationStillStarts)
 {
-    const ExtractedArchive extracted;
-    ASSERT_FALSE(extracted.folder.isEmpty());
-    const PrivateHome& home = extracted.home;
-    const QString& folder = extracted.folder;
-    const QString earlier = makeEarlierInstallation(home, QStringLiteral("Old"));
-    // ~/Applications is a folder nobody may write into (the kernel's, so that
-    // this holds for root too).
-    ASSERT_TRUE(QFile::link(QStringLiteral("/sys"), home.path() + QStringLiteral("/Applications")));
+    const struct {
+        const char* what;
+        std::function<void(const QString& home)> prepare;
+    } cases[] = {
+        // ~/Applications is a folder nobody may write into (the kernel's, so
+        // that this holds for root too).
+        {"an unwritable destination",
+         [](const QString& home) { ASSERT_TRUE(QFile::link(QStringLiteral("/sys"), home + QStringLiteral("/Applications"))); }},
+        // A plain file where Velmora.app is to go.
+        {"a file in the way",
+         [](const QString& home) { writeFile(home + QStringLiteral("/Applications/Velmora.app"), "not Velmora"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExtractedArchive extracted;
+        ASSERT_FALSE(extracted.folder.isEmpty());
+        const PrivateHome& home = extracted.home;
+        const QString& folder = extracted.folder;
+        const QString earlier = makeEarlierInstallation(home, QStringLiteral("Old"));
+        c.prepare(home.path());
 
-    VEXSession& x = VEXSession::current();
-    pid_t updater = -1;
-    const std::string panel = startUpdaterAndInstall(folder + QStringLiteral("/VelmoraUpdater"), &updater);
-    ASSERT_FALSE(panel.empty());
-    // The alert comes up over the panel.
-    ASSERT_TRUE(answerAlertOver(updater, panel, "updater-unwritable"));
-    EXPECT_TRUE(VEXSession::waitUntil([&] { return windowsNamed(kInstaller, updater).size() == 1; }, 10));
+        VEXSession& x = VEXSession::current();
+        pid_t updater = -1;
+        const std::string panel = startUpdaterAndInstall(folder + QStringLiteral("/VelmoraUpdater"), &updater);
+        ASSERT_FALSE(panel.empty());
+        // The alert comes up over the panel.
+        ASSERT_TRUE(answerAlertOver(updater, panel, "updater-unwritable"));
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return windowsNamed(kInstaller, updater).size() == 1; }, 10));
 
-    // Nothing was removed: the earlier copy and its login item are there, and
-    // the login item starts it.
-    const QList<VELoginItem> items = VELoginItems::autoLaunchedApplications();
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0].path, earlier);
-    EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/data/applications/old-velmora.desktop")));
-    const pid_t started = x.startClient({VELoginItems::executableForBundle(items[0].path).toStdString()});
-    EXPECT_FALSE(waitForWindowNamed("^Earlier Velmora$").empty());
-    VEXSession::stopProcess(started);
-    VEXSession::stopProcess(updater);
+        // Nothing was removed: the earlier copy and its login item are there, and
+        // the login item starts it.
+        const QList<VELoginItem> items = VELoginItems::autoLaunchedApplications();
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0].path, earlier);
+        EXPECT_TRUE(QFileInfo(earlier + QStringLiteral("/Velmora")).isExecutable());
+        EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/data/applications/old-velmora.desktop")));
+        const pid_t started = x.startClient({VELoginItems::executableForBundle(items[0].path).toStdString()});
+        EXPECT_FALSE(waitForWindowNamed("^Earlier Velmora$").empty());
+        VEXSession::stopProcess(started);
+        VEXSession::stopProcess(updater);
+    }
 }
 
 } // namespace
