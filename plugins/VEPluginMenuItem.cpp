@@ -1,6 +1,7 @@
 #include "plugins/VEPluginMenuItem.h"
 
 #include "plugins/VEPluginInterface.h"
+#include "services/VEPluginBundles.h"
 #include "strip/VEMenuItemRegistry.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QPluginLoader>
 #include <QSet>
+
+#include <cstdio>
 
 namespace {
 
@@ -49,24 +52,23 @@ void VEPluginMenuItem::registerClass()
 
 QString VEPluginMenuItem::libraryPathForBundle(const QString& path)
 {
-    const QFileInfo bundle(path);
-    if (path.isEmpty() || !bundle.isDir())
-        return {};
-    const QString named = bundle.absoluteFilePath() + QLatin1Char('/') + bundle.completeBaseName() + QStringLiteral(".so");
-    if (QFileInfo(named).isFile())
-        return named;
-    const QStringList libraries = QDir(bundle.absoluteFilePath()).entryList({QStringLiteral("*.so")}, QDir::Files);
-    if (libraries.size() == 1)
-        return bundle.absoluteFilePath() + QLatin1Char('/') + libraries.front();
-    return {};
+    return VEPluginBundles::libraryPathForBundle(path);
 }
 
-QObject* VEPluginMenuItem::loadPluginAtPath(const QString& path)
+QObject* VEPluginMenuItem::loadPluginAtPath(const QString& path, QString* problem)
 {
-    const QString library = libraryPathForBundle(path);
-    if (library.isEmpty())
+    const auto fail = [problem](const QString& why) -> QObject* {
+        if (problem)
+            *problem = why;
         return nullptr;
-    const QString key = QFileInfo(library).canonicalFilePath();
+    };
+    // What the bundle says of itself first: nothing of a library that leads
+    // outside the bundle, or is no plugin of ours, is run.
+    const VEPluginBundles::BundleDescription description =
+        VEPluginBundles::describeBundle(path, QStringLiteral(VEPluginInterface_iid));
+    if (!description.problem.isEmpty())
+        return fail(description.problem);
+    const QString key = QFileInfo(description.library).canonicalFilePath();
     QPluginLoader*& loader = loaders()[key];
     if (!loader) {
         loader = new QPluginLoader(key);
@@ -77,8 +79,10 @@ QObject* VEPluginMenuItem::loadPluginAtPath(const QString& path)
     // QPluginLoader checks the library's metadata (Qt version, build key) and
     // refuses what another Qt built.
     QObject* object = loader->instance();
-    if (!object || !qobject_cast<VEPluginInterface*>(object))
-        return nullptr;
+    if (!object)
+        return fail(QStringLiteral("its library does not load: %1").arg(loader->errorString()));
+    if (!qobject_cast<VEPluginInterface*>(object))
+        return fail(QStringLiteral("its plugin does not implement the Velmora plugin interface"));
     return object;
 }
 
@@ -98,8 +102,13 @@ std::unique_ptr<VEPluginMenuItem> VEPluginMenuItem::create(const VEPlistDictiona
     if (it == dictionary->end() || !it->second.stringValue())
         return nullptr;
     const QString path = *it->second.stringValue();
-    QObject* object = loadPluginAtPath(path);
-    if (!object || objectsInUse().contains(object))
+    QString problem;
+    QObject* object = loadPluginAtPath(path, &problem);
+    if (!object) {
+        std::fprintf(stderr, "Velmora: the plugin \"%s\" cannot be loaded: %s\n", qPrintable(path), qPrintable(problem));
+        return nullptr;
+    }
+    if (objectsInUse().contains(object))
         return nullptr;
     auto* plugin = qobject_cast<VEPluginInterface*>(object);
     return std::unique_ptr<VEPluginMenuItem>(new VEPluginMenuItem(dictionary, object, plugin, path));

@@ -14,7 +14,8 @@ class VEPluginInterface;
 // which the item shows and pops up like any item.
 //
 // Item dictionary: the base keys plus "PluginPath" (the bundle's full path); an
-// entry without it, or whose bundle does not load as a plugin, makes no item.
+// entry without it, or whose bundle does not load as a plugin, makes no item
+// (and one line on standard error naming the bundle and why).
 //
 // A bundle's library is loaded once per run and stays loaded; its root object
 // serves one item at a time (a second item for a bundle whose object is in use
@@ -33,12 +34,13 @@ public:
     static inline const QString kPluginPathKey = QStringLiteral("PluginPath");
 
     // loadPluginAtPath: the plugin object of the bundle at the path, or none:
-    // the path names no bundle folder, the folder holds no plugin library, the
-    // library does not load (another Qt, a missing symbol) or its root object
-    // does not implement the interface. The object stays owned by its loader.
-    static QObject* loadPluginAtPath(const QString& path);
-    // The library a bundle folder holds: "NAME.so" for "NAME.vlplug", else the
-    // only ".so" file directly inside it; empty when there is none.
+    // the path names no bundle folder, the folder holds no plugin library, its
+    // library is a link to a file outside it, the library's metadata names
+    // another interface, it does not load (another Qt, a missing symbol) or its
+    // root object does not implement the interface. Then problem, when given,
+    // says why, for the user. The object stays owned by its loader.
+    static QObject* loadPluginAtPath(const QString& path, QString* problem = nullptr);
+    // The library a bundle folder holds (VEPluginBundles::libraryPathForBundle).
     static QString libraryPathForBundle(const QString& path);
 
     QString className() const override { return kClassName; }

@@ -506,6 +506,13 @@ void VEMenuItemsPane::insertPluginWithPath(const QString& path, qsizetype index)
         VEAlert::runAlert(QString(), QStringLiteral("Could not find a valid Velmora plugin."), {QStringLiteral("OK")});
         return;
     }
+    // The bundle's name as the user knows it.
+    const QString name = QFileInfo(VEPluginBundles::cleanAbsolute(path)).completeBaseName();
+    if (installed.outcome == VEPluginInstaller::Outcome::Refused) {
+        VEAlert::runAlert(QStringLiteral("The plugin \u201C%1\u201D was not added").arg(name),
+                          QStringLiteral("Velmora does not add it because %1.").arg(installed.problem), {QStringLiteral("OK")});
+        return;
+    }
     if (installed.outcome != VEPluginInstaller::Outcome::Installed)
         return;
     // A plugin of the strip came from there: a loaded library cannot be
@@ -517,7 +524,14 @@ void VEMenuItemsPane::insertPluginWithPath(const QString& path, qsizetype index)
         return;
     }
     std::unique_ptr<VEPluginMenuItem> item = VEPluginMenuItem::createWithPluginPath(installed.path);
-    if (!item || !mStripHost)
+    if (!item) {
+        QString problem;
+        if (!VEPluginMenuItem::loadPluginAtPath(installed.path, &problem))
+            VEAlert::runAlert(QStringLiteral("The plugin \u201C%1\u201D cannot be loaded").arg(name),
+                              QStringLiteral("Velmora cannot load it because %1.").arg(problem), {QStringLiteral("OK")});
+        return;
+    }
+    if (!mStripHost)
         return;
     // At the index, or at the end.
     const qsizetype count = mStripHost->menuItems().size();

@@ -1,10 +1,13 @@
 #include "services/VEPluginBundles.h"
 
 #include "services/VEFileManagerAdditions.h"
+#include "services/VEFileTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QUuid>
 
 #include <cerrno>
@@ -23,12 +26,6 @@ namespace {
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
-{
-    const int result = (type == FTW_DP) ? ::rmdir(path) : ::unlink(path);
-    return result == 0 || errno == ENOENT ? 0 : -1;
 }
 
 // Swaps two names atomically; false when the file system cannot.
@@ -81,50 +78,11 @@ bool isInsidePluginFolder(const QString& path)
     return !parent.isEmpty() && parent == folder;
 }
 
-bool removeTree(const QString& path)
-{
-    struct stat info {};
-    if (::lstat(encoded(path).constData(), &info) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(info.st_mode))
-        return ::unlink(encoded(path).constData()) == 0;
-    // Depth first, never following a link, never leaving the file system.
-    return ::nftw(encoded(path).constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
-}
-
 bool removeBundle(const QString& path)
 {
     if (!isInsidePluginFolder(path))
         return false;
-    return removeTree(cleanAbsolute(path));
-}
-
-bool copyTree(const QString& source, const QString& destination)
-{
-    const QFileInfo info(source);
-    if (info.isSymLink()) {
-        // The link itself, with its target exactly as written.
-        QByteArray target(4096, '\0');
-        const ssize_t n = ::readlink(encoded(source).constData(), target.data(), static_cast<size_t>(target.size()));
-        if (n <= 0 || n >= target.size())
-            return false;
-        target.truncate(n);
-        return ::symlink(target.constData(), encoded(destination).constData()) == 0;
-    }
-    if (info.isDir()) {
-        if (!QDir().mkdir(destination))
-            return false;
-        const QStringList entries =
-            QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& entry : entries)
-            if (!copyTree(source + QLatin1Char('/') + entry, destination + QLatin1Char('/') + entry))
-                return false;
-        QFile::setPermissions(destination, QFile::permissions(source));
-        return true;
-    }
-    if (!info.isFile())
-        return false;
-    return QFile::copy(source, destination);
+    return VEFileTree::removeTree(cleanAbsolute(path));
 }
 
 bool installBundle(const QString& source, const QString& destination)
@@ -136,10 +94,11 @@ bool installBundle(const QString& source, const QString& destination)
         folder + QStringLiteral("/.") + QFileInfo(destination).fileName() + QStringLiteral(".new-") +
         QUuid::createUuid().toString(QUuid::Id128).left(8);
 
-    // The new bundle beside the old one: moved, or copied when it cannot be.
-    bool moved = ::rename(encoded(source).constData(), encoded(temporary).constData()) == 0;
-    if (!moved && !copyTree(source, temporary)) {
-        removeTree(temporary);
+    // The new bundle beside the old one: moved when it is the user's alone,
+    // copied (and made the user's alone) otherwise.
+    bool moved = isPrivateToUser(source) && ::rename(encoded(source).constData(), encoded(temporary).constData()) == 0;
+    if (!moved && !VEFileTree::copyTree(source, temporary, VEFileTree::Copy::WithoutSharedWrite)) {
+        VEFileTree::removeTree(temporary);
         return false;
     }
 
@@ -150,7 +109,7 @@ bool installBundle(const QString& source, const QString& destination)
             return true;
     } else if (exchange(temporary, destination)) {
         // The old bundle now has the temporary name.
-        removeTree(temporary);
+        VEFileTree::removeTree(temporary);
         return true;
     } else {
         // No atomic exchange: the old bundle steps aside, the new one takes its
@@ -158,7 +117,7 @@ bool installBundle(const QString& source, const QString& destination)
         const QString aside = temporary + QStringLiteral(".old");
         if (::rename(encoded(destination).constData(), encoded(aside).constData()) == 0) {
             if (::rename(encoded(temporary).constData(), encoded(destination).constData()) == 0) {
-                removeTree(aside);
+                VEFileTree::removeTree(aside);
                 return true;
             }
             ::rename(encoded(aside).constData(), encoded(destination).constData());
@@ -168,8 +127,95 @@ bool installBundle(const QString& source, const QString& destination)
     if (moved)
         ::rename(encoded(temporary).constData(), encoded(source).constData());
     else
-        removeTree(temporary);
+        VEFileTree::removeTree(temporary);
     return false;
+}
+
+namespace {
+
+thread_local bool tPrivate = true;
+
+int checkPrivate(const char*, const struct stat* info, int type, struct FTW*)
+{
+    if (type == FTW_NS || info->st_uid != ::getuid() || (type != FTW_SL && (info->st_mode & 022) != 0)) {
+        tPrivate = false;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool isPrivateToUser(const QString& path)
+{
+    tPrivate = true;
+    return ::nftw(encoded(path).constData(), checkPrivate, 16, FTW_PHYS) == 0 && tPrivate;
+}
+
+QString libraryPathForBundle(const QString& path)
+{
+    const QFileInfo bundle(path);
+    if (path.isEmpty() || !bundle.isDir())
+        return {};
+    const QString named = bundle.absoluteFilePath() + QLatin1Char('/') + bundle.completeBaseName() + QStringLiteral(".so");
+    if (QFileInfo(named).isFile() || QFileInfo(named).isSymLink())
+        return named;
+    const QStringList libraries =
+        QDir(bundle.absoluteFilePath()).entryList({QStringLiteral("*.so")}, QDir::Files | QDir::System);
+    if (libraries.size() == 1)
+        return bundle.absoluteFilePath() + QLatin1Char('/') + libraries.front();
+    return {};
+}
+
+BundleDescription describeBundle(const QString& path, const QString& interfaceId)
+{
+    BundleDescription description;
+    const QFileInfo bundle(path);
+    if (!bundle.isDir()) {
+        description.problem = bundle.exists() || bundle.isSymLink() ? QStringLiteral("it is not a folder")
+                                                                     : QStringLiteral("it does not exist");
+        return description;
+    }
+    const QString library = libraryPathForBundle(path);
+    if (library.isEmpty()) {
+        description.problem =
+            QStringLiteral("it holds no plugin library (%1.so)").arg(bundle.completeBaseName());
+        return description;
+    }
+    description.library = library;
+    const QString name = QFileInfo(library).fileName();
+    // Resolved, the library stays inside the resolved bundle: no link leads
+    // the program to load a file someone else may change.
+    const QString resolved = QFileInfo(library).canonicalFilePath();
+    const QString folder = bundle.canonicalFilePath();
+    if (resolved.isEmpty()) {
+        description.problem = QStringLiteral("its library %1 is a link to a file that does not exist").arg(name);
+        return description;
+    }
+    if (!resolved.startsWith(folder + QLatin1Char('/'))) {
+        description.problem = QStringLiteral("its library %1 is a link to a file outside the bundle").arg(name);
+        return description;
+    }
+    if (!QFileInfo(resolved).isFile()) {
+        description.problem = QStringLiteral("its library %1 is not a file").arg(name);
+        return description;
+    }
+    if (interfaceId.isEmpty())
+        return description;
+    // The plugin metadata, as Qt reads it from the file without loading it.
+    const QJsonObject metaData = QPluginLoader(resolved).metaData();
+    if (metaData.isEmpty()) {
+        description.problem = QStringLiteral("its library %1 is not a Qt plugin").arg(name);
+        return description;
+    }
+    const QString id = metaData.value(QStringLiteral("IID")).toString();
+    if (id != interfaceId) {
+        description.problem = id.isEmpty() ? QStringLiteral("its library %1 names no plugin interface").arg(name)
+                                           : QStringLiteral("its library %1 is a plugin of another kind (%2), not a Velmora plugin")
+                                                 .arg(name, id.left(200));
+        return description;
+    }
+    return description;
 }
 
 } // namespace VEPluginBundles

@@ -34,15 +34,30 @@ bool isInsidePluginFolder(const QString& path);
 bool removeBundle(const QString& path);
 
 // Brings the bundle at source to destination (in the plugin folder): moved when
-// it can be, copied otherwise (links are copied as links); an existing bundle at
-// destination is replaced only once the new one is complete beside it. False
-// when nothing changed (the old bundle, if any, is kept).
+// it is private to this user (see isPrivateToUser) and it can be, copied
+// otherwise (links are copied as links; the copy is this user's, without group
+// or other write bits, so no one else can change what this program loads); an
+// existing bundle at destination is replaced only once the new one is complete
+// beside it. False when nothing changed (the old bundle, if any, is kept).
 bool installBundle(const QString& source, const QString& destination);
 
-// Copies a file tree without following links (links are made again as links).
-bool copyTree(const QString& source, const QString& destination);
-// Removes a file tree without following links (no safety check: the caller
-// makes its own).
-bool removeTree(const QString& path);
+// Whether the bundle and everything in it (links not followed) is this user's,
+// and nothing but links is writable by the group or others.
+bool isPrivateToUser(const QString& path);
+
+// The library a bundle folder holds: "NAME.so" for "NAME.vlplug", else the
+// only ".so" file directly inside it; "" when there is none.
+QString libraryPathForBundle(const QString& path);
+
+// What can be told of a bundle before its library is loaded: the library and,
+// when the bundle cannot give a plugin, why (for the user: "it holds no plugin
+// library", ...). The library must lie inside the bundle once links are
+// resolved. With an interface id, the library's Qt plugin metadata (read from
+// the file, nothing of it run) must name a plugin of that interface.
+struct BundleDescription {
+    QString library;
+    QString problem; // "" when nothing speaks against loading it
+};
+BundleDescription describeBundle(const QString& path, const QString& interfaceId = {});
 
 } // namespace VEPluginBundles

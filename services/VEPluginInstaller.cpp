@@ -21,9 +21,13 @@ Installation installPluginWithPath(const QString& path)
 {
     if (!isPluginBundle(path))
         return {};
-    QDir().mkpath(VEPluginBundles::pluginFolder());
     const QString source = VEPluginBundles::cleanAbsolute(path);
     const QString destination = destinationOfBundle(source);
+    // A library that is there but leads elsewhere is never taken in.
+    const VEPluginBundles::BundleDescription description = VEPluginBundles::describeBundle(source);
+    if (!description.library.isEmpty() && !description.problem.isEmpty())
+        return {Outcome::Refused, destination, description.problem};
+    QDir().mkpath(VEPluginBundles::pluginFolder());
     // Into the folder, unless it is there already.
     if (VEPluginBundles::cleanAbsolute(destination) != source && !VEPluginBundles::installBundle(source, destination))
         return {Outcome::Failed, destination};

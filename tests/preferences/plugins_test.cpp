@@ -8,11 +8,15 @@
 #include "tests/preferences/preferences_test_support.h"
 
 #include <QAbstractButton>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace preferences_test;
 
@@ -225,4 +229,131 @@ TEST_F(PreferencesTest, PluginInstallerKeepsTheBundleWhenTheFolderCannotTakeIt)
     items()->addPluginWithPath(source);
     EXPECT_TRUE(mAlerts.isEmpty());
     EXPECT_EQ(mController->menuItems().size(), before);
+}
+
+namespace {
+
+// Whether everything in the tree (links not followed) is this user's and
+// writable by no one else.
+bool onlyTheUserCanChange(const QString& root)
+{
+    QStringList paths{root};
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    for (const QString& path : paths) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != ::getuid())
+            return false;
+        if (!S_ISLNK(info.st_mode) && (info.st_mode & 022) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(PreferencesTest, BundlesOthersCouldChangeAreCopiedAndMadeTheUsers)
+{
+    const struct {
+        const char* what;
+        const char* relative; // made writable by others, inside the bundle
+        int mode;
+    } cases[] = {
+        {"a bundle folder the group may write", "", 0775},
+        {"a library anyone may write", "/SystemLoad.so", 0777},
+        {"a folder inside others may write", "/Resources", 01777},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = pluginCopy(QStringLiteral("SystemLoad"), mData.path() + QStringLiteral("/Shared"));
+        const QString opened = source + QLatin1String(c.relative);
+        QDir().mkpath(opened);
+        ASSERT_EQ(::chmod(QFile::encodeName(opened).constData(), static_cast<mode_t>(c.mode)), 0);
+        ASSERT_FALSE(onlyTheUserCanChange(source));
+
+        const VEPluginInstaller::Installation result = VEPluginInstaller::installPluginWithPath(source);
+        EXPECT_EQ(result.outcome, VEPluginInstaller::Outcome::Installed);
+        // Copied, not moved: its owner keeps it; the copy only this user can change.
+        EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/SystemLoad.so")));
+        EXPECT_TRUE(QFileInfo::exists(result.path + QStringLiteral("/SystemLoad.so")));
+        EXPECT_TRUE(onlyTheUserCanChange(result.path));
+        EXPECT_TRUE(QFileInfo(result.path + QStringLiteral("/SystemLoad.so")).isExecutable());
+        ASSERT_TRUE(VEPluginBundles::removeBundle(result.path));
+        ASSERT_TRUE(QDir(mData.path() + QStringLiteral("/Shared")).removeRecursively());
+    }
+}
+
+TEST_F(PreferencesTest, ABundleWhoseLibraryLeadsOutsideIsRefused)
+{
+    mPrefs->showPrefs();
+    const QString elsewhere = mData.path() + QStringLiteral("/elsewhere");
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::copy(kPlugIns + QStringLiteral("/SystemLoad.vlplug/SystemLoad.so"), elsewhere + QStringLiteral("/SystemLoad.so")));
+    for (const QString& target : {elsewhere + QStringLiteral("/SystemLoad.so"), QStringLiteral("../../elsewhere/SystemLoad.so")}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString source = mData.path() + QStringLiteral("/Downloads/SystemLoad.vlplug");
+        QDir(source).removeRecursively();
+        QDir().mkpath(source);
+        ASSERT_TRUE(QFile::link(target, source + QStringLiteral("/SystemLoad.so")));
+
+        const VEPluginInstaller::Installation result = VEPluginInstaller::installPluginWithPath(source);
+        EXPECT_EQ(result.outcome, VEPluginInstaller::Outcome::Refused);
+        EXPECT_TRUE(result.problem.contains(QStringLiteral("outside the bundle"))) << result.problem.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(VEPluginBundles::pluginFolder() + QStringLiteral("/SystemLoad.vlplug")));
+        EXPECT_TRUE(QFileInfo(source + QStringLiteral("/SystemLoad.so")).isSymLink());
+
+        // The window says so and adds nothing.
+        mAlerts.clear();
+        const qsizetype before = mController->menuItems().size();
+        items()->addPluginWithPath(source);
+        ASSERT_EQ(mAlerts.size(), 1);
+        EXPECT_TRUE(mAlerts.front().startsWith(QStringLiteral("The plugin \u201CSystemLoad\u201D was not added | ")))
+            << mAlerts.front().toStdString();
+        EXPECT_TRUE(mAlerts.front().contains(QStringLiteral("outside the bundle")));
+        EXPECT_EQ(mController->menuItems().size(), before);
+    }
+
+    // Such a bundle in the plugin folder itself is not loaded either.
+    const QString inside = VEPluginBundles::pluginFolder() + QStringLiteral("/SystemLoad.vlplug");
+    QDir().mkpath(inside);
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/SystemLoad.so"), inside + QStringLiteral("/SystemLoad.so")));
+    QString problem;
+    EXPECT_EQ(VEPluginMenuItem::loadPluginAtPath(inside, &problem), nullptr);
+    EXPECT_TRUE(problem.contains(QStringLiteral("outside the bundle"))) << problem.toStdString();
+    EXPECT_FALSE(VEPluginMenuItem::createWithPluginPath(inside));
+}
+
+TEST_F(PreferencesTest, ABundleThatCannotLoadSaysWhichAndWhy)
+{
+    mPrefs->showPrefs();
+    const QString downloads = mData.path() + QStringLiteral("/Downloads");
+    QDir().mkpath(downloads);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"NotAPlugin", "its library NotAPlugin.so is not a Qt plugin"},
+        {"MissingSymbol", "its library does not load: "},
+        {"OtherInterface", "is a plugin of another kind (org.example.OtherProgram.Plugin/2)"},
+        {"Empty", "it holds no plugin library (Empty.so)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.name);
+        const QString source = downloads + QLatin1Char('/') + name + QStringLiteral(".vlplug");
+        if (name == QLatin1String("Empty"))
+            ASSERT_TRUE(VEPrivateHome::writeFile(source + QStringLiteral("/ReadMe.txt"), "no library here"));
+        else
+            copyBundle(kTestPlugIns + QLatin1Char('/') + name + QStringLiteral(".vlplug"), source);
+
+        mAlerts.clear();
+        const qsizetype before = mController->menuItems().size();
+        items()->addPluginWithPath(source);
+        ASSERT_EQ(mAlerts.size(), 1);
+        EXPECT_TRUE(mAlerts.front().startsWith(QStringLiteral("The plugin \u201C%1\u201D cannot be loaded | ").arg(name)))
+            << mAlerts.front().toStdString();
+        EXPECT_TRUE(mAlerts.front().contains(QLatin1String(c.reason))) << mAlerts.front().toStdString();
+        EXPECT_EQ(mController->menuItems().size(), before);
+    }
 }

@@ -9,6 +9,7 @@
 #include "preferences/VEMenuItemsDrop.h"
 #include "preferences/VEMenuItemsPane.h"
 #include "preferences/VEPreferencesController.h"
+#include "services/VEFileTree.h"
 #include "services/VEPluginBundles.h"
 #include "services/VEUserDefaults.h"
 #include "shell/VEAppController.h"
@@ -48,7 +49,7 @@ private:
 // Copies a tree (a built bundle) so that tests may move and delete it.
 inline void copyBundle(const QString& from, const QString& to)
 {
-    ASSERT_TRUE(VEPluginBundles::copyTree(from, to)) << from.toStdString();
+    ASSERT_TRUE(VEFileTree::copyTree(from, to, VEFileTree::Copy::WithoutSharedWrite)) << from.toStdString();
 }
 
 } // namespace preferences_test
