@@ -220,3 +220,49 @@ void VELinuxApplicationTable::_requestedWindowChanged(uint32_t window)
     requested->changedAt = monotonicMs();
     _scheduleRequestCheck();
 }
+
+void VELinuxApplicationTable::_showApplicationOfActiveWindow()
+{
+    // At idle, and whenever no hide stands, nothing is asked.
+    if (mHiddenByUs.isEmpty())
+        return;
+    const VEApplicationHandle front = frontProcess();
+    if (front == kVENoApplication || front == kVEThisProgram)
+        return;
+    const Snapshot& snapshot = current();
+    const Application* application = snapshot.find(front);
+    xcb_connection_t* c = VEX11::connection();
+    xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
+    if (!application || !snapshot.managed || !c || !ewmh)
+        return;
+    const uint32_t active = snapshot.activeWindow;
+    mHiddenByUs.remove(active);
+    std::vector<uint32_t> hidden;
+    const std::vector<Window> ordered = byRecency(*application);
+    // The least recently used first, so that the most recent ends on top.
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+        if (it->id != active && mHiddenByUs.remove(it->id))
+            hidden.push_back(it->id);
+    }
+    if (hidden.empty())
+        return;
+    std::vector<xcb_void_cookie_t> requests;
+    for (const uint32_t window : hidden) {
+        noteIconic(window, false);
+        requests.push_back(requestManagedState(c, window, false));
+    }
+    // Restoring a window may activate it: the window the user chose stays
+    // active, on top.
+    int screen = -1;
+    for (int i = 0; i < ewmh->nb_screens; ++i) {
+        if (ewmh->screens[i] && ewmh->screens[i]->root == VEX11::rootWindow())
+            screen = i;
+    }
+    if (screen >= 0)
+        xcb_ewmh_request_change_active_window(ewmh, screen, active, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                              XCB_CURRENT_TIME, XCB_NONE);
+    for (const xcb_void_cookie_t cookie : requests)
+        std::free(xcb_request_check(c, cookie));
+    xcb_flush(c);
+    invalidate();
+}
