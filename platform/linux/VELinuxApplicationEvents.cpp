@@ -164,6 +164,7 @@ void VELinuxApplicationTable::_changed()
     mChangePending = true;
     QTimer::singleShot(0, QCoreApplication::instance(), [this] {
         mChangePending = false;
+        _keepActivation();
         _showApplicationOfActiveWindow();
         const auto observers = mChangeObservers;
         for (const auto& [identifier, callback] : observers)

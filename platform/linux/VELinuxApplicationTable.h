@@ -100,6 +100,12 @@ public:
     std::vector<Window> byRecency(const Application& application) const;
     // The window is now the most recently used one.
     void noteActive(uint32_t window);
+    // An activation just asked for, with windows restored on the way: some
+    // window managers focus each window they restore after the request was
+    // carried out. While the activated window's application stays in front,
+    // for a moment, the activation is asked for again when another of its
+    // windows takes the focus (twice at most).
+    void noteActivation(uint32_t window, VEApplicationHandle application);
     // Windows a hide iconified, until they are shown again.
     void noteHiddenByUs(uint32_t window, bool hidden);
     bool isHiddenByUs(uint32_t window) const { return mHiddenByUs.contains(window); }
@@ -208,6 +214,16 @@ private:
     // The active window changed: an application hidden by this program whose
     // window came to the front from elsewhere is shown whole.
     void _showApplicationOfActiveWindow();
+    // The active window changed, or the windows restored on the way settled:
+    // an activation asked for stands.
+    void _keepActivation(bool settled = false);
+    struct PendingActivation {
+        uint32_t window = 0;
+        VEApplicationHandle application;
+        qint64 until = 0;
+        int resends = 0;
+    };
+    PendingActivation mPendingActivation;
     // States asked for and not yet confirmed by the server (times are
     // monotonic milliseconds).
     struct Requested {

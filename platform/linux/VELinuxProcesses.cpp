@@ -166,7 +166,8 @@ void VELinuxProcesses::_activate(VEApplicationHandle handle, uint32_t preferredW
     // restored (all of them when none is shown), not only the one activated.
     const bool hiddenByUs = std::any_of(found->windows.begin(), found->windows.end(),
                                         [&](const Table::Window& w) { return table.isHiddenByUs(w.id); });
-    if (hiddenByUs || !isProcessVisible(handle))
+    const bool restoring = hiddenByUs || !isProcessVisible(handle);
+    if (restoring)
         showHideProcess(handle, true);
     const Table::Snapshot& snapshot = table.current();
     const auto* application = snapshot.find(handle);
@@ -187,16 +188,17 @@ void VELinuxProcesses::_activate(VEApplicationHandle handle, uint32_t preferredW
         xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
         const int screen = ewmhScreen(ewmh);
         // The least recently used first: each raise puts a window above the
-        // ones raised before it.
-        for (auto it = ordered.rbegin(); it + 1 != ordered.rend(); ++it) {
-            if (it->iconic)
+        // ones raised before it, the one to activate last (not every manager
+        // raises the window it activates).
+        for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+            if (it->iconic && it->id != target)
                 continue;
-            if (snapshot.managed && screen >= 0) {
+            // A manager takes a raise from a pager (_NET_RESTACK_WINDOW), or
+            // one the window asks for itself (a configure request): both go.
+            if (snapshot.managed && screen >= 0)
                 xcb_ewmh_request_restack_window(ewmh, screen, it->id, XCB_NONE, XCB_STACK_MODE_ABOVE);
-            } else if (!snapshot.managed) {
-                const uint32_t above = XCB_STACK_MODE_ABOVE;
-                requests.add(xcb_configure_window_checked(c, it->id, XCB_CONFIG_WINDOW_STACK_MODE, &above));
-            }
+            const uint32_t above = XCB_STACK_MODE_ABOVE;
+            requests.add(xcb_configure_window_checked(c, it->id, XCB_CONFIG_WINDOW_STACK_MODE, &above));
         }
         if (snapshot.managed)
             requestActivation(target, snapshot.activeWindow);
@@ -206,6 +208,10 @@ void VELinuxProcesses::_activate(VEApplicationHandle handle, uint32_t preferredW
     // The activated window is restored, and the most recently used.
     table.noteIconic(target, false);
     table.noteActive(target);
+    if (restoring && snapshot.managed)
+        table.noteActivation(target, handle);
+    else
+        table.noteActivation(0, kVENoApplication);
 }
 
 int VELinuxProcesses::addChangeObserver(std::function<void()> callback)
