@@ -325,6 +325,8 @@ void VELinuxApplicationTable::_askReusedAgain(Refresh& r)
     for (const uint32_t window : reused) {
         mRequested.remove(window);
         mPropertyWatched.remove(window);
+        mHiddenByUs.remove(window);
+        std::erase(mRecent, window);
     }
 }
 
@@ -386,8 +388,9 @@ void VELinuxApplicationTable::_addClient(Refresh& r, ClientInfo& info)
     if (identity.pid == 0 && identity.windowClass.isEmpty())
         return;
     const Window window{info.window, _iconicState(r, info)};
-    // Shown again by anybody: no longer hidden by this program.
-    if (!window.iconic)
+    // Shown again by anybody, or a window new to the table (its id may have
+    // named a window that is gone): not hidden by this program.
+    if (!window.iconic || !mWindowOwners.contains(info.window))
         mHiddenByUs.remove(info.window);
     if (identity.key.isEmpty())
         identity.key = resolve(identity, local).key;

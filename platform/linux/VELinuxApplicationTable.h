@@ -137,6 +137,10 @@ public:
     // the client list or the manager changed; otherwise one round trip while
     // the client list stays the same.
     VEApplicationHandle frontProcess();
+    // The next frontProcess() asks the server for the active window (one round
+    // trip), even while the events say nothing changed: they may still be on
+    // their way.
+    void askActiveAgain() { mActiveKnown = false; }
 
     // Follows the root window's PropertyNotify events (_NET_ACTIVE_WINDOW,
     // _NET_CLIENT_LIST, _NET_SUPPORTING_WM_CHECK) and the DestroyNotify of the

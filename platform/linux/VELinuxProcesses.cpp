@@ -89,6 +89,8 @@ std::vector<VELaunchedApplication> VELinuxProcesses::launchedApplications()
 std::optional<VELaunchedApplication> VELinuxProcesses::activeApplication()
 {
     Table& table = Table::shared();
+    // Asked right after an activation, the answer is the server's now.
+    table.askActiveAgain();
     const VEApplicationHandle front = table.frontProcess();
     if (front == kVENoApplication || front == kVEThisProgram)
         return std::nullopt;
