@@ -223,6 +223,12 @@ void VEDesktop::quitApplication(const QString& path)
     const std::optional<QString> fileManager = fileManagerApplicationPath();
     if (fileManager && *fileManager == path)
         return;
+    // Two applications may share a path (programs without a desktop entry):
+    // the one in front is the one meant, never another by accident.
+    if (const auto active = backend().activeApplication(); active && !path.isEmpty() && active->path == path) {
+        quitApplicationWithHandle(active->handle);
+        return;
+    }
     quitApplicationWithHandle(handleForApplication(path));
 }
 

@@ -80,6 +80,7 @@ public:
     bool isVisibleApplication(const QString& path) const;
     bool isVisibleApplicationWithHandle(VEApplicationHandle handle) const;
 
+    // Quits the application with the path: the front one when it has it.
     void quitApplication(const QString& path);
     void quitApplicationWithHandle(VEApplicationHandle handle);
 
