@@ -234,7 +234,8 @@ void VELinuxApplicationTable::_showApplicationOfActiveWindow()
     if (mHiddenByUs.isEmpty())
         return;
     const Snapshot& snapshot = refresh();
-    const VEApplicationHandle front = ownerOf(snapshot.activeWindow);
+    const uint32_t active = snapshot.activeWindow;
+    const VEApplicationHandle front = ownerOf(active);
     if (front == kVENoApplication || front == kVEThisProgram)
         return;
     const Application* application = snapshot.find(front);
@@ -242,9 +243,12 @@ void VELinuxApplicationTable::_showApplicationOfActiveWindow()
     xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
     if (!application || !snapshot.managed || !c || !ewmh)
         return;
-    const uint32_t active = snapshot.activeWindow;
-    if (!mHiddenByUs.contains(active) && std::none_of(application->windows.begin(), application->windows.end(),
-                                                      [&](const Window& w) { return mHiddenByUs.contains(w.id); }))
+    // Only a window a hide iconified, brought up from elsewhere; not one the
+    // manager passed the focus to before it carried out the hide (no change
+    // of its state seen yet).
+    const auto requested = mRequested.constFind(active);
+    const bool hideOnItsWay = requested != mRequested.constEnd() && requested->iconic && requested->changedAt == 0;
+    if (!mHiddenByUs.contains(active) || hideOnItsWay)
         return;
     mHiddenByUs.remove(active);
     std::vector<uint32_t> hidden;

@@ -388,9 +388,10 @@ void VELinuxApplicationTable::_addClient(Refresh& r, ClientInfo& info)
     if (identity.pid == 0 && identity.windowClass.isEmpty())
         return;
     const Window window{info.window, _iconicState(r, info)};
-    // Shown again by anybody, or a window new to the table (its id may have
-    // named a window that is gone): not hidden by this program.
-    if (!window.iconic || !mWindowOwners.contains(info.window))
+    // A window new to the table (its id may have named a window that is
+    // gone) was never hidden by this program. (A hidden window shown from
+    // elsewhere keeps its mark until the table has shown its application.)
+    if (!mWindowOwners.contains(info.window))
         mHiddenByUs.remove(info.window);
     if (identity.key.isEmpty())
         identity.key = resolve(identity, local).key;
