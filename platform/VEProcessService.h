@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,20 @@ struct VELaunchedApplication {
     qint64 processIdentifier = -1;
 
     friend bool operator==(const VELaunchedApplication&, const VELaunchedApplication&) = default;
+};
+
+// One window of a running application.
+struct VEApplicationWindow {
+    // The window system's name for the window; never 0.
+    quint64 identifier = 0;
+    // Its title as the window says it.
+    QString title;
+    // The window has the keyboard focus (the active window).
+    bool focused = false;
+    // Iconified.
+    bool iconic = false;
+
+    friend bool operator==(const VEApplicationWindow&, const VEApplicationWindow&) = default;
 };
 
 // Running applications and the desktop: the list of launched applications,
@@ -40,9 +55,26 @@ public:
     // itself is in front).
     virtual std::optional<VELaunchedApplication> activeApplication() = 0;
 
-    // Activates the application: maps its windows and asks the window manager
-    // to activate its most recent one (kVEThisProgram: this program's window).
+    // The windows of the application, the most recently used first; none for
+    // a handle that names no running application.
+    virtual std::vector<VEApplicationWindow> windowsOfApplication(VEApplicationHandle handle)
+    {
+        (void)handle;
+        return {};
+    }
+
+    // Activates the application: shows it when hidden, raises all its windows
+    // with the most recently used on top and activates that one
+    // (kVEThisProgram: this program's window).
     virtual void setFrontProcess(VEApplicationHandle handle) = 0;
+    // Activates the application with one of its windows on top: as
+    // setFrontProcess, with that window taken as the most recently used. A
+    // window that is not the application's does nothing.
+    virtual void setFrontWindow(VEApplicationHandle handle, quint64 window)
+    {
+        (void)window;
+        setFrontProcess(handle);
+    }
     // Shows (maps) or hides (iconifies) every window of the application.
     virtual void showHideProcess(VEApplicationHandle handle, bool visible) = 0;
     // Whether the application has a window that is not iconified.
@@ -50,6 +82,17 @@ public:
     // Asks the application politely to quit (closes its windows through the
     // window manager); never forces it.
     virtual void sendQuitEvent(VEApplicationHandle handle) = 0;
+
+    // Change watching: the callback runs on the main thread soon after the
+    // running applications or their windows may have changed (a window came or
+    // went, a process ended, the active window changed). Returns an identifier
+    // for removeChangeObserver, or 0 when this backend cannot tell.
+    virtual int addChangeObserver(std::function<void()> callback)
+    {
+        (void)callback;
+        return 0;
+    }
+    virtual void removeChangeObserver(int identifier) { (void)identifier; }
 
     // The user's default file manager: the path of its desktop entry, or none.
     virtual std::optional<QString> fileManagerLocation() = 0;

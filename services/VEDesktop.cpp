@@ -128,6 +128,31 @@ void VEDesktop::setFrontApplicationWithHandle(VEApplicationHandle handle)
     backend().setFrontProcess(handle);
 }
 
+void VEDesktop::setFrontWindow(VEApplicationHandle handle, quint64 window)
+{
+    if (handle == kVENoApplication || handle == kVEThisProgram || window == 0)
+        return;
+    backend().setFrontWindow(handle, window);
+}
+
+std::vector<VEApplicationWindow> VEDesktop::windowsOfApplicationWithHandle(VEApplicationHandle handle) const
+{
+    if (handle == kVENoApplication || handle == kVEThisProgram)
+        return {};
+    return backend().windowsOfApplication(handle);
+}
+
+int VEDesktop::addApplicationsObserver(std::function<void()> callback)
+{
+    return callback ? backend().addChangeObserver(std::move(callback)) : 0;
+}
+
+void VEDesktop::removeApplicationsObserver(int identifier)
+{
+    if (identifier != 0 && VEProcessService::isInstalled())
+        backend().removeChangeObserver(identifier);
+}
+
 void VEDesktop::hideApplication(const QString& path)
 {
     if (visibleApplications().size() == 1) {
@@ -198,6 +223,12 @@ void VEDesktop::quitApplication(const QString& path)
     const std::optional<QString> fileManager = fileManagerApplicationPath();
     if (fileManager && *fileManager == path)
         return;
+    // Two applications may share a path (programs without a desktop entry):
+    // the one in front is the one meant, never another by accident.
+    if (const auto active = backend().activeApplication(); active && !path.isEmpty() && active->path == path) {
+        quitApplicationWithHandle(active->handle);
+        return;
+    }
     quitApplicationWithHandle(handleForApplication(path));
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,14 @@ public:
     void setCurrentApplicationFront();
     void setFrontApplication(const QString& path);
     void setFrontApplicationWithHandle(VEApplicationHandle handle);
+    // Brings the application to the front with that window on top.
+    void setFrontWindow(VEApplicationHandle handle, quint64 window);
+    // The application's windows, the most recently used first.
+    std::vector<VEApplicationWindow> windowsOfApplicationWithHandle(VEApplicationHandle handle) const;
+    // The callback runs soon after the running applications or their windows
+    // may have changed; 0 when the platform cannot tell.
+    int addApplicationsObserver(std::function<void()> callback);
+    void removeApplicationsObserver(int identifier);
 
     void hideApplication(const QString& path);
     void hideApplicationWithHandle(VEApplicationHandle handle);
@@ -71,6 +80,7 @@ public:
     bool isVisibleApplication(const QString& path) const;
     bool isVisibleApplicationWithHandle(VEApplicationHandle handle) const;
 
+    // Quits the application with the path: the front one when it has it.
     void quitApplication(const QString& path);
     void quitApplicationWithHandle(VEApplicationHandle handle);
 

@@ -105,9 +105,11 @@ bool VEApplicationListModel::dropMimeData(const QMimeData* data, Qt::DropAction 
         return true;
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    // A drop on a row falls above it.
+    // A drop on a row falls above it; one below the last row, at the end.
     if (row < 0 && parent.isValid())
         row = parent.row();
+    else if (row < 0)
+        row = rowCount();
     return mDrop && mDrop(localPaths(data), row);
 }
 

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QScreen>
 #include <algorithm>
 
@@ -67,6 +69,71 @@ QString pathOf(const std::optional<VEApplicationDictionary>& application)
     return it == application->end() ? QString() : it->second.toString();
 }
 
+// The switcher menu's look: its icons at the chosen side, and one column that
+// scrolls when the entries need more room than the screen has.
+class SwitcherMenuStyle final : public QProxyStyle {
+public:
+    explicit SwitcherMenuStyle(int iconSide) : mIconSide(iconSide) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SmallIconSize)
+            return mIconSide;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    // Styles size a menu's check boxes by its icon column: with large icons
+    // they keep their own size, centred in the column.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && option) {
+            const int side = std::min({option->rect.width(), option->rect.height(),
+                                       QProxyStyle::pixelMetric(PM_IndicatorWidth, option, widget)});
+            if (side > 0 && (side < option->rect.width() || side < option->rect.height())) {
+                QRect rect(0, 0, side, side);
+                rect.moveCenter(option->rect.center());
+                if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                    QStyleOptionButton box(*button);
+                    box.rect = rect;
+                    QProxyStyle::drawPrimitive(element, &box, painter, widget);
+                } else {
+                    QStyleOption box(*option);
+                    box.rect = rect;
+                    QProxyStyle::drawPrimitive(element, &box, painter, widget);
+                }
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    int mIconSide;
+};
+
+// A menu no taller than the room the screen has for it beside the item.
+class SwitcherMenu final : public QMenu {
+public:
+    using QMenu::QMenu;
+    void setHeightLimit(int limit) { mHeightLimit = limit; }
+    QSize sizeHint() const override
+    {
+        QSize size = QMenu::sizeHint();
+        if (mHeightLimit > 0)
+            size.setHeight(std::min(size.height(), mHeightLimit));
+        return size;
+    }
+
+private:
+    int mHeightLimit = 0;
+};
+
 QString nameOf(const std::optional<VEApplicationDictionary>& application)
 {
     if (!application)
@@ -103,6 +170,11 @@ VEApplicationSwitcherMenuItem::VEApplicationSwitcherMenuItem(const VEPlistDictio
 
     mDesktopBlockerWindow = std::make_unique<VEDesktopBlockerWindow>();
     applyCoverColor();
+    QPointer<VEApplicationSwitcherMenuItem> self(this);
+    mApplicationsObserver = VEDesktop::sharedDesktop().addApplicationsObserver([self] {
+        if (self)
+            self->_applicationsDidChange();
+    });
 
     // Never the base item's placeholder title: the front application or nothing.
     setTitle(QString());
@@ -116,6 +188,7 @@ VEApplicationSwitcherMenuItem::VEApplicationSwitcherMenuItem(const VEPlistDictio
 
 VEApplicationSwitcherMenuItem::~VEApplicationSwitcherMenuItem()
 {
+    VEDesktop::sharedDesktop().removeApplicationsObserver(mApplicationsObserver);
     VENotificationCenter::defaultCenter().removeObserver(this);
     // The item owns its pane, wherever the preferences window has put it.
     delete mPrefsPane.data();
@@ -219,6 +292,16 @@ QPixmap VEApplicationSwitcherMenuItem::preferencesIcon()
 void VEApplicationSwitcherMenuItem::mouseDown(QMouseEvent* event)
 {
     updateApplicationList();
+    // The menu keeps to the room beside the item: a long one scrolls instead
+    // of covering the item.
+    if (auto* menu = dynamic_cast<SwitcherMenu*>(this->menu())) {
+        if (QScreen* screen = this->screen()) {
+            const QRect available = screen->availableGeometry();
+            const QRect item(mapToGlobal(QPoint(0, 0)), size());
+            const int room = std::max(available.bottom() - item.bottom(), item.top() - available.top()) - 2;
+            menu->setHeightLimit(std::max(room, 100));
+        }
+    }
     VEMenuItem::mouseDown(event);
 }
 
@@ -241,7 +324,7 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
             applications.push_back(std::move(entry.second));
     }
 
-    auto* menu = new QMenu;
+    auto* menu = new SwitcherMenu;
     // The pull-down's title entry: never offered.
     QAction* titleEntry = menu->addAction(QString());
     titleEntry->setVisible(false);
@@ -266,8 +349,8 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
     VEIconManager& icons = VEIconManager::sharedIconManager();
     for (const VEApplicationDictionary& application : applications) {
         const QString path = pathOf(application);
-        const bool dimmed =
-            mDimHiddenApps && !desktop.isVisibleApplicationWithHandle(VEDesktop::handleForApplicationDictionary(application));
+        const VEApplicationHandle handle = VEDesktop::handleForApplicationDictionary(application);
+        const bool dimmed = mDimHiddenApps && !desktop.isVisibleApplicationWithHandle(handle);
         QAction* entry = menu->addAction(nameOf(application));
         const bool front = !path.isEmpty() && path == savedPath;
         QPixmap icon = icons.iconForFileSmallDimmed(path, !mUseLargeIcons, dimmed);
@@ -277,11 +360,63 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
         entry->setData(path);
         entry->setCheckable(true);
         entry->setChecked(front);
+        entry->setProperty(kApplicationProperty, packHandle(handle));
         connect(entry, &QAction::triggered, this, [this, path] { switchApplication(path); });
+        const std::vector<VEApplicationWindow> windows = desktop.windowsOfApplicationWithHandle(handle);
+        if (windows.size() < 2)
+            continue;
+        // Its windows beneath it, by title, the focused one checked.
+        const QFontMetrics metrics(menu->font());
+        for (const VEApplicationWindow& window : windows) {
+            const QString title = window.title.isEmpty() ? nameOf(application) : window.title;
+            QAction* row = menu->addAction(QStringLiteral("\u2003") + metrics.elidedText(title, Qt::ElideMiddle, 360));
+            // Only the focused one carries a mark.
+            row->setCheckable(window.focused);
+            row->setChecked(window.focused);
+            row->setToolTip(title);
+            row->setProperty(kApplicationProperty, packHandle(handle));
+            row->setProperty(kWindowProperty, window.identifier);
+            const quint64 id = window.identifier;
+            connect(row, &QAction::triggered, this, [this, handle, id] { switchWindow(handle, id); });
+        }
     }
-    if (mUseLargeIcons)
-        menu->setStyleSheet(QStringLiteral("QMenu { icon-size: %1px; }").arg(VEIconManager::kLargeSide));
+    auto* style = new SwitcherMenuStyle(mUseLargeIcons ? VEIconManager::kLargeSide : VEIconManager::kSmallSide);
+    style->setParent(menu);
+    menu->setStyle(style);
     setMenu(menu);
+}
+
+void VEApplicationSwitcherMenuItem::_applicationsDidChange()
+{
+    QMenu* current = menu();
+    if (!current || !current->isVisible())
+        return;
+    VEDesktop& desktop = VEDesktop::sharedDesktop();
+    QSet<quint64> running;
+    for (const VEApplicationDictionary& application : desktop.launchedApplications())
+        running.insert(packHandle(VEDesktop::handleForApplicationDictionary(application)));
+    QHash<quint64, QSet<quint64>> windows;
+    for (QAction* action : current->actions()) {
+        const QVariant application = action->property(kApplicationProperty);
+        if (!application.isValid())
+            continue;
+        const quint64 packed = application.toULongLong();
+        bool gone = !running.contains(packed);
+        const QVariant window = action->property(kWindowProperty);
+        if (!gone && window.isValid()) {
+            if (!windows.contains(packed)) {
+                QSet<quint64>& ids = windows[packed];
+                const VEApplicationHandle handle{uint32_t(packed >> 32), uint32_t(packed & 0xffffffffu)};
+                for (const VEApplicationWindow& w : desktop.windowsOfApplicationWithHandle(handle))
+                    ids.insert(w.identifier);
+            }
+            gone = !windows.value(packed).contains(window.toULongLong());
+        }
+        if (gone) {
+            current->removeAction(action);
+            action->deleteLater();
+        }
+    }
 }
 
 QPixmap VEApplicationSwitcherMenuItem::_checkMarkedIcon(const QPixmap& icon)
@@ -312,6 +447,11 @@ QPixmap VEApplicationSwitcherMenuItem::_checkMarkedIcon(const QPixmap& icon)
 void VEApplicationSwitcherMenuItem::switchApplication(const QString& path)
 {
     VEDesktop::sharedDesktop().setFrontApplication(path);
+}
+
+void VEApplicationSwitcherMenuItem::switchWindow(VEApplicationHandle handle, quint64 window)
+{
+    VEDesktop::sharedDesktop().setFrontWindow(handle, window);
 }
 
 void VEApplicationSwitcherMenuItem::hideFrontApplication()

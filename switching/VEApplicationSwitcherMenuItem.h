@@ -18,7 +18,13 @@ inline const QString kVEAutoHideOthersModeDidChangeNotification = QStringLiteral
 // The application switcher: shows the front application's icon and name; a
 // click opens a menu of every running application (the front one checked)
 // with, above it, "Auto-Hide Others", "Hide <front>", "Hide Others" and
-// "Show All". In auto-hide-others mode every application but the front one and
+// "Show All". An application is one row however many processes and windows it
+// has; choosing it raises all its windows. An application with more than one
+// window lists them beneath its row by title, the most recently used first,
+// the one with the focus checked; choosing one brings it to the front above
+// the others. The menu is one column that scrolls when it is longer than the
+// screen has room for, and follows applications and windows that go away
+// while it is open. In auto-hide-others mode every application but the front one and
 // those of the never-hide list is hidden (iconified) whenever another
 // application comes to the front, unless that application is on the
 // no-trigger list, is the file manager (while its setting says so) or Shift is
@@ -52,10 +58,19 @@ public:
 
     // Builds a new menu from the running applications.
     void updateApplicationList();
+    // Takes the rows of applications and windows that have gone out of the
+    // open menu.
+    void _applicationsDidChange();
+    // The properties of the rows: the packed application handle, and the
+    // window of a window row.
+    static constexpr const char* kApplicationProperty = "veApplication";
+    static constexpr const char* kWindowProperty = "veWindow";
+    static quint64 packHandle(VEApplicationHandle handle) { return (quint64(handle.high) << 32) | handle.low; }
     // The icon with a check mark drawn over it (the front application's entry).
     static QPixmap _checkMarkedIcon(const QPixmap& icon);
     // Menu commands (the entry or sender is not needed).
     void switchApplication(const QString& path);
+    void switchWindow(VEApplicationHandle handle, quint64 window);
     void hideFrontApplication();
     void hideOtherApplications();
     void showAllApplications();
@@ -142,4 +157,5 @@ private:
     std::unique_ptr<VEDesktopBlockerWindow> mDesktopBlockerWindow;
 
     QPointer<VEApplicationSwitcherPrefsPane> mPrefsPane;
+    int mApplicationsObserver = 0;
 };

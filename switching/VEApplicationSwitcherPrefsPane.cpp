@@ -13,7 +13,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -274,20 +273,15 @@ void VEApplicationSwitcherPrefsPane::prefsChangeAutoHideSettings(QObject*)
 
 void VEApplicationSwitcherPrefsPane::prefsAddFiles(QObject* sender)
 {
-    QFileDialog dialog(this, QStringLiteral("Add Applications"), applicationsFolder());
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
-    dialog.setNameFilter(QStringLiteral("Applications (*.desktop *.app)"));
-    dialog.setOption(QFileDialog::DontResolveSymlinks);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QStringList chosen;
-    for (const QString& path : dialog.selectedFiles()) {
-        if (validateDrop({path}))
-            chosen.append(path);
-    }
-    addFilesForButton(sender, chosen);
+    VEOpenPanelRequest request;
+    request.title = QStringLiteral("Add Applications");
+    request.prompt = QStringLiteral("Add");
+    request.directory = applicationsFolder();
+    request.allowsMultipleSelection = true;
+    // Applications the user is meant to see: no entry marked NoDisplay or
+    // Hidden is offered.
+    request.accepts = [](const QString& path) { return validateDrop({path}); };
+    addFilesForButton(sender, VEOpenPanel::run(request, this));
 }
 
 // ---- The application lists ------------------------------------------------------------

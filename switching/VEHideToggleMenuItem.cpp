@@ -61,8 +61,16 @@ VEHideToggleMenuItem::VEHideToggleMenuItem(const VEPlistDictionary* dictionary)
 
     if (dictionary) {
         const auto it = dictionary->find(kHotKeyCodeKey);
-        if (it != dictionary->end() && it->second.isNumber())
-            mHotKey = int32_t(std::clamp<qint64>(it->second.toInteger(), INT32_MIN, INT32_MAX));
+        if (it != dictionary->end() && it->second.isNumber()) {
+            const double stored = it->second.toReal();
+            if (stored >= INT32_MIN && stored <= INT32_MAX) {
+                mHotKey = int32_t(it->second.toInteger());
+            } else {
+                // No key has that code: no hot key, and the stored value stays.
+                mUnusableHotKey = it->second;
+                mHotKey = kNoHotKey;
+            }
+        }
     }
     if (mHotKey == 0)
         mHotKey = kDefaultHotKey;
@@ -99,7 +107,10 @@ QString VEHideToggleMenuItem::className() const
 VEPlistDictionary VEHideToggleMenuItem::saveDictionary() const
 {
     VEPlistDictionary d = VEMenuItem::saveDictionary();
-    d[kHotKeyCodeKey] = mHotKey;
+    if (mUnusableHotKey)
+        d[kHotKeyCodeKey] = *mUnusableHotKey;
+    else
+        d[kHotKeyCodeKey] = mHotKey;
     return d;
 }
 
@@ -233,6 +244,7 @@ void VEHideToggleMenuItem::prefsChangeSettings()
 void VEHideToggleMenuItem::prefsChangeHotKey()
 {
     mHotKey = mHotKeyPopUp->currentData().toInt();
+    mUnusableHotKey.reset();
     VEHotKeyManager::sharedHotKeyManager().removeObserver(this);
     if (mHotKey != kNoHotKey)
         VEHotKeyManager::sharedHotKeyManager().addObserverForKeyCode(this, mHotKey);

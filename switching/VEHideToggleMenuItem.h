@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QToolButton>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -63,6 +64,9 @@ private:
 
     QToolButton* mPrefsButton = nullptr;
     int32_t mHotKey = kDefaultHotKey;
+    // A stored "HotKeyCode" that names no key code (out of range): kept as it
+    // was and saved back unchanged until the user chooses a key.
+    std::optional<VEPlistValue> mUnusableHotKey;
     QPointer<QWidget> mPrefsView;
     QGroupBox* mPrefsBox = nullptr;
     QCheckBox* mFileManagerHideOthersCheckBox = nullptr;

@@ -56,6 +56,56 @@ VEFakeProcesses::Process* VEFakeProcesses::process(VEApplicationHandle handle)
     return nullptr;
 }
 
+void VEFakeProcesses::setWindows(VEApplicationHandle handle, const QStringList& titles, int focused)
+{
+    Process* p = process(handle);
+    if (!p)
+        return;
+    p->windows.clear();
+    for (int i = 0; i < titles.size(); ++i)
+        p->windows.push_back({mNextWindow++, titles.at(i), i == focused, false});
+}
+
+void VEFakeProcesses::notifyChanged()
+{
+    const auto observers = mChangeObservers;
+    for (const auto& [identifier, callback] : observers)
+        callback();
+}
+
+int VEFakeProcesses::addChangeObserver(std::function<void()> callback)
+{
+    const int identifier = mNextObserver++;
+    mChangeObservers.emplace(identifier, std::move(callback));
+    return identifier;
+}
+
+void VEFakeProcesses::removeChangeObserver(int identifier)
+{
+    mChangeObservers.erase(identifier);
+}
+
+std::vector<VEApplicationWindow> VEFakeProcesses::windowsOfApplication(VEApplicationHandle handle)
+{
+    const Process* p = process(handle);
+    return p ? p->windows : std::vector<VEApplicationWindow>{};
+}
+
+void VEFakeProcesses::setFrontWindow(VEApplicationHandle handle, quint64 window)
+{
+    Process* p = process(handle);
+    if (!p)
+        return;
+    const auto it = std::find_if(p->windows.begin(), p->windows.end(),
+                                 [&](const VEApplicationWindow& w) { return w.identifier == window; });
+    if (it == p->windows.end())
+        return;
+    mFrontWindowRequests.emplace_back(handle, window);
+    std::rotate(p->windows.begin(), it, it + 1);
+    p->visible = true;
+    setActive(handle);
+}
+
 std::vector<VELaunchedApplication> VEFakeProcesses::launchedApplications()
 {
     ++mListQueries;

@@ -3,6 +3,7 @@
 #include "platform/VEProcessService.h"
 
 #include <QStringList>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@ public:
     struct Process {
         VELaunchedApplication application;
         bool visible = true;
+        // Its windows, the most recently used first (none: the application
+        // says nothing of its windows).
+        std::vector<VEApplicationWindow> windows;
     };
 
     // Appends a running application with a fresh handle (1, n); returns it.
@@ -26,10 +30,21 @@ public:
     // value for "this program is in front").
     void setActive(VEApplicationHandle handle);
     Process* process(VEApplicationHandle handle);
+    // Gives the application windows with these titles (identifiers from 1000
+    // on, the first most recently used); `focused` is the index of the one
+    // with the focus, or -1.
+    void setWindows(VEApplicationHandle handle, const QStringList& titles, int focused = -1);
+    // Runs the change observers, as a backend does when applications or
+    // windows came or went.
+    void notifyChanged();
 
     std::vector<VELaunchedApplication> launchedApplications() override;
     std::optional<VELaunchedApplication> activeApplication() override;
+    std::vector<VEApplicationWindow> windowsOfApplication(VEApplicationHandle handle) override;
     void setFrontProcess(VEApplicationHandle handle) override;
+    void setFrontWindow(VEApplicationHandle handle, quint64 window) override;
+    int addChangeObserver(std::function<void()> callback) override;
+    void removeChangeObserver(int identifier) override;
     void showHideProcess(VEApplicationHandle handle, bool visible) override;
     bool isProcessVisible(VEApplicationHandle handle) override;
     void sendQuitEvent(VEApplicationHandle handle) override;
@@ -51,6 +66,8 @@ public:
 
     // Every request, in order.
     std::vector<VEApplicationHandle> mFrontRequests;
+    std::vector<std::pair<VEApplicationHandle, quint64>> mFrontWindowRequests;
+    std::map<int, std::function<void()>> mChangeObservers;
     std::vector<std::pair<VEApplicationHandle, bool>> mShowHideRequests;
     std::vector<VEApplicationHandle> mQuitEvents;
     QStringList mLaunched;
@@ -62,4 +79,6 @@ public:
 
 private:
     uint32_t mNextLow = 100;
+    quint64 mNextWindow = 1000;
+    int mNextObserver = 1;
 };

@@ -27,6 +27,7 @@ VEApplicationHandle VELinuxApplicationTable::frontProcess()
         if (!mActiveKnown) {
             mActiveWindow = firstLong(take(c, ask(c, root, a->activeWindow, 1)));
             mActiveKnown = true;
+            noteActive(mActiveWindow);
         }
         return ownerOf(mActiveWindow);
     }
@@ -40,8 +41,10 @@ VEApplicationHandle VELinuxApplicationTable::frontProcess()
         const std::vector<uint32_t> clientList = longs(take(c, clientCookie));
         const uint32_t check = firstLong(take(c, checkCookie));
         const uint32_t alive = firstLong(take(c, aliveCookie));
-        if (check == mLastCheckWindow && alive == check && clientList == mLastClientList)
+        if (check == mLastCheckWindow && alive == check && clientList == mLastClientList) {
+            noteActive(active);
             return ownerOf(active);
+        }
     }
     return ownerOf(refresh().activeWindow);
 }
@@ -161,6 +164,8 @@ void VELinuxApplicationTable::_changed()
     mChangePending = true;
     QTimer::singleShot(0, QCoreApplication::instance(), [this] {
         mChangePending = false;
+        _keepActivation();
+        _showApplicationOfActiveWindow();
         const auto observers = mChangeObservers;
         for (const auto& [identifier, callback] : observers)
             callback();

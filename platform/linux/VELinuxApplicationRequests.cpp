@@ -23,6 +23,8 @@ constexpr qint64 kRequestedStateLifetimeMs = 2000;
 constexpr qint64 kSettleMs = 400;
 // How often a request the window manager did not carry out is sent again.
 constexpr int kMaxResends = 2;
+// How long an activation is kept against windows restored on its way.
+constexpr qint64 kActivationWatchMs = 1500;
 
 qint64 monotonicMs()
 {
@@ -127,8 +129,13 @@ void VELinuxApplicationTable::_checkRequests()
         std::free(xcb_request_check(c, cookie));
     if (!resent.empty())
         xcb_flush(c);
-    if (changed)
+    if (changed) {
         invalidate();
+        // The windows restored on the way have settled: the activated one
+        // goes on top again.
+        if (mPendingActivation.window != 0)
+            _keepActivation(true);
+    }
     _scheduleRequestCheck();
 }
 
@@ -219,4 +226,97 @@ void VELinuxApplicationTable::_requestedWindowChanged(uint32_t window)
         return;
     requested->changedAt = monotonicMs();
     _scheduleRequestCheck();
+}
+
+void VELinuxApplicationTable::_showApplicationOfActiveWindow()
+{
+    // At idle, and whenever no hide stands, nothing is asked.
+    if (mHiddenByUs.isEmpty())
+        return;
+    const Snapshot& snapshot = refresh();
+    const uint32_t active = snapshot.activeWindow;
+    const VEApplicationHandle front = ownerOf(active);
+    if (front == kVENoApplication || front == kVEThisProgram)
+        return;
+    const Application* application = snapshot.find(front);
+    xcb_connection_t* c = VEX11::connection();
+    xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
+    if (!application || !snapshot.managed || !c || !ewmh)
+        return;
+    // Only a window a hide iconified, brought up from elsewhere; not one the
+    // manager passed the focus to before it carried out the hide (no change
+    // of its state seen yet).
+    const auto requested = mRequested.constFind(active);
+    const bool hideOnItsWay = requested != mRequested.constEnd() && requested->iconic && requested->changedAt == 0;
+    if (!mHiddenByUs.contains(active) || hideOnItsWay)
+        return;
+    mHiddenByUs.remove(active);
+    std::vector<uint32_t> hidden;
+    const std::vector<Window> ordered = byRecency(*application);
+    // The least recently used first, so that the most recent ends on top.
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+        if (it->id != active && mHiddenByUs.remove(it->id))
+            hidden.push_back(it->id);
+    }
+    if (hidden.empty())
+        return;
+    std::vector<xcb_void_cookie_t> requests;
+    for (const uint32_t window : hidden) {
+        noteIconic(window, false);
+        requests.push_back(requestManagedState(c, window, false));
+    }
+    // Restoring a window may activate it: the window the user chose stays
+    // active, on top.
+    int screen = -1;
+    for (int i = 0; i < ewmh->nb_screens; ++i) {
+        if (ewmh->screens[i] && ewmh->screens[i]->root == VEX11::rootWindow())
+            screen = i;
+    }
+    if (screen >= 0)
+        xcb_ewmh_request_change_active_window(ewmh, screen, active, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                              XCB_CURRENT_TIME, XCB_NONE);
+    noteActivation(active, front);
+    for (const xcb_void_cookie_t cookie : requests)
+        std::free(xcb_request_check(c, cookie));
+    xcb_flush(c);
+    invalidate();
+}
+
+void VELinuxApplicationTable::noteActivation(uint32_t window, VEApplicationHandle application)
+{
+    mPendingActivation = {window, application, monotonicMs() + kActivationWatchMs, 0};
+}
+
+void VELinuxApplicationTable::_keepActivation(bool settled)
+{
+    if (mPendingActivation.window == 0)
+        return;
+    if (monotonicMs() > mPendingActivation.until || mPendingActivation.resends >= kMaxResends) {
+        mPendingActivation = {};
+        return;
+    }
+    const uint32_t active = refresh().activeWindow;
+    if (active == mPendingActivation.window && !settled)
+        return;
+    // The user went on to another application: the activation is over.
+    if (ownerOf(active) != mPendingActivation.application) {
+        mPendingActivation = {};
+        return;
+    }
+    xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
+    if (!ewmh)
+        return;
+    for (int i = 0; i < ewmh->nb_screens; ++i) {
+        if (!ewmh->screens[i] || ewmh->screens[i]->root != VEX11::rootWindow())
+            continue;
+        // Raised as well: not every manager raises a window it is asked to
+        // activate once it is shown.
+        xcb_ewmh_request_restack_window(ewmh, i, mPendingActivation.window, XCB_NONE, XCB_STACK_MODE_ABOVE);
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(VEX11::connection(), mPendingActivation.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_ewmh_request_change_active_window(ewmh, i, mPendingActivation.window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                              XCB_CURRENT_TIME, active);
+    }
+    xcb_flush(VEX11::connection());
+    ++mPendingActivation.resends;
 }

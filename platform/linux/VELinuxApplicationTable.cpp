@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -38,12 +39,37 @@ QString executableOf(uint32_t pid)
     return link;
 }
 
-// The windows of one process (one pid on one machine), or, for clients that
-// set no pid, of one WM_CLASS class, form one application.
-QString groupingKey(const VELinuxApplicationTable::Identity& identity)
+// How a window names its application: its desktop entry, else its WM_CLASS
+// class, else its program; a window that says none of these, its process.
+struct Resolution {
+    QString key;
+    QString path;
+    QString name;
+};
+
+Resolution resolve(const VELinuxApplicationTable::Identity& identity, bool local)
 {
-    return identity.pid > 0 ? QStringLiteral("pid:%1:%2").arg(identity.machine).arg(identity.pid)
-                            : QStringLiteral("class:") + identity.windowClass;
+    const QString executable = identity.pid > 0 && local ? executableOf(identity.pid) : QString();
+    const auto entry = VELinuxDesktopEntries::entryForProgram(identity.windowClass, identity.instance, executable,
+                                                              identity.applicationId);
+    Resolution resolution;
+    if (entry) {
+        resolution.key = QStringLiteral("entry:") + entry->path;
+        resolution.path = entry->path;
+        resolution.name = entry->name;
+        return resolution;
+    }
+    resolution.path = !executable.isEmpty() ? executable : QStandardPaths::findExecutable(identity.instance);
+    resolution.name = !identity.windowClass.isEmpty() ? identity.windowClass
+                      : !identity.instance.isEmpty()  ? identity.instance
+                                                      : QFileInfo(resolution.path).fileName();
+    if (!identity.windowClass.isEmpty())
+        resolution.key = QStringLiteral("class:") + identity.windowClass;
+    else if (!executable.isEmpty())
+        resolution.key = QStringLiteral("program:") + executable;
+    else
+        resolution.key = QStringLiteral("process:%1:%2").arg(identity.machine).arg(identity.pid);
+    return resolution;
 }
 
 // The root window's children from bottom to top, and the input focus, in one
@@ -98,7 +124,7 @@ const VELinuxApplicationTable::Atoms* VELinuxApplicationTable::atoms()
         "_NET_CLIENT_LIST",  "_NET_CLIENT_LIST_STACKING",    "_NET_ACTIVE_WINDOW",           "_NET_SUPPORTING_WM_CHECK",
         "_NET_WM_PID",       "_NET_WM_WINDOW_TYPE",          "_NET_WM_WINDOW_TYPE_DOCK",     "_NET_WM_WINDOW_TYPE_DESKTOP",
         "WM_STATE",          "_NET_WM_STATE",                "_NET_WM_STATE_HIDDEN",         "WM_CHANGE_STATE",
-        "WM_PROTOCOLS",      "WM_DELETE_WINDOW"};
+        "WM_PROTOCOLS",      "WM_DELETE_WINDOW",             "_GTK_APPLICATION_ID",          "_NET_WM_NAME"};
     constexpr size_t count = sizeof names / sizeof names[0];
     xcb_intern_atom_cookie_t cookies[count];
     for (size_t i = 0; i < count; ++i)
@@ -114,7 +140,7 @@ const VELinuxApplicationTable::Atoms* VELinuxApplicationTable::atoms()
     uint32_t* fields[count] = {&a.clientList,  &a.clientListStacking, &a.activeWindow,  &a.supportingWMCheck,
                                &a.wmPid,       &a.wmWindowType,       &a.typeDock,      &a.typeDesktop,
                                &a.wmState,     &a.netWMState,         &a.stateHidden,   &a.wmChangeState,
-                               &a.wmProtocols, &a.wmDeleteWindow};
+                               &a.wmProtocols, &a.wmDeleteWindow,     &a.gtkApplicationId, &a.netWMName};
     for (size_t i = 0; i < count; ++i)
         *fields[i] = values[i];
     state.connection = c;
@@ -147,6 +173,42 @@ uint32_t VELinuxApplicationTable::Snapshot::topmostWindow(const std::vector<Wind
         }
     }
     return windows.back().id;
+}
+
+std::vector<VELinuxApplicationTable::Window>
+VELinuxApplicationTable::byRecency(const Application& application) const
+{
+    std::vector<Window> ordered;
+    ordered.reserve(application.windows.size());
+    auto take = [&](uint32_t id) {
+        for (const Window& window : application.windows) {
+            if (window.id == id && std::none_of(ordered.begin(), ordered.end(), [&](const Window& w) { return w.id == id; }))
+                ordered.push_back(window);
+        }
+    };
+    for (const uint32_t id : mRecent)
+        take(id);
+    for (auto it = mSnapshot.stacking.rbegin(); it != mSnapshot.stacking.rend(); ++it)
+        take(*it);
+    for (const Window& window : application.windows)
+        take(window.id);
+    return ordered;
+}
+
+void VELinuxApplicationTable::noteActive(uint32_t window)
+{
+    if (window == 0 || (!mRecent.empty() && mRecent.front() == window))
+        return;
+    std::erase(mRecent, window);
+    mRecent.insert(mRecent.begin(), window);
+}
+
+void VELinuxApplicationTable::noteHiddenByUs(uint32_t window, bool hidden)
+{
+    if (hidden)
+        mHiddenByUs.insert(window);
+    else
+        mHiddenByUs.remove(window);
 }
 
 const VELinuxApplicationTable::Snapshot& VELinuxApplicationTable::current()
@@ -263,6 +325,8 @@ void VELinuxApplicationTable::_askReusedAgain(Refresh& r)
     for (const uint32_t window : reused) {
         mRequested.remove(window);
         mPropertyWatched.remove(window);
+        mHiddenByUs.remove(window);
+        std::erase(mRecent, window);
     }
 }
 
@@ -296,17 +360,17 @@ void VELinuxApplicationTable::_groupApplications(Refresh& r)
     r.snapshot.stacking = r.stacking;
     r.snapshot.activeWindow = r.active;
     r.ownPid = static_cast<uint32_t>(getpid());
-    for (const ClientInfo& info : r.clients)
+    for (ClientInfo& info : r.clients)
         _addClient(r, info);
 }
 
 // Puts a client window into its application, or among this program's own
 // windows. Docks, desktops and windows that name no application stay out.
-void VELinuxApplicationTable::_addClient(Refresh& r, const ClientInfo& info)
+void VELinuxApplicationTable::_addClient(Refresh& r, ClientInfo& info)
 {
     if (!info.exists)
         return;
-    const Identity& identity = info.identity;
+    Identity& identity = info.identity;
     const bool local = identity.machine.isEmpty() || identity.machine == hostName();
     const bool dockOrDesktop = contains(identity.types, r.a->typeDock) || contains(identity.types, r.a->typeDesktop);
     // This program's windows, its docks too: with one of them active, this
@@ -323,10 +387,16 @@ void VELinuxApplicationTable::_addClient(Refresh& r, const ClientInfo& info)
     // manager's own prompts are such windows).
     if (identity.pid == 0 && identity.windowClass.isEmpty())
         return;
-    const QString key = groupingKey(identity);
     const Window window{info.window, _iconicState(r, info)};
-    const auto group = r.groups.constFind(key);
-    const size_t index = group != r.groups.constEnd() ? *group : _addApplication(r, key, identity, local);
+    // A window new to the table (its id may have named a window that is
+    // gone) was never hidden by this program. (A hidden window shown from
+    // elsewhere keeps its mark until the table has shown its application.)
+    if (!mWindowOwners.contains(info.window))
+        mHiddenByUs.remove(info.window);
+    if (identity.key.isEmpty())
+        identity.key = resolve(identity, local).key;
+    const auto group = r.groups.constFind(identity.key);
+    const size_t index = group != r.groups.constEnd() ? *group : _addApplication(r, identity, local);
     Application& application = r.snapshot.applications[index];
     application.windows.push_back(window);
     r.owners.insert(info.window, application.record.handle);
@@ -341,9 +411,10 @@ bool VELinuxApplicationTable::_iconicState(const Refresh& r, const ClientInfo& i
 }
 
 // A new application of the snapshot; its index.
-size_t VELinuxApplicationTable::_addApplication(Refresh& r, const QString& key, const Identity& identity, bool local)
+size_t VELinuxApplicationTable::_addApplication(Refresh& r, const Identity& identity, bool local)
 {
-    const Known& known = _knownApplication(key, identity, local);
+    const QString& key = identity.key;
+    const Known& known = _knownApplication(identity, local);
     Application application;
     application.record.path = known.path;
     application.record.name = known.name;
@@ -357,12 +428,11 @@ size_t VELinuxApplicationTable::_addApplication(Refresh& r, const QString& key, 
 }
 
 // The application of a grouping key, as it was first seen.
-const VELinuxApplicationTable::Known& VELinuxApplicationTable::_knownApplication(const QString& key,
-                                                                                 const Identity& identity, bool local)
+const VELinuxApplicationTable::Known& VELinuxApplicationTable::_knownApplication(const Identity& identity, bool local)
 {
-    auto known = mKnown.find(key);
+    auto known = mKnown.find(identity.key);
     if (known == mKnown.end())
-        known = mKnown.insert(key, _newApplication(identity, local));
+        known = mKnown.insert(identity.key, _newApplication(identity, local));
     return *known;
 }
 
@@ -370,19 +440,11 @@ const VELinuxApplicationTable::Known& VELinuxApplicationTable::_knownApplication
 // name from its desktop entry, else from its program.
 VELinuxApplicationTable::Known VELinuxApplicationTable::_newApplication(const Identity& identity, bool local)
 {
+    const Resolution resolution = resolve(identity, local);
     Known fresh;
     fresh.handle = VEApplicationHandle{1, mNextSerial++};
-    const QString executable = identity.pid > 0 && local ? executableOf(identity.pid) : QString();
-    const auto entry = VELinuxDesktopEntries::entryForProgram(identity.windowClass, identity.instance, executable);
-    if (entry) {
-        fresh.path = entry->path;
-        fresh.name = entry->name;
-        return fresh;
-    }
-    fresh.path = !executable.isEmpty() ? executable : QStandardPaths::findExecutable(identity.instance);
-    fresh.name = !identity.windowClass.isEmpty() ? identity.windowClass
-                 : !identity.instance.isEmpty()  ? identity.instance
-                                                 : QFileInfo(fresh.path).fileName();
+    fresh.path = resolution.path;
+    fresh.name = resolution.name;
     return fresh;
 }
 
@@ -430,6 +492,15 @@ void VELinuxApplicationTable::_forgetGoneWindows(const Refresh& r)
         else
             it = mRequested.erase(it);
     }
+    if (!r.managed)
+        return;
+    for (auto it = mHiddenByUs.begin(); it != mHiddenByUs.end();) {
+        if (r.owners.contains(*it))
+            ++it;
+        else
+            it = mHiddenByUs.erase(it);
+    }
+    std::erase_if(mRecent, [&](uint32_t window) { return !r.owners.contains(window); });
 }
 
 void VELinuxApplicationTable::_keepResults(Refresh& r)
@@ -441,6 +512,7 @@ void VELinuxApplicationTable::_keepResults(Refresh& r)
     mListsKnown = mFollowing && r.managed;
     mActiveKnown = mListsKnown;
     mActiveWindow = r.active;
+    noteActive(r.active);
     if (mListsKnown)
         _watchCheckWindow(r.check);
     mSnapshot = std::move(r.snapshot);

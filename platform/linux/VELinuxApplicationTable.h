@@ -20,14 +20,21 @@ struct ClientInfo;
 }
 
 // The running applications of the X desktop, shared by the process and
-// front-process backends so that both name an application by the same process
-// handle.
+// front-process backends so that both name an application by the same handle.
 //
 // An application is a group of managed client windows (the window manager's
-// _NET_CLIENT_LIST): the windows of one process (_NET_WM_PID on one
-// WM_CLIENT_MACHINE), or, for clients that set no pid, the windows of one
-// WM_CLASS class. Applications stand in the order of their first window in the
-// client list. Docks, desktops and this program's own windows are left out.
+// _NET_CLIENT_LIST) across all their processes: the windows whose desktop
+// entry is the same (matched through _GTK_APPLICATION_ID, WM_CLASS and the
+// executable of the window's process), else the windows of one WM_CLASS class,
+// else, for a window without a class, those of one executable. A process id is
+// never an application's identity. Applications stand in the order of their
+// first window in the client list. Docks, desktops and this program's own
+// windows are left out.
+//
+// The table remembers the order in which windows were active (the most
+// recently used first) and which windows a hide iconified: when one window of
+// an application hidden so is activated from elsewhere (a task bar, a window
+// manager's key), the application is shown again, its other windows with it.
 //
 // Without a window manager (no live _NET_SUPPORTING_WM_CHECK window) the
 // mapped top-level windows of the root window that carry a WM_CLASS stand in
@@ -48,7 +55,7 @@ public:
     struct Atoms {
         uint32_t clientList = 0, clientListStacking = 0, activeWindow = 0, supportingWMCheck = 0, wmPid = 0,
                  wmWindowType = 0, typeDock = 0, typeDesktop = 0, wmState = 0, netWMState = 0, stateHidden = 0,
-                 wmChangeState = 0, wmProtocols = 0, wmDeleteWindow = 0;
+                 wmChangeState = 0, wmProtocols = 0, wmDeleteWindow = 0, gtkApplicationId = 0, netWMName = 0;
     };
     // Null without an X connection.
     static const Atoms* atoms();
@@ -87,6 +94,21 @@ public:
     // one. Actions that change windows call invalidate().
     const Snapshot& current();
     void invalidate() { mTurnSnapshotValid = false; }
+    // The application's windows, the most recently used first: in the order
+    // they were last active, then the others from the top of the stacking
+    // order down.
+    std::vector<Window> byRecency(const Application& application) const;
+    // The window is now the most recently used one.
+    void noteActive(uint32_t window);
+    // An activation just asked for, with windows restored on the way: some
+    // window managers focus each window they restore after the request was
+    // carried out. While the activated window's application stays in front,
+    // for a moment, the activation is asked for again when another of its
+    // windows takes the focus (twice at most).
+    void noteActivation(uint32_t window, VEApplicationHandle application);
+    // Windows a hide iconified, until they are shown again.
+    void noteHiddenByUs(uint32_t window, bool hidden);
+    bool isHiddenByUs(uint32_t window) const { return mHiddenByUs.contains(window); }
     // Records the state a request just asked for. The window manager carries it
     // out a moment later: meanwhile every answer, fresh ones included, gives
     // the state asked for.
@@ -115,6 +137,10 @@ public:
     // the client list or the manager changed; otherwise one round trip while
     // the client list stays the same.
     VEApplicationHandle frontProcess();
+    // The next frontProcess() asks the server for the active window (one round
+    // trip), even while the events say nothing changed: they may still be on
+    // their way.
+    void askActiveAgain() { mActiveKnown = false; }
 
     // Follows the root window's PropertyNotify events (_NET_ACTIVE_WINDOW,
     // _NET_CLIENT_LIST, _NET_SUPPORTING_WM_CHECK) and the DestroyNotify of the
@@ -134,7 +160,11 @@ public:
         QString machine;
         QString instance;
         QString windowClass;
+        // _GTK_APPLICATION_ID.
+        QString applicationId;
         std::vector<uint32_t> types;
+        // The application it belongs to, once worked out (its grouping key).
+        QString key;
     };
 
 private:
@@ -156,10 +186,10 @@ private:
     void _askReusedAgain(Refresh& r);
     void _readUnmanagedClients(Refresh& r);
     void _groupApplications(Refresh& r);
-    void _addClient(Refresh& r, const ClientInfo& info);
+    void _addClient(Refresh& r, ClientInfo& info);
     bool _iconicState(const Refresh& r, const ClientInfo& info);
-    size_t _addApplication(Refresh& r, const QString& key, const Identity& identity, bool local);
-    const Known& _knownApplication(const QString& key, const Identity& identity, bool local);
+    size_t _addApplication(Refresh& r, const Identity& identity, bool local);
+    const Known& _knownApplication(const Identity& identity, bool local);
     Known _newApplication(const Identity& identity, bool local);
     void _forgetGoneApplications(const Refresh& r);
     void _keepIdentities(const Refresh& r);
@@ -181,6 +211,23 @@ private:
     // client list is asked only for its state and pid (a new pid: the id was
     // given to another process's new window).
     QHash<uint32_t, Identity> mIdentities;
+    // Windows by how recently they were active, the most recent first.
+    std::vector<uint32_t> mRecent;
+    // Windows a hide iconified and nothing has shown since.
+    QSet<uint32_t> mHiddenByUs;
+    // The active window changed: an application hidden by this program whose
+    // window came to the front from elsewhere is shown whole.
+    void _showApplicationOfActiveWindow();
+    // The active window changed, or the windows restored on the way settled:
+    // an activation asked for stands.
+    void _keepActivation(bool settled = false);
+    struct PendingActivation {
+        uint32_t window = 0;
+        VEApplicationHandle application;
+        qint64 until = 0;
+        int resends = 0;
+    };
+    PendingActivation mPendingActivation;
     // States asked for and not yet confirmed by the server (times are
     // monotonic milliseconds).
     struct Requested {

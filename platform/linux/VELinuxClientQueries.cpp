@@ -57,6 +57,31 @@ bool contains(const std::vector<uint32_t>& values, uint32_t value)
     return value != 0 && std::find(values.begin(), values.end(), value) != values.end();
 }
 
+QStringList windowTitles(xcb_connection_t* c, const VELinuxApplicationTable::Atoms& a,
+                         const std::vector<uint32_t>& windows)
+{
+    struct Pending {
+        xcb_get_property_cookie_t netName, name;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(windows.size());
+    for (const uint32_t w : windows)
+        pending.push_back({ask(c, w, a.netWMName, 256), ask(c, w, XCB_ATOM_WM_NAME, 256)});
+    QStringList titles;
+    for (const Pending& p : pending) {
+        const PropertyReply netName = take(c, p.netName);
+        const PropertyReply name = take(c, p.name);
+        QString title;
+        if (netName && netName->format == 8)
+            title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(netName.get())),
+                                      xcb_get_property_value_length(netName.get()));
+        if (title.isEmpty())
+            title = strings(name).value(0);
+        titles << title;
+    }
+    return titles;
+}
+
 std::vector<PendingClient> sendClientRequests(xcb_connection_t* c, const VELinuxApplicationTable::Atoms& a,
                                               const std::vector<uint32_t>& windows, bool withAttributes,
                                               const QHash<uint32_t, Identity>& identities)
@@ -76,6 +101,7 @@ std::vector<PendingClient> sendClientRequests(xcb_connection_t* c, const VELinux
             p.machine = ask(c, w, XCB_ATOM_WM_CLIENT_MACHINE, 64);
             p.wmClass = ask(c, w, XCB_ATOM_WM_CLASS, 128);
             p.type = ask(c, w, a.wmWindowType, 32);
+            p.applicationId = ask(c, w, a.gtkApplicationId, 64);
         }
         p.wmState = ask(c, w, a.wmState, 2);
         p.netState = ask(c, w, a.netWMState, 32);
@@ -102,12 +128,14 @@ std::vector<ClientInfo> collectClients(xcb_connection_t* c, const std::vector<Pe
             const PropertyReply machine = take(c, p.machine);
             const PropertyReply wmClass = take(c, p.wmClass);
             const PropertyReply type = take(c, p.type);
+            const PropertyReply applicationId = take(c, p.applicationId);
             info.identity.pid = firstLong(pid);
             info.identity.machine = strings(machine).value(0);
             const QStringList classNames = strings(wmClass);
             info.identity.instance = classNames.value(0);
             info.identity.windowClass = classNames.value(1);
             info.identity.types = longs(type);
+            info.identity.applicationId = strings(applicationId).value(0);
         }
         const PropertyReply wmState = take(c, p.wmState);
         const PropertyReply netState = take(c, p.netState);

@@ -32,6 +32,10 @@ uint32_t firstLong(const PropertyReply& reply);
 QStringList strings(const PropertyReply& reply);
 // Whether the values hold the value (never for 0).
 bool contains(const std::vector<uint32_t>& values, uint32_t value);
+// The titles of the windows (_NET_WM_NAME, else WM_NAME), in one round trip;
+// "" for a window without one or gone.
+QStringList windowTitles(xcb_connection_t* c, const VELinuxApplicationTable::Atoms& a,
+                         const std::vector<uint32_t>& windows);
 
 using Identity = VELinuxApplicationTable::Identity;
 
@@ -55,7 +59,7 @@ struct PendingClient {
     xcb_window_t window;
     // Known from an earlier refresh: its identity is not asked again.
     const Identity* known = nullptr;
-    xcb_get_property_cookie_t pid, machine, wmClass, type, wmState, netState;
+    xcb_get_property_cookie_t pid, machine, wmClass, type, wmState, netState, applicationId;
     xcb_get_window_attributes_cookie_t attributes;
 };
 

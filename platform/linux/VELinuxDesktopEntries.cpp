@@ -262,12 +262,14 @@ bool launchWithContext(GAppInfo* info, bool notify, const QString& name, const Q
 
 namespace VELinuxDesktopEntries {
 
-std::optional<Entry> entryForProgram(const QString& wmClass, const QString& wmInstance, const QString& executable)
+std::optional<Entry> entryForProgram(const QString& wmClass, const QString& wmInstance, const QString& executable,
+                                     const QString& applicationId)
 {
     Index& entries = index();
     entries.refreshIfStale();
     const QString program = QFileInfo(executable).fileName();
-    for (const Entry* entry : {entries.byWMClass(wmClass), entries.byWMClass(wmInstance), entries.byId(wmClass),
+    for (const Entry* entry : {entries.byId(applicationId), entries.byWMClass(wmClass), entries.byWMClass(wmInstance),
+                               entries.byId(wmClass),
                                entries.byId(wmInstance), entries.byExecutable(program)}) {
         if (entry)
             return *entry;

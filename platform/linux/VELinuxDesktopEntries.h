@@ -17,13 +17,15 @@ struct Entry {
     QString name;
 };
 
-// The entry of a running program: matched first by StartupWMClass against the
-// window class or instance, then by the entry's id (its file name without
-// ".desktop", or the last part of a reverse-DNS id) against them, then by its
-// executable against the program's executable. Case is ignored after an exact
-// match fails. None when nothing matches. The index of entries is rebuilt when
-// one of the applications folders changes.
-std::optional<Entry> entryForProgram(const QString& wmClass, const QString& wmInstance, const QString& executable);
+// The entry of a running program: matched first by the entry's id (its file
+// name without ".desktop") against the window's application id
+// (_GTK_APPLICATION_ID), then by StartupWMClass against the window class or
+// instance, then by the entry's id (or the last part of a reverse-DNS id)
+// against them, then by its executable against the program's executable. Case
+// is ignored after an exact match fails. None when nothing matches. The index
+// of entries is rebuilt when one of the applications folders changes.
+std::optional<Entry> entryForProgram(const QString& wmClass, const QString& wmInstance, const QString& executable,
+                                     const QString& applicationId = {});
 
 // The entry at a .desktop path, or none when the file is no application entry.
 std::optional<Entry> entryAtPath(const QString& path);

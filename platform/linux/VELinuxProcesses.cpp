@@ -1,11 +1,13 @@
 #include "platform/linux/VELinuxProcesses.h"
 
 #include "platform/linux/VELinuxApplicationTable.h"
+#include "platform/linux/VELinuxClientQueries.h"
 #include "platform/linux/VELinuxDesktopEntries.h"
 #include "platform/linux/VEX11.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -87,6 +89,8 @@ std::vector<VELaunchedApplication> VELinuxProcesses::launchedApplications()
 std::optional<VELaunchedApplication> VELinuxProcesses::activeApplication()
 {
     Table& table = Table::shared();
+    // Asked right after an activation, the answer is the server's now.
+    table.askActiveAgain();
     const VEApplicationHandle front = table.frontProcess();
     if (front == kVENoApplication || front == kVEThisProgram)
         return std::nullopt;
@@ -95,38 +99,131 @@ std::optional<VELaunchedApplication> VELinuxProcesses::activeApplication()
     return std::nullopt;
 }
 
+std::vector<VEApplicationWindow> VELinuxProcesses::windowsOfApplication(VEApplicationHandle handle)
+{
+    xcb_connection_t* c = VEX11::connection();
+    const Table::Atoms* a = Table::atoms();
+    if (!c || !a || handle == kVENoApplication || handle == kVEThisProgram)
+        return {};
+    Table& table = Table::shared();
+    const Table::Snapshot& snapshot = table.current();
+    const auto* application = snapshot.find(handle);
+    if (!application)
+        return {};
+    const std::vector<Table::Window> ordered = table.byRecency(*application);
+    std::vector<uint32_t> ids;
+    for (const Table::Window& window : ordered)
+        ids.push_back(window.id);
+    const QStringList titles = VELinuxClientQueries::windowTitles(c, *a, ids);
+    std::vector<VEApplicationWindow> windows;
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        windows.push_back({ordered[i].id, titles.value(qsizetype(i)), ordered[i].id == snapshot.activeWindow,
+                           ordered[i].iconic});
+    }
+    return windows;
+}
+
 void VELinuxProcesses::setFrontProcess(VEApplicationHandle handle)
+{
+    _activate(handle, 0);
+}
+
+void VELinuxProcesses::setFrontWindow(VEApplicationHandle handle, quint64 window)
+{
+    if (handle == kVENoApplication || handle == kVEThisProgram || window == 0 || window > 0xffffffffULL)
+        return;
+    const auto* application = Table::shared().current().find(handle);
+    if (!application || std::none_of(application->windows.begin(), application->windows.end(),
+                                     [&](const Table::Window& w) { return w.id == window; }))
+        return;
+    _activate(handle, static_cast<uint32_t>(window));
+}
+
+void VELinuxProcesses::_activate(VEApplicationHandle handle, uint32_t preferredWindow)
 {
     xcb_connection_t* c = VEX11::connection();
     const Table::Atoms* a = Table::atoms();
     if (!c || !a || handle == kVENoApplication)
         return;
     Table& table = Table::shared();
-    const Table::Snapshot& snapshot = table.current();
-    // A hidden application comes back whole: every window hiding iconified
-    // is restored, not only the one activated.
-    if (handle != kVEThisProgram && !isProcessVisible(handle))
-        showHideProcess(handle, true);
-    uint32_t target = 0;
     if (handle == kVEThisProgram) {
+        const Table::Snapshot& snapshot = table.current();
         std::vector<Table::Window> own;
         for (const uint32_t window : snapshot.ownWindows)
             own.push_back({window, false});
-        target = snapshot.topmostWindow(own);
-    } else if (const auto* application = snapshot.find(handle)) {
-        target = snapshot.topmostWindow(application->windows);
-    }
-    if (target == 0)
-        return;
-    {
+        const uint32_t target = snapshot.topmostWindow(own);
+        if (target == 0)
+            return;
         CheckedRequests requests(c);
         if (snapshot.managed)
             requestActivation(target, snapshot.activeWindow);
         else
             activateUnmanaged(c, requests, target);
+        return;
     }
-    // The activated window is restored.
+    const auto* found = table.current().find(handle);
+    if (!found)
+        return;
+    // A hidden application comes back whole: every window a hide iconified is
+    // restored (all of them when none is shown), not only the one activated.
+    const bool hiddenByUs = std::any_of(found->windows.begin(), found->windows.end(),
+                                        [&](const Table::Window& w) { return table.isHiddenByUs(w.id); });
+    const bool restoring = hiddenByUs || !isProcessVisible(handle);
+    if (restoring)
+        showHideProcess(handle, true);
+    const Table::Snapshot& snapshot = table.current();
+    const auto* application = snapshot.find(handle);
+    if (!application)
+        return;
+    std::vector<Table::Window> ordered = table.byRecency(*application);
+    if (preferredWindow != 0) {
+        const auto preferred = std::find_if(ordered.begin(), ordered.end(),
+                                            [&](const Table::Window& w) { return w.id == preferredWindow; });
+        if (preferred != ordered.end())
+            std::rotate(ordered.begin(), preferred, preferred + 1);
+    }
+    if (ordered.empty())
+        return;
+    const uint32_t target = ordered.front().id;
+    {
+        CheckedRequests requests(c);
+        xcb_ewmh_connection_t* ewmh = VEX11::ewmh();
+        const int screen = ewmhScreen(ewmh);
+        // The least recently used first: each raise puts a window above the
+        // ones raised before it, the one to activate last (not every manager
+        // raises the window it activates).
+        for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+            if (it->iconic && it->id != target)
+                continue;
+            // A manager takes a raise from a pager (_NET_RESTACK_WINDOW), or
+            // one the window asks for itself (a configure request): both go.
+            if (snapshot.managed && screen >= 0)
+                xcb_ewmh_request_restack_window(ewmh, screen, it->id, XCB_NONE, XCB_STACK_MODE_ABOVE);
+            const uint32_t above = XCB_STACK_MODE_ABOVE;
+            requests.add(xcb_configure_window_checked(c, it->id, XCB_CONFIG_WINDOW_STACK_MODE, &above));
+        }
+        if (snapshot.managed)
+            requestActivation(target, snapshot.activeWindow);
+        else
+            activateUnmanaged(c, requests, target);
+    }
+    // The activated window is restored, and the most recently used.
     table.noteIconic(target, false);
+    table.noteActive(target);
+    if (restoring && snapshot.managed)
+        table.noteActivation(target, handle);
+    else
+        table.noteActivation(0, kVENoApplication);
+}
+
+int VELinuxProcesses::addChangeObserver(std::function<void()> callback)
+{
+    return Table::shared().addChangeObserver(std::move(callback));
+}
+
+void VELinuxProcesses::removeChangeObserver(int identifier)
+{
+    Table::shared().removeChangeObserver(identifier);
 }
 
 void VELinuxProcesses::showHideProcess(VEApplicationHandle handle, bool visible)
@@ -143,6 +240,9 @@ void VELinuxProcesses::showHideProcess(VEApplicationHandle handle, bool visible)
     {
         CheckedRequests requests(c);
         for (const Table::Window& window : application->windows) {
+            // A hide marks the windows it iconifies (ones it finds iconified
+            // keep their mark); showing clears the marks.
+            table.noteHiddenByUs(window.id, !visible && (!window.iconic || table.isHiddenByUs(window.id)));
             if (window.iconic != visible)
                 continue; // already as asked
             table.noteIconic(window.id, !visible);

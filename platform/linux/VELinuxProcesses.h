@@ -7,8 +7,10 @@
 // VELinuxApplicationTable for what an application is), and the desktop
 // operations on GIO and the session bus.
 //
-// - activation: a _NET_ACTIVE_WINDOW request (source: pager) for the
-//   application's topmost window, which also restores it when iconified;
+// - activation: a hidden application (none of its windows shown, or some
+//   iconified by a hide) is shown first; every window is raised
+//   (_NET_RESTACK_WINDOW, source: pager), the least recently used first, and
+//   the most recently used one is activated (_NET_ACTIVE_WINDOW);
 // - hiding: WM_CHANGE_STATE (IconicState) for every window that is not
 //   iconified; showing: mapping every iconified window again;
 // - visible: while any window of the application is not iconified;
@@ -21,7 +23,11 @@ class VELinuxProcesses final : public VEProcessService {
 public:
     std::vector<VELaunchedApplication> launchedApplications() override;
     std::optional<VELaunchedApplication> activeApplication() override;
+    std::vector<VEApplicationWindow> windowsOfApplication(VEApplicationHandle handle) override;
     void setFrontProcess(VEApplicationHandle handle) override;
+    void setFrontWindow(VEApplicationHandle handle, quint64 window) override;
+    int addChangeObserver(std::function<void()> callback) override;
+    void removeChangeObserver(int identifier) override;
     void showHideProcess(VEApplicationHandle handle, bool visible) override;
     bool isProcessVisible(VEApplicationHandle handle) override;
     void sendQuitEvent(VEApplicationHandle handle) override;
@@ -32,6 +38,9 @@ public:
     bool openURL(const QUrl& url) override;
     bool selectFile(const QString& path) override;
     QString displayNameAtPath(const QString& path) override;
+
+private:
+    void _activate(VEApplicationHandle handle, uint32_t preferredWindow);
 };
 
 // The front application on the same application table: the owner of the active

@@ -128,6 +128,19 @@ TEST_F(DesktopTest, UnknownPathsDoNothing)
     EXPECT_TRUE(mProcesses->mQuitEvents.empty());
 }
 
+TEST_F(DesktopTest, QuittingByPathQuitsTheFrontApplicationWhenItHasThePath)
+{
+    const auto older = mProcesses->addApplication(kEditor);
+    const auto newer = mProcesses->addApplication(kEditor);
+    mProcesses->setActive(newer);
+    mDesktop->quitApplication(kEditor);
+    EXPECT_EQ(mProcesses->mQuitEvents, std::vector<VEApplicationHandle>{newer});
+    // Another application in front: the first with the path.
+    mProcesses->setActive(mProcesses->addApplication(kClock));
+    mDesktop->quitApplication(kEditor);
+    EXPECT_EQ(mProcesses->mQuitEvents.back(), older);
+}
+
 TEST_F(DesktopTest, AnApplicationWithoutAPathIsNotNamedByTheEmptyPath)
 {
     const auto nameless = mProcesses->addApplication(QString(), QStringLiteral("Remote"));

@@ -183,7 +183,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProcessesITest, ApplicationsStandInTheOrderOfTheirFirstWindowsGroupedByProcess)
+TEST_F(ProcessesITest, ApplicationsAreEntriesOrClassesAcrossProcessesInTheOrderOfTheirFirstWindows)
 {
     EXPECT_TRUE(launched().empty()) << paths().join(QLatin1Char(' ')).toStdString();
     start({"xclock"}, 1);
@@ -193,11 +193,25 @@ TEST_F(ProcessesITest, ApplicationsStandInTheOrderOfTheirFirstWindowsGroupedByPr
     start({clientsHelper(), "--no-pid", "--class", "Nopid"}, 4);
     start({clientsHelper(), "--no-pid", "--class", "Nopid"}, 4);
     session().startClient({clientsHelper(), "--dock", "--class", "Panel"});
-    start({"xclock"}, 5);
+    // More processes of the same programs join their applications: a second
+    // xclock (no entry: its class), a second xterm (its desktop entry), and
+    // an xterm of another class, which its executable matches with the entry.
+    session().startClient({"xclock"});
+    session().startClient({"xterm"});
+    session().startClient({"xterm", "-class", "OtherTerm"});
+    auto windowsOf = [](const QString& path) {
+        for (const auto& application : VELinuxApplicationTable::shared().refresh().applications) {
+            if (application.record.path == path)
+                return application.windows.size();
+        }
+        return size_t{0};
+    };
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return windowsOf(kXClock) == 2 && windowsOf(kXTermEntry) == 3; }, 10))
+        << windowsOf(kXClock) << " " << windowsOf(kXTermEntry);
 
     const auto applications = launched();
     SCOPED_TRACE(paths().join(QLatin1Char(' ')).toStdString());
-    ASSERT_EQ(applications.size(), 5u);
+    ASSERT_EQ(applications.size(), 4u);
     EXPECT_EQ(applications[0].path, kXClock);
     EXPECT_EQ(applications[0].name, QStringLiteral("XClock"));
     EXPECT_EQ(applications[1].name, QStringLiteral("TwoWindows"));
@@ -206,8 +220,6 @@ TEST_F(ProcessesITest, ApplicationsStandInTheOrderOfTheirFirstWindowsGroupedByPr
     EXPECT_EQ(applications[2].name, QStringLiteral("XTerm"));
     EXPECT_EQ(applications[3].name, QStringLiteral("Nopid"));
     EXPECT_EQ(applications[3].processIdentifier, -1);
-    EXPECT_EQ(applications[4].path, kXClock); // a second process of the same program
-    EXPECT_NE(applications[4].handle, applications[0].handle);
 
     // Serial numbers are distinct, never the special ones, and stable.
     for (size_t i = 0; i < applications.size(); ++i) {
@@ -525,7 +537,8 @@ TEST_F(ProcessesITest, AWindowIdGivenAgainNamesTheNewWindowsApplication)
     const auto after = launched();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after.front().processIdentifier, current);
-    EXPECT_NE(after.front().handle, before.handle);
+    // (The same application as before: its class names it, not its process.)
+    EXPECT_EQ(after.front().path, before.path);
     EXPECT_TRUE(visible(after.front().handle));
     processes().showHideProcess(after.front().handle, false);
     EXPECT_TRUE(VEXSession::waitUntil(

@@ -8,6 +8,7 @@
 #include "services/VEHotKeyManager.h"
 #include "widgets/VEColorWell.h"
 #include "widgets/VECustomTableView.h"
+#include "widgets/VEOpenPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -291,4 +293,103 @@ TEST_F(SwitcherPrefsTest, HideToggleWithoutASwitcherDoesNothing)
     toggle.button()->click();
     EXPECT_FALSE(toggle.button()->isChecked());
     EXPECT_TRUE(toggle.preferencesView());
+}
+
+TEST_F(SwitcherPrefsTest, ADropBelowTheLastRowAddsAtTheEndAndOneOnARowAboveIt)
+{
+    Switcher item(nullptr);
+    item.preferencesView();
+    Pane* pane = item.prefsPane();
+    VECustomTableView* table = pane->prefsNoAutoHideTable();
+    table->resize(300, 200);
+    table->show();
+    const QStringList three{makeApplication(QStringLiteral("One")), makeApplication(QStringLiteral("Two")),
+                            makeApplication(QStringLiteral("Three"))};
+    pane->addFilesForButton(pane->prefsFileAddButton(), three);
+    // Dragged to a point of the table, as the view hands the drop to its model.
+    auto dropAt = [&](const QString& path, QPoint point) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QWidget* viewport = table->viewport();
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    };
+    const QRect last = table->visualRect(table->model()->index(2, 0));
+    ASSERT_LT(last.bottom() + 30, table->viewport()->height());
+    const QString below = makeApplication(QStringLiteral("Below"));
+    dropAt(below, QPoint(20, last.bottom() + 20));
+    EXPECT_EQ(item.noAutoHideList(), (QStringList{three[0], three[1], three[2], below}));
+    const QRect first = table->visualRect(table->model()->index(0, 0));
+    const QString onFirst = makeApplication(QStringLiteral("OnFirst"));
+    dropAt(onFirst, QPoint(20, first.top() + 2));
+    EXPECT_EQ(item.noAutoHideList().first(), onFirst);
+    EXPECT_EQ(item.noAutoHideList().size(), 5);
+}
+
+TEST_F(SwitcherPrefsTest, TheAddChooserOffersNoEntryMarkedNoDisplayOrHidden)
+{
+    Switcher item(nullptr);
+    item.preferencesView();
+    Pane* pane = item.prefsPane();
+    const QString shown = makeApplication(QStringLiteral("Shown"));
+    auto writeEntry = [&](const QString& name, const char* extra) {
+        const QString path = mDir.filePath(name + QStringLiteral(".desktop"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + name.toUtf8() + "\nExec=/bin/true\n" + extra);
+        return path;
+    };
+    const QString noDisplay = writeEntry(QStringLiteral("Helper"), "NoDisplay=true\n");
+    const QString hidden = writeEntry(QStringLiteral("Deleted"), "Hidden=true\n");
+    std::optional<VEOpenPanelRequest> asked;
+    VEOpenPanel::setRunner([&](const VEOpenPanelRequest& request) {
+        asked = request;
+        return QStringList{shown, noDisplay, hidden};
+    });
+    // A dialog that shows up instead is closed, so that the test ends.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(50);
+    pane->prefsAddFiles(pane->prefsFileAddButton());
+    VEOpenPanel::setRunner({});
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(asked->accepts);
+    EXPECT_TRUE(asked->accepts(shown));
+    EXPECT_FALSE(asked->accepts(noDisplay));
+    EXPECT_FALSE(asked->accepts(hidden));
+    EXPECT_TRUE(asked->allowsMultipleSelection);
+    EXPECT_EQ(item.noAutoHideList(), QStringList{shown});
+}
+
+TEST_F(SwitcherPrefsTest, AStoredHotKeyCodeThatNamesNoKeyIsSavedBackUnchanged)
+{
+    VEHotKeyManager& keys = VEHotKeyManager::sharedHotKeyManager();
+    struct Case {
+        const char* name;
+        VEPlistValue stored;
+    };
+    const Case cases[] = {
+        {"2^40", VEPlistValue(qint64(1) << 40)},
+        {"-2^40", VEPlistValue(-(qint64(1) << 40))},
+        {"1e12 as a real", VEPlistValue(1e12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VEPlistDictionary t;
+        t[QStringLiteral("ClassName")] = QStringLiteral("VEHideToggleMenuItem");
+        t[QStringLiteral("HotKeyCode")] = c.stored;
+        VEHideToggleMenuItem toggle(&t);
+        EXPECT_EQ(toggle.saveDictionary().at(QStringLiteral("HotKeyCode")), c.stored);
+        // No key has that code: nothing is registered, not even a clamped one.
+        EXPECT_TRUE(keys.observersForKeyCode(INT32_MAX).empty());
+        EXPECT_TRUE(keys.observersForKeyCode(INT32_MIN).empty());
+        EXPECT_TRUE(keys.observersForKeyCode(VEHideToggleMenuItem::kDefaultHotKey).empty());
+    }
 }

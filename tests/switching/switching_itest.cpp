@@ -31,6 +31,10 @@
 #include <sstream>
 #include <thread>
 
+#include <algorithm>
+#include <csignal>
+#include <sys/wait.h>
+
 namespace {
 
 // A private data and configuration home with a default file manager (its entry
@@ -417,4 +421,216 @@ TEST_F(SwitchingITest, ClickOpensAMenuOfTheRunningClientsWithTheFrontOneChecked)
     for (const char* name : {"XTerm", "X Logo", "XClock", "Files", "Auto-Hide Others", "Hide X Logo", "Show All"})
         EXPECT_TRUE(titles.contains(QString::fromLatin1(name))) << name << " in " << titles.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(checked, QStringLiteral("X Logo"));
+}
+
+namespace {
+
+// The window of a client by its exact title, or "".
+std::string windowTitled(const std::string& title)
+{
+    const std::string out = VEXSession::current().output("xdotool search --name '^" + title + "$' | head -1");
+    return out.substr(0, out.find('\n'));
+}
+
+std::string wmState(const std::string& window)
+{
+    return VEXSession::current().output("xprop -id " + window + " WM_STATE");
+}
+
+bool allInState(const std::vector<std::string>& windows, const char* state)
+{
+    return std::all_of(windows.begin(), windows.end(),
+                       [&](const std::string& w) { return wmState(w).find(state) != std::string::npos; });
+}
+
+std::string focusedWindow()
+{
+    const std::string out = VEXSession::current().output("xdotool getwindowfocus");
+    return out.substr(0, out.find('\n'));
+}
+
+// The rows of the menu with that title (window rows start with a wide space).
+std::vector<QAction*> menuRows(const QMenu* menu, const QString& title)
+{
+    std::vector<QAction*> found;
+    for (QAction* action : menu->actions()) {
+        QString text = action->text();
+        text.replace(QChar(0x2003), QString());
+        if (text == title)
+            found.push_back(action);
+    }
+    return found;
+}
+
+int windowRows(const QMenu* menu)
+{
+    int count = 0;
+    for (const QAction* action : menu->actions())
+        count += action->property(VEApplicationSwitcherMenuItem::kWindowProperty).isValid() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class SwitchingIdentityITest : public SwitchingITest {
+protected:
+    // Three xterms and an xlogo: one XTerm application of three windows, which
+    // hides, shows and comes to the front whole. (Under fluxbox the order the
+    // restored windows end in is the manager's: only openbox's is checked.)
+    void checkApplicationsAreWhole(bool checkStacking = true)
+    {
+        const std::vector<std::string> titles{"term1", "term2", "term3"};
+        for (const std::string& title : titles)
+            ASSERT_GT(session().startClient({"xterm", "-T", title, "-geometry", "40x8"}), 0);
+        launch({"xlogo"}, gDesktop.logoEntry);
+        std::vector<std::string> terms;
+        for (const std::string& title : titles) {
+            ASSERT_FALSE(session().waitForVisibleWindowNamed("^" + title + "$").empty()) << title;
+            terms.push_back(windowTitled(title));
+        }
+        const std::string logo = windowOfClass("XLogo") ? std::to_string(windowOfClass("XLogo")) : std::string();
+        VEApplicationHandle term;
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            VELinuxApplicationTable::shared().invalidate();
+            term = desktop().handleForApplication(kXTermEntry);
+            return desktop().windowsOfApplicationWithHandle(term).size() == 3;
+        }));
+        // One XTerm row, whatever its processes.
+        const auto applications = desktop().launchedApplications();
+        EXPECT_EQ(applications.size(), 2u);
+        EXPECT_EQ(std::count_if(applications.begin(), applications.end(),
+                                [](const auto& a) { return a.at(kVEApplicationPathKey).toString() == kXTermEntry; }),
+                  1);
+
+        // term2 is the xterm used last.
+        ASSERT_EQ(session().run("xdotool windowactivate --sync " + terms[1]), 0);
+        ASSERT_TRUE(waitFront(kXTermEntry));
+        FrontTracker tracker;
+        VEPlistDictionary d = switcherSettings(true);
+        d[QStringLiteral("HideDesktop")] = false;
+        VEApplicationSwitcherMenuItem switcher(&d);
+        switcher.updateApplicationList();
+        EXPECT_EQ(menuRows(switcher.menu(), QStringLiteral("XTerm")).size(), 1u);
+        EXPECT_EQ(windowRows(switcher.menu()), 3);
+        for (const std::string& title : titles)
+            EXPECT_EQ(menuRows(switcher.menu(), QString::fromStdString(title)).size(), 1u) << title;
+        // The focused window's row carries the mark.
+        EXPECT_TRUE(menuRows(switcher.menu(), QStringLiteral("term2")).front()->isChecked());
+
+        // Auto-hide with xlogo in front iconifies all three xterms (xlogo was
+        // hidden when the switcher came up with an xterm in front).
+        ASSERT_EQ(session().run("xdotool windowactivate " + logo), 0);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return allInState(terms, "Iconic"); }, 10))
+            << wmState(terms[0]) << wmState(terms[1]) << wmState(terms[2]);
+        EXPECT_TRUE(waitVisible(kXTermEntry, false));
+
+        // Choosing XTerm shows all three, the one used last on top with the focus.
+        switcher.updateApplicationList();
+        menuRows(switcher.menu(), QStringLiteral("XTerm")).front()->trigger();
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return allInState(terms, "Normal"); }, 10))
+            << wmState(terms[0]) << wmState(terms[1]) << wmState(terms[2]);
+        EXPECT_TRUE(waitFront(kXTermEntry));
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return focusedWindow() == terms[1]; }))
+            << focusedWindow() << " is not " << terms[1];
+        EXPECT_TRUE(!checkStacking || VEXSession::waitUntil([&] {
+            const int top = stackIndex(std::stoul(terms[1]));
+            return top > stackIndex(std::stoul(terms[0])) && top > stackIndex(std::stoul(terms[2]));
+        })) << session().output("xprop -root _NET_CLIENT_LIST_STACKING") << terms[0] << " " << terms[1] << " " << terms[2];
+        // xlogo is hidden in turn.
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return allInState({logo}, "Iconic"); }, 10));
+
+        // One window chosen by its title comes to the front above the others.
+        switcher.updateApplicationList();
+        menuRows(switcher.menu(), QStringLiteral("term3")).front()->trigger();
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return focusedWindow() == terms[2]; }))
+            << focusedWindow() << " is not " << terms[2];
+
+        // Hidden again behind xlogo; one xterm activated from elsewhere (a
+        // task bar, a window manager's key) brings the other two with it.
+        ASSERT_EQ(session().run("xdotool windowactivate " + logo), 0);
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return allInState(terms, "Iconic"); }, 10));
+        ASSERT_EQ(session().run("xdotool windowactivate " + terms[0]), 0);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return allInState(terms, "Normal"); }, 10))
+            << wmState(terms[0]) << wmState(terms[1]) << wmState(terms[2]);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return focusedWindow() == terms[0]; }))
+            << focusedWindow() << " is not " << terms[0];
+        desktop().showAllApplications();
+    }
+};
+
+TEST_F(SwitchingIdentityITest, ThreeXTermsAreOneApplicationThatHidesAndShowsWholeUnderOpenbox)
+{
+    checkApplicationsAreWhole();
+}
+
+TEST_F(SwitchingIdentityITest, ThreeXTermsAreOneApplicationThatHidesAndShowsWholeUnderFluxbox)
+{
+    const VEPrivateHome home(VEPrivateHome::Variable::Home);
+    VEPrivateHome::writeFile(home.path() + QStringLiteral("/.fluxbox/overlay"), "background: none\n");
+    ASSERT_TRUE(session().startWindowManager("fluxbox"));
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        return session()
+                   .output("xprop -id $(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $5}') _NET_WM_NAME")
+                   .find("Fluxbox") != std::string::npos;
+    }));
+    checkApplicationsAreWhole(false);
+}
+
+TEST_F(SwitchingIdentityITest, WindowsAndApplicationsThatGoAwayLeaveTheOpenMenu)
+{
+    const pid_t first = session().startClient({"xterm", "-T", "first"});
+    const pid_t second = session().startClient({"xterm", "-T", "second"});
+    const pid_t clock = session().startClient({"xclock"});
+    ASSERT_TRUE(first > 0 && second > 0 && clock > 0);
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        VELinuxApplicationTable::shared().invalidate();
+        return desktop().windowsOfApplicationWithHandle(desktop().handleForApplication(kXTermEntry)).size() == 2 &&
+               desktop().handleForApplication(kXClock) != kVENoApplication;
+    }, 10));
+    VEPlistDictionary d = switcherSettings(false);
+    VEApplicationSwitcherMenuItem switcher(&d);
+    switcher.updateApplicationList();
+    QMenu* menu = switcher.menu();
+    menu->popup(QPoint(100, 100));
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return menu->isVisible(); }));
+    ASSERT_EQ(menuRows(menu, QStringLiteral("second")).size(), 1u);
+
+    // Killed, not asked: the window goes with its process.
+    ::kill(second, SIGKILL);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return menuRows(menu, QStringLiteral("second")).empty(); }));
+    EXPECT_EQ(menuRows(menu, QStringLiteral("first")).size(), 1u);
+    EXPECT_EQ(menuRows(menu, QStringLiteral("XTerm")).size(), 1u);
+    ::kill(clock, SIGKILL);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return menuRows(menu, QStringLiteral("XClock")).empty(); }));
+    ::kill(first, SIGKILL);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return menuRows(menu, QStringLiteral("XTerm")).empty(); }));
+    menu->close();
+}
+
+TEST_F(SwitchingIdentityITest, QuittingTheCurrentApplicationClosesEveryWindowOfItAndNothingElse)
+{
+    const pid_t older = session().startClient({"xterm", "-T", "older"});
+    const pid_t newer = session().startClient({"xterm", "-T", "newer"});
+    launch({"xlogo"}, gDesktop.logoEntry);
+    ASSERT_FALSE(session().waitForVisibleWindowNamed("^newer$").empty());
+    ASSERT_FALSE(session().waitForVisibleWindowNamed("^older$").empty());
+    ASSERT_EQ(session().run("xdotool windowactivate --sync " + windowTitled("newer")), 0);
+    ASSERT_TRUE(waitFront(kXTermEntry));
+    VEDesktop::sharedDesktop()._frontApplicationDidChange();
+    // What the action button's "Current Application" quits.
+    const auto current = desktop().currentVisibleApplication();
+    ASSERT_TRUE(current);
+    ASSERT_EQ(current->at(kVEApplicationPathKey).toString(), kXTermEntry);
+    desktop().quitApplication(current->at(kVEApplicationPathKey).toString());
+    auto exited = [](pid_t pid) {
+        return VEXSession::waitUntil([pid] {
+            int status = 0;
+            return waitpid(pid, &status, WNOHANG) == pid;
+        });
+    };
+    EXPECT_TRUE(exited(newer));
+    EXPECT_TRUE(exited(older));
+    settle(0.5);
+    VELinuxApplicationTable::shared().invalidate();
+    EXPECT_NE(desktop().handleForApplication(gDesktop.logoEntry), kVENoApplication);
 }
