@@ -295,3 +295,15 @@ TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeA
     EXPECT_TRUE(VEXSession::waitUntil([&] { return area.contains(window->frameGeometry()); })) << where();
     screenshot("preferences-small-screen-clock");
 }
+
+// A window destroyed from outside (a window-closing tool) opens again, as one
+// closed with its title bar's button does.
+TEST_F(PreferencesWindowTest, AWindowDestroyedFromOutsideOpensAgain)
+{
+    VEXSession& x = VEXSession::current();
+    x.run("xdotool windowclose " + std::to_string(mPrefs->window()->winId()));
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return x.visibleWindows("--name '^Velmora Preferences$'").empty(); }));
+    VEXSession::syncWithServer();
+    mPrefs->showPrefs();
+    EXPECT_FALSE(x.waitForVisibleWindowNamed("^Velmora Preferences$").empty());
+}

@@ -65,6 +65,8 @@ public:
     void stopWindowManager();
     // The window manager started here, or -1.
     pid_t windowManagerPid() const { return mWindowManager; }
+    // The X server started here, or -1.
+    pid_t serverPid() const { return mServer; }
     // Starts an X client; returns its pid, or -1.
     pid_t startClient(const std::vector<std::string>& argv);
     // Stops a client started here (SIGTERM, then SIGKILL after a second).
