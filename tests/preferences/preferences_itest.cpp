@@ -188,7 +188,8 @@ protected:
         mPrefs->showPrefs();
         ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->window()->isVisible(); }));
         VEXSession::current().run("xdotool windowactivate --sync " + std::to_string(mPrefs->window()->winId()));
-        VEXSession::waitUntil([] { return false; }, 0.3);
+        ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->window()->isActiveWindow(); }));
+        VEXSession::syncWithServer();
     }
     void TearDown() override
     {
@@ -238,7 +239,7 @@ TEST_F(PreferencesWindowTest, GeneralPaneSwitchesTheDisplayModeAndTheLoginItem)
     general()->loginItem().setBundlePath(QStringLiteral(VELMORA_BUNDLE_DIR));
     mPrefs->toolbarItemSelected(mPrefs->toolbarItem(QStringLiteral("General")));
     ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->generalView()->isVisible(); }));
-    VEXSession::waitUntil([] { return false; }, 0.3);
+    VEXSession::syncWithServer();
     screenshot("preferences-general");
 
     ASSERT_TRUE(mController->showsAsControlStrip());

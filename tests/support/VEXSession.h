@@ -99,8 +99,10 @@ public:
     static VEXSession& current();
 
     // Processes Qt events (when a QCoreApplication exists) until condition()
-    // holds or the time is up; returns the last value of condition().
-    static bool waitUntil(const std::function<bool()>& condition, double seconds = 5);
+    // holds or the time is up; returns the last value of condition(). The
+    // default limit is generous (a loaded 2-core machine): a wait that holds
+    // returns as soon as it does.
+    static bool waitUntil(const std::function<bool()>& condition, double seconds = 20);
     // A round trip on Qt's own X connection, then Qt handles every event that
     // came before the answer: the marker a check that nothing happened waits
     // for instead of a pause. Nothing without Qt on X.
