@@ -191,10 +191,8 @@ void VEAppController::startVelmora()
     const bool showsControlStrip = controlStrip.isNone() ? true : controlStrip.toBool(true);
     const bool autoCollapses = defaults().boolForKey(kAutoCollapsesKey);
     setShowsAsControlStrip(showsControlStrip);
-    if (showsControlStrip) {
-        _holdAutoCollapseUntilPlaced();
+    if (showsControlStrip)
         mMenuView->setAutoCollapses(autoCollapses);
-    }
 
     // 5. The process services' record of the application in front.
     if (VEProcessService::isInstalled())
@@ -262,6 +260,7 @@ void VEAppController::setShowsAsControlStrip(bool showsAsControlStrip)
         mControlStripMode->release();
         mStatusItemMode->open(mMenuView);
     }
+    _holdAutoCollapseUntilPlaced();
     noteStateChange();
 }
 
