@@ -30,14 +30,8 @@ public:
     {
         mProcess.start(QStringLiteral("pactl"), {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("subscribe")});
         mProcess.waitForStarted(3000);
-        // Subscribed once it reports a sink of ours being made.
-        server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                      QStringLiteral("sink_name=subscribed")});
         QByteArray heard;
-        VEXSession::waitUntil([&] {
-            heard += mProcess.readAllStandardOutput();
-            return heard.contains("'new' on sink #");
-        });
+        server.waitForSubscription(mProcess, heard);
     }
     ~SinkInputEvents()
     {

@@ -194,18 +194,8 @@ TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
     QProcess events;
     events.start(QStringLiteral("pactl"), {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("subscribe")});
     ASSERT_TRUE(events.waitForStarted(3000));
-    // The subscription reports events once it hears one of ours.
     QByteArray heard;
-    auto hearMarker = [&](const QString& name) {
-        server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                      QStringLiteral("sink_name=") + name});
-        return VEXSession::waitUntil([&] {
-            heard += events.readAllStandardOutput();
-            return heard.contains("'new' on sink #") && server.pactl({QStringLiteral("list"), QStringLiteral("short"),
-                                                                      QStringLiteral("sinks")}).contains(name.toUtf8());
-        });
-    };
-    ASSERT_TRUE(hearMarker(QStringLiteral("subscribed")));
+    ASSERT_TRUE(server.waitForSubscription(events, heard));
     heard.clear();
 
     // Drag the handle to the top of the track: full volume.
@@ -235,8 +225,8 @@ TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
         heard += events.readAllStandardOutput();
         return heard.count("'new' on sink-input") >= 1;
     }));
-    // Whatever the server heard before a later event of ours has come in.
-    EXPECT_TRUE(hearMarker(QStringLiteral("afterwards")));
+    // Whatever the server did before a later event of ours has been reported.
+    EXPECT_TRUE(server.waitForSubscription(events, heard));
     EXPECT_EQ(heard.count("'new' on sink-input"), 1) << heard.constData();
     events.kill();
     events.waitForFinished(3000);
