@@ -31,11 +31,27 @@ command -v tint2 >/dev/null || { echo "idle_cost: tint2 is not installed (script
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # The last started first: the session bus after the display.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# A session bus of its own (stopped last), as a desktop session has.
+mkdir -p "$work/bus-home/config" "$work/bus-runtime"
+chmod 700 "$work/bus-runtime"
+env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$work/bus-home" XDG_CONFIG_HOME="$work/bus-home/config" \
+  XDG_RUNTIME_DIR="$work/bus-runtime" \
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" --print-address=4 \
+  4>"$work/busaddress" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  [ -s "$work/busaddress" ] && break
+  sleep 0.1
+done
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/busaddress")
+export GSETTINGS_BACKEND=memory
 
 exec 3<> "$work/displayfd"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 3>"$work/displayfd" &

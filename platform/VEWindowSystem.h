@@ -61,6 +61,16 @@ public:
     // Gives the shown window keyboard focus (and makes it Qt's active window).
     virtual void activateWindow(QWidget* window) = 0;
 
+    // Whether the top-level widget's native window still exists: one destroyed
+    // from outside (a window-closing tool) no longer does, though Qt still
+    // counts the widget as shown. True for a widget without a native window yet,
+    // and without a window system.
+    virtual bool nativeWindowExists(QWidget* window) const
+    {
+        (void)window;
+        return true;
+    }
+
     // The height in points that other programs' panels and docks reserve at the
     // top of the menu-bar screen (the first screen), not counting what this
     // program's own windows reserve: a bar of the program goes just below it.

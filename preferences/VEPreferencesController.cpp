@@ -1,6 +1,7 @@
 #include "preferences/VEPreferencesController.h"
 
 #include "platform/VEProcessService.h"
+#include "platform/VEWindowSystem.h"
 #include "preferences/VEGeneralPane.h"
 #include "preferences/VEMenuItemsDrop.h"
 #include "preferences/VEMenuItemsPane.h"
@@ -28,6 +29,13 @@ constexpr int kPaneResizeMilliseconds = 150;
 // The design sizes of the two panes, in points.
 const QSize kGeneralPaneSize(520, 330);
 const QSize kMenuItemsPaneSize(740, 440);
+
+// The window, able to drop a native window that was destroyed from outside, so
+// that showing it makes a new one.
+class PreferencesWindow final : public QMainWindow {
+public:
+    void forgetNativeWindow() { destroy(); }
+};
 
 } // namespace
 
@@ -60,6 +68,13 @@ void VEPreferencesController::showPrefs()
     if (!mWindow) {
         loadPreferencesNib();
         setupToolbar();
+    }
+    // A window destroyed from outside (a window-closing tool) still counts as
+    // shown in Qt, so showing it would do nothing: it is made again.
+    if (mWindow->isVisible() && VEWindowSystem::isInstalled() &&
+        !VEWindowSystem::shared().nativeWindowExists(mWindow)) {
+        mWindow->hide();
+        static_cast<PreferencesWindow*>(mWindow)->forgetNativeWindow();
     }
     // 2. The toolbar visible, "Menu Items" shown and marked.
     mToolbar->setVisible(true);
@@ -96,7 +111,7 @@ void VEPreferencesController::loadPreferencesNib()
 {
     if (mWindow)
         return;
-    mWindow = new QMainWindow;
+    mWindow = new PreferencesWindow;
     mWindow->setObjectName(QStringLiteral("VelmoraPreferences"));
     mWindow->setWindowTitle(kWindowTitle);
     mWindow->setAttribute(Qt::WA_DeleteOnClose, false);

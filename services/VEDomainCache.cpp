@@ -38,13 +38,20 @@ bool VEDomainCache::save(const QString& name, bool force)
         snapshot = domain->values;
         generation = domain->generation;
     }
-    const bool ok = VEDomainFile::write(folder, name, snapshot);
+    int error = 0;
+    const bool ok = VEDomainFile::write(folder, name, snapshot, &error);
     if (ok) {
+        failureTold = false;
         std::lock_guard lock(mutex);
         if (VEDomainRecord* domain = cached(name)) {
             domain->savedGeneration = std::max(domain->savedGeneration, generation);
             domain->exists = true;
         }
+    } else if (!failureTold) {
+        // Later changes try again; the user hears of it once.
+        failureTold = true;
+        if (failureHandler)
+            failureHandler(pathFor(name), VEDomainFile::describeError(error));
     }
     return ok;
 }

@@ -3,6 +3,7 @@
 #include "services/VEDomainFile.h"
 
 #include <QString>
+#include <functional>
 #include <mutex>
 
 // The domains the preferences store (VEUserDefaults) serves from memory, and
@@ -22,6 +23,11 @@ struct VEDomainCache {
     bool discarded = false;
     std::mutex queueMutex;    // guards writeQueued
     bool writeQueued = false; // a deferred write is on its way
+    // The failure of the last write was told (guarded by writeMutex): a failing
+    // domain is told once, and again only after a write succeeded in between.
+    bool failureTold = false;
+    // Told about a failed write (path, reason), at most once in a row.
+    std::function<void(const QString&, const QString&)> failureHandler;
 
     QString pathFor(const QString& name) const { return VEDomainFile::pathFor(folder, name); }
 

@@ -257,7 +257,7 @@ void read(const QString& path, VEDomainRecord& domain)
     reportLine(QStringLiteral("Velmora: the preferences file \"%1\" is not a property list; it was moved to \"%2\" and its settings start empty.").arg(path, aside));
 }
 
-bool write(const QString& folder, const QString& name, const VEPlistDictionary& values)
+bool write(const QString& folder, const QString& name, const VEPlistDictionary& values, int* errorOut)
 {
     const QString path = pathFor(folder, name);
     const QByteArray xml = VEPlistValue(values).toXml();
@@ -266,8 +266,26 @@ bool write(const QString& folder, const QString& name, const VEPlistDictionary& 
     if (writeInFolder(folder, path, xml, error))
         return true;
     reportLine(QStringLiteral("Velmora: could not save the preferences file \"%1\" (%2); the file on disk is unchanged.")
-                   .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+                   .arg(path, describeError(error)));
+    if (errorOut)
+        *errorOut = error;
     return false;
+}
+
+QString describeError(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("the disk is full");
+    case EROFS:
+        return QStringLiteral("the disk is read-only");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 bool remove(const QString& path)

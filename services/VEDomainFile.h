@@ -33,7 +33,8 @@ struct VEDomainRecord {
 // domain removes the target and keeps the link.
 //
 // A save that fails (a full disk, a folder gone or read-only) writes one line to
-// standard error naming the file; the file on disk stays as it was.
+// standard error naming the file and gives the reason to the caller (who tells
+// the user, VEUserDefaults); the file on disk stays as it was.
 //
 // A file that exists but is not a property-list dictionary, or is over 16 MB
 // (not read whole), is never overwritten:
@@ -50,8 +51,11 @@ QString pathFor(const QString& folder, const QString& name);
 // becomes true).
 void read(const QString& path, VEDomainRecord& domain);
 // Writes the dictionary as the domain's file (or its link's target), atomically.
-// A failure is reported on standard error.
-bool write(const QString& folder, const QString& name, const VEPlistDictionary& values);
+// A failure is reported on standard error, and its errno goes to *error.
+bool write(const QString& folder, const QString& name, const VEPlistDictionary& values, int* error = nullptr);
+// Why a write failed, in words for the user: "the disk is full", "the disk is
+// read-only", "permission denied", or the system's own words for other errors.
+QString describeError(int error);
 // Removes the domain's file (its link's target); true when it is gone.
 bool remove(const QString& path);
 

@@ -4,7 +4,9 @@
 #include "services/VEDomainCache.h"
 #include "services/VEDomainFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include <mutex>
 
@@ -28,6 +30,27 @@ constexpr qsizetype kMaxDomainNameLength = 200;
 
 std::mutex gStandardMutex;
 std::unique_ptr<VEUserDefaults> gStandard;
+
+std::mutex gFailureHandlerMutex;
+VEUserDefaults::SaveFailureHandler gFailureHandler;
+
+// Tells the save-failure handler, on the main thread.
+void tellSaveFailure(const QString& path, const QString& reason)
+{
+    VEUserDefaults::SaveFailureHandler handler;
+    {
+        std::lock_guard lock(gFailureHandlerMutex);
+        handler = gFailureHandler;
+    }
+    if (!handler)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        handler(path, reason);
+        return;
+    }
+    QMetaObject::invokeMethod(app, [handler, path, reason] { handler(path, reason); }, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -80,6 +103,13 @@ VEUserDefaults::VEUserDefaults(const QString& folder, const QString& domain) : d
     d->core->folder = QDir::cleanPath(QDir(folder).absolutePath());
     d->core->applicationDomain = domain;
     d->core->applicationDomainValid = isValidDomainName(domain);
+    d->core->failureHandler = tellSaveFailure;
+}
+
+void VEUserDefaults::setSaveFailureHandler(SaveFailureHandler handler)
+{
+    std::lock_guard lock(gFailureHandlerMutex);
+    gFailureHandler = std::move(handler);
 }
 
 VEUserDefaults::~VEUserDefaults()
@@ -192,6 +222,11 @@ void VEUserDefaults::removeObjectForKey(const QString& key)
 bool VEUserDefaults::synchronize()
 {
     return d->core->save(d->core->applicationDomain, true);
+}
+
+bool VEUserDefaults::saveChanges()
+{
+    return d->core->save(d->core->applicationDomain, false);
 }
 
 std::optional<VEPlistDictionary> VEUserDefaults::persistentDomainForName(const QString& name) const

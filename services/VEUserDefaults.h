@@ -3,6 +3,7 @@
 #include "services/VEPropertyList.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,17 @@ public:
 
     // Writes the application domain to disk now; false when it could not be written.
     bool synchronize();
+    // Writes the application domain when it holds changes that are not on disk
+    // yet; false when writing failed.
+    bool saveChanges();
+
+    // Who hears that an application domain could not be written: its file and
+    // why ("the disk is full", "the disk is read-only", "permission denied",
+    // ...). Told once for a run of failed writes (every later change tries
+    // again), and again only after a write succeeded; on the main thread. One
+    // for every store of the process; none by default.
+    using SaveFailureHandler = std::function<void(const QString& path, const QString& reason)>;
+    static void setSaveFailureHandler(SaveFailureHandler handler);
 
     // Another program's whole domain, or none when it does not exist.
     std::optional<VEPlistDictionary> persistentDomainForName(const QString& name) const;

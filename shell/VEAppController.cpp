@@ -11,15 +11,20 @@
 #include "services/VEUserDefaults.h"
 #include "shell/VEFirstRunSteps.h"
 #include "shell/VERelaunch.h"
+#include "shell/VEStateSaver.h"
 #include "shell/VEStatusItem.h"
 #include "shell/VEStripItemList.h"
 #include "shell/VEUpdateCheck.h"
+#include "strip/VECustomWindow.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEMenuView.h"
+#include "strip/VEStripNotifications.h"
 #include "widgets/VEAlert.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -38,7 +43,8 @@ VEUserDefaults& defaults()
 VEAppController::VEAppController(QObject* parent)
     : QObject(parent), mControlStripMode(std::make_unique<VEControlStripMode>()),
       mStatusItemMode(std::make_unique<VEStatusItemMode>(*this)),
-      mFrontProcess(std::make_unique<VEFrontProcessTracker>(this)), mFirstRunSteps(std::make_unique<VEFirstRunSteps>())
+      mFrontProcess(std::make_unique<VEFrontProcessTracker>(this)), mFirstRunSteps(std::make_unique<VEFirstRunSteps>()),
+      mStateSaver(std::make_unique<VEStateSaver>([this] { _saveChanges(); }))
 {
 }
 
@@ -47,8 +53,11 @@ VEAppController::~VEAppController()
     // A check still running is abandoned first: it never asks a controller
     // that is going away.
     mUpdateCheck.reset();
-    if (VEStripHost::current() == this)
+    mStateSaver->cancel();
+    if (VEStripHost::current() == this) {
         VEStripHost::setCurrent(nullptr);
+        VEUserDefaults::setSaveFailureHandler({});
+    }
     VENotificationCenter::defaultCenter().removeObserver(this);
     mFrontProcess->stopWatching();
     // The strip view is taken out of its window or bar before they go, so that
@@ -103,6 +112,59 @@ void VEAppController::prepareToStart()
 
     // 7. Front-process changes.
     mFrontProcess->watchChanges();
+
+    // 8. Saving as things change: the end of a drag of the strip, and every
+    // click, key and drop; a save that fails is told once.
+    VENotificationCenter::defaultCenter().addObserver(this, kVEDragBarDidEndDragNotification, nullptr,
+                                                      [this](const VENotification&) { noteStateChange(); });
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+    VEUserDefaults::setSaveFailureHandler([](const QString& path, const QString& reason) {
+        VEAlert alert;
+        alert.title = QStringLiteral("Velmora could not save its settings");
+        alert.message = QStringLiteral("The file \"%1\" could not be written: %2. Velmora tries again at the next "
+                                       "change; until then, changes are kept only while it runs.")
+                            .arg(path, reason);
+        alert.show();
+    });
+}
+
+void VEAppController::_holdAutoCollapseUntilPlaced()
+{
+    if (mPlacementWatch)
+        mPlacementWatch->removeEventFilter(this);
+    mPlacementWatch = nullptr;
+    VECustomWindow* window = controlStripWindow();
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    const bool placed = !handle || handle->isExposed();
+    mMenuView->setAutoCollapseHeld(!placed);
+    if (placed)
+        return;
+    mPlacementWatch = handle;
+    handle->installEventFilter(this);
+}
+
+bool VEAppController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mPlacementWatch.data() && event->type() == QEvent::Expose && mPlacementWatch->isExposed()) {
+        mPlacementWatch->removeEventFilter(this);
+        mPlacementWatch = nullptr;
+        // Once the exposure is handled: the window's frame is the placed one.
+        QTimer::singleShot(0, this, [this] {
+            if (mMenuView)
+                mMenuView->setAutoCollapseHeld(false);
+        });
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+    case QEvent::Drop:
+        noteStateChange();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void VEAppController::applicationDidFinishLaunching()
@@ -117,6 +179,7 @@ void VEAppController::startVelmora()
         mMenuView = new VEMenuView(VERect());
         // 6. (below) Frame changes re-fit the window; connected once with the view.
         connect(mMenuView, &VEMenuView::frameDidChange, this, [this] { stripFrameDidChange(); });
+        connect(mMenuView, &VEMenuView::stateDidChange, this, [this] { noteStateChange(); });
     }
 
     // 2. The items.
@@ -197,6 +260,8 @@ void VEAppController::setShowsAsControlStrip(bool showsAsControlStrip)
         mControlStripMode->release();
         mStatusItemMode->open(mMenuView);
     }
+    _holdAutoCollapseUntilPlaced();
+    noteStateChange();
 }
 
 void VEAppController::stripFrameDidChange()
@@ -244,18 +309,37 @@ void VEAppController::applicationWillTerminate()
     if (mTerminated)
         return;
     mTerminated = true;
+    mStateSaver->cancel();
     saveState();
+}
+
+void VEAppController::noteStateChange()
+{
+    if (mMenuView && !mTerminated)
+        mStateSaver->noteChange();
+}
+
+void VEAppController::_saveChanges()
+{
+    if (mTerminated)
+        return;
+    storeState();
+    defaults().saveChanges();
 }
 
 void VEAppController::saveState()
 {
+    storeState();
+    defaults().synchronize();
+}
+
+void VEAppController::storeState()
+{
     VEUserDefaults& store = defaults();
     // A quit before the strip was built keeps the stored list and mode as they
     // are (an empty list or a missing window says nothing about them).
-    if (!mMenuView) {
-        store.synchronize();
+    if (!mMenuView)
         return;
-    }
 
     // 1. Every item, in strip order, disabled ones included.
     VEStripItemList::saveItems(mMenuView->menuItems());
@@ -271,9 +355,6 @@ void VEAppController::saveState()
     store.setBoolForKey(autoCollapses, kAutoCollapsesKey);
     if (controlStrip && !autoCollapses)
         store.setBoolForKey(mMenuView->isCollapsed(), kIsCollapsedKey);
-
-    // 6. On disk now.
-    store.synchronize();
 }
 
 bool VEAppController::applicationShouldHandleReopen(bool hasVisibleWindows)

@@ -10,6 +10,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,6 +25,7 @@ class VEFirstRunSteps;
 class VEMenuItem;
 class VEMenuView;
 class VEPreferencesController;
+class VEStateSaver;
 class VEStatusItem;
 class VEWelcomePanel;
 class VEUpdateCheck;
@@ -34,7 +37,19 @@ class VEUpdateCheck;
 // the strip either as the status item of the program's bar at the top of the
 // screen or in the floating control strip window, polls which other application
 // is in front, decides in status-item mode which items fit into the bar, answers
-// the reopen and open-file requests, and saves everything at quit.
+// the reopen and open-file requests, and saves the strip's state as it changes
+// and at quit.
+//
+// Saving as it changes (VEStateSaver): the strip's list, its items' settings,
+// the control strip's place and side, the mode and the collapse settings reach
+// the disk at most half a second after a change, so that a kill or a lost
+// display loses at most that. A change is noticed when the strip view says its
+// state changed (list, side, auto-collapse, collapsed), when a drag of the
+// strip ends, when the mode switches, and after every click, key or drop the
+// program gets: item settings change only in answer to the user (in the strip,
+// its menus or the preferences window), and the state is then compared with
+// what is stored, so a click that changed nothing writes nothing. A save that
+// fails is shown to the user once (which file, why); later changes try again.
 //
 // Preferences keys (domain com.Corvane.Velmora), all through
 // VEUserDefaults::standardUserDefaults():
@@ -43,7 +58,7 @@ class VEUpdateCheck;
 //   "AutoCollapses"       bool, false when missing; applied in control-strip mode
 //   "ControlStripOrigin"  "{x, y}": bottom-left of the control strip window
 //   "IsFlipped"           bool, stored with the origin
-//   "IsCollapsed"         bool, written at quit, never read (the strip starts expanded)
+//   "IsCollapsed"         bool, written with the rest, never read (the strip starts expanded)
 //   "FirstRun"            integer; 3 once the first-run steps have run
 //   "FileViewer"          string, an application path, "" for none
 //   "SkipVersion"         string, the version the update check does not offer
@@ -102,6 +117,12 @@ public:
     // The saving of applicationWillTerminate without ending anything: the
     // session manager asks for it before a logout (and at its checkpoints).
     void saveState();
+    // Puts the strip's state into the preferences store without writing it.
+    void storeState();
+    // Something the saved state holds may have changed: it is compared with
+    // what is stored and written when it differs, within half a second.
+    void noteStateChange();
+    VEStateSaver* stateSaver() const { return mStateSaver.get(); }
     bool hasTerminated() const { return mTerminated; }
 
     VEMenuView* menuView() const override { return mMenuView; }
@@ -161,8 +182,18 @@ public:
     void setStatusItemFactory(StatusItemFactory factory);
 
 
+protected:
+    // Every click, key and drop of the program notes a possible change.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void stripFrameDidChange();
+    // Auto-collapse looks at the pointer only once the window manager has put
+    // the control strip's window where it belongs (mapped and exposed).
+    void _holdAutoCollapseUntilPlaced();
+    // The state saver's save: the state into the store, the store to disk when
+    // it holds changes.
+    void _saveChanges();
 
     VEMenuView* mMenuView = nullptr;
     std::unique_ptr<VEControlStripMode> mControlStripMode;
@@ -174,4 +205,6 @@ private:
     std::function<bool()> mRelauncher;
     bool mTerminated = false;
     std::unique_ptr<VEUpdateCheck> mUpdateCheck;
+    std::unique_ptr<VEStateSaver> mStateSaver;
+    QPointer<QWindow> mPlacementWatch;
 };

@@ -1,5 +1,6 @@
 // Velmora: a configurable strip of small tools at the top of the screen.
 #include "platform/linux/VELinuxPlatform.h"
+#include "platform/linux/VELinuxSessionBus.h"
 #include "preferences/VEPreferencesController.h"
 #include "shell/VEAppController.h"
 #include "shell/VEItemClasses.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv)
     if (*role == VESingleInstance::Role::HandedOver)
         return 0;
 
+    // The session bus going away (the desktop session ending) ends the program
+    // through the quit path below, as SIGTERM does.
+    VELinuxSessionBus sessionBus;
+    sessionBus.watch();
     installLinuxPlatform();
     registerBuiltInItemClasses();
 
@@ -88,6 +93,7 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
         };
         QObject::connect(&quitSignals, &VEQuitSignals::quitRequested, &controller, [quit](int) { quit(); });
+        QObject::connect(&sessionBus, &VELinuxSessionBus::closed, &controller, quit);
         // Logging out: the session manager first asks for the data to be saved (also
         // at its checkpoints, so the program does not end here), then ends the
         // program, which leaves through the quit path below.

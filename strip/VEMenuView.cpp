@@ -68,6 +68,7 @@ void VEMenuView::setMenuItems(const QList<VEMenuItem*>& items)
         }
     }
     update();
+    emit stateDidChange();
 }
 
 void VEMenuView::addMenuItem(VEMenuItem* item)
@@ -85,6 +86,7 @@ bool VEMenuView::insertMenuItemAtIndex(VEMenuItem* item, qsizetype index)
         item->hide();
     }
     update();
+    emit stateDidChange();
     return true;
 }
 
@@ -100,6 +102,8 @@ std::unique_ptr<VEMenuItem> VEMenuView::removeMenuItem(VEMenuItem* item)
         removed.reset(item);
     }
     update();
+    if (listed)
+        emit stateDidChange();
     return removed;
 }
 
@@ -124,6 +128,7 @@ void VEMenuView::setAutoCollapses(bool autoCollapses)
     if (autoCollapses == mAutoCollapses)
         return;
     mAutoCollapses = autoCollapses;
+    emit stateDidChange();
     delete mMouseCheckTimer;
     mMouseCheckTimer = nullptr;
     _stopWatchingPointer();
@@ -144,6 +149,19 @@ void VEMenuView::setAutoCollapses(bool autoCollapses)
     }
     mMouseCheckTimer = VERunLoop::scheduledRepeatingTimer(this, kMouseCheckInterval, [this] { checkMouseMoved(); });
     mMouseCheckTimer->setTimerType(Qt::CoarseTimer);
+}
+
+void VEMenuView::setAutoCollapseHeld(bool held)
+{
+    if (held == mAutoCollapseHeld)
+        return;
+    mAutoCollapseHeld = held;
+    if (held || !mAutoCollapses)
+        return;
+    if (mPointerCheckTimer)
+        pointerDidMove();
+    else
+        checkMouseMoved();
 }
 
 void VEMenuView::_stopWatchingPointer()
@@ -188,6 +206,7 @@ void VEMenuView::setDisplaysFlipped(bool flipped)
         return;
     mFlipped = flipped;
     updateAndResize(false);
+    emit stateDidChange();
 }
 
 // ---- Layout ------------------------------------------------------------------
@@ -287,6 +306,8 @@ void VEMenuView::setCollapsedAnimate(bool collapsed, bool animate)
     _setWindowFrame(W, animate);
     updateAndResize(!collapsed);
     QWidget::update();
+    if (!mAutoCollapses)
+        emit stateDidChange();
 }
 
 void VEMenuView::_setWindowFrame(const VERect& frame, bool animate)
@@ -344,7 +365,7 @@ void VEMenuView::_windowChanged()
 
 void VEMenuView::checkMouseMoved()
 {
-    if (!mAutoCollapses || mInWindowAnimation)
+    if (!mAutoCollapses || mInWindowAnimation || mAutoCollapseHeld)
         return;
     if (!VEInputService::isInstalled())
         return;

@@ -63,6 +63,11 @@ public:
     // and once more after it stops), else every 0.2 seconds.
     void setAutoCollapses(bool autoCollapses);
     bool autoCollapses() const { return mAutoCollapses; }
+    // While held, the auto-collapse rule does not run (the strip's window is
+    // not yet where it belongs, so its frame says nothing about the pointer);
+    // letting go runs it once. The auto-collapse setting itself is unchanged.
+    void setAutoCollapseHeld(bool held);
+    bool isAutoCollapseHeld() const { return mAutoCollapseHeld; }
     void setCollapsed(bool collapsed);
     void setCollapsedAnimate(bool collapsed, bool animate);
     bool isCollapsed() const { return mCollapsed; }
@@ -111,6 +116,10 @@ public:
 signals:
     // The view resized itself (the frame-change notification).
     void frameDidChange();
+    // What the strip's saved state holds changed: the item list, the
+    // auto-collapse flag, the side, or the collapsed state while auto-collapse
+    // is off (collapsing on its own with the pointer is not saved).
+    void stateDidChange();
 
 protected:
     // The view's window is watched: when it is shown, moved or resized under
@@ -139,4 +148,5 @@ private:
     bool mAutoCollapses = false;
     bool mPreventCollapsing = false;
     bool mInWindowAnimation = false;
+    bool mAutoCollapseHeld = false;
 };

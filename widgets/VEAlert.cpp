@@ -31,6 +31,24 @@ VEAlert::Answer VEAlert::runAlert(const QString& title, const QString& message, 
     return alert.run();
 }
 
+void VEAlert::show() const
+{
+    if (responder()) {
+        responder()(*this);
+        return;
+    }
+    auto* box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(icon);
+    box->setWindowTitle(QStringLiteral("Velmora"));
+    box->setText(title);
+    box->setInformativeText(message);
+    box->setDefaultButton(box->addButton(buttons.isEmpty() ? QStringLiteral("OK") : buttons.front(),
+                                         QMessageBox::AcceptRole));
+    box->setModal(false);
+    box->show();
+}
+
 VEAlert::Answer VEAlert::run(QWidget* parent) const
 {
     if (responder())

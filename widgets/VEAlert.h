@@ -23,6 +23,10 @@ struct VEAlert {
 
     // Runs the alert (or asks the responder).
     Answer run(QWidget* parent = nullptr) const;
+    // Shows the alert with its first button and returns at once (a notice that
+    // needs no answer); the box closes itself when dismissed. A responder sees
+    // it at once instead.
+    void show() const;
     // Runs an alert with the title, message and buttons (the first is the default).
     static Answer runAlert(const QString& title, const QString& message, const QStringList& buttons,
                            QMessageBox::Icon icon = QMessageBox::Warning);

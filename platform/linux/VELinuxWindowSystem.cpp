@@ -291,6 +291,21 @@ void VELinuxWindowSystem::activateWindow(QWidget* window)
     window->activateWindow();
 }
 
+bool VELinuxWindowSystem::nativeWindowExists(QWidget* window) const
+{
+    xcb_connection_t* c = VEX11::connection();
+    if (!topLevel(window) || !c || !window->testAttribute(Qt::WA_WState_Created))
+        return true;
+    // The error, when the window is gone, comes back here rather than to Qt.
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, nativeWindow(window)), &error);
+    const bool exists = reply != nullptr;
+    std::free(reply);
+    std::free(error);
+    return exists;
+}
+
 float VELinuxWindowSystem::reservedTopHeightOfOthers() const
 {
     xcb_connection_t* c = VEX11::connection();

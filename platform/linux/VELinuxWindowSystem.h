@@ -23,6 +23,7 @@ public:
     void clearReservedStrip(QWidget* window) override;
     void setWindowFrame(QWidget* window, const VERect& frame) override;
     void activateWindow(QWidget* window) override;
+    bool nativeWindowExists(QWidget* window) const override;
     float reservedTopHeightOfOthers() const override;
     bool supportsTranslucentWindows() const override;
 

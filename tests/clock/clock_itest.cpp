@@ -94,7 +94,12 @@ TEST(ClockIntegration, TheHourlyChimeIsHeardByTheSoundServer)
 
     MonitorRecorder recorder;
     ASSERT_TRUE(recorder.start(server));
-    VEXSession::waitUntil([] { return false; }, 0.3);
+    // Recording once the server lists the recorder's stream.
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        return !server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
+                    .trimmed()
+                    .isEmpty();
+    }));
     clock->mNow = QDateTime(QDate(2026, 6, 1), QTime(8, 0, 0));
     item.doClock();
     // While the chime plays, the server has a stream from this program.
@@ -147,7 +152,7 @@ TEST(ClockIntegration, CalendarWindowOnTheDesktop)
     VECustomWindow* calendar = strip.item.calendarMenu().calendarWindow();
     ASSERT_NE(calendar, nullptr);
     ASSERT_TRUE(VEXSession::waitUntil([&] { return calendar->isVisible() && calendar->windowHandle()->isExposed(); }));
-    VEXSession::waitUntil([] { return false; }, 0.3);
+    VEXSession::syncWithServer();
     // Flush with the screen's right edge, hanging below the strip.
     const VERect frame = calendar->frame();
     EXPECT_EQ(frame.maxX(), screen.maxX());
@@ -188,7 +193,7 @@ TEST(ClockIntegration, CalendarWindowOnTheDesktop)
     ASSERT_TRUE(VEXSession::waitUntil([&] { return above && above->isVisible(); }));
     EXPECT_EQ(above->frame().y(), screen.y() + 22);
     const QString shotBottom = QStringLiteral(VELMORA_BINARY_DIR "/clock-calendar-bottom.png");
-    VEXSession::waitUntil([] { return false; }, 0.3);
+    VEXSession::syncWithServer();
     VEXSession::current().run("import -window root '" + shotBottom.toStdString() + "'");
     bottom.item.hideCalendarWindow();
     EXPECT_FALSE(above->isVisible());

@@ -100,8 +100,9 @@ TEST_F(ClockTest, HiddenInTheStripOnlyTheMinuteTimerRuns)
     ASSERT_NE(item->minuteTimer(), nullptr);
     EXPECT_TRUE(item->minuteTimer()->isActive());
     EXPECT_TRUE(item->minuteTimer()->isSingleShot());
-    // Right after the next full minute.
-    EXPECT_NEAR(item->minuteTimer()->remainingTime(), 29750 + 20, 200);
+    // Right after the next full minute (the interval it was started with: the
+    // time left would also count the real time this test took).
+    EXPECT_EQ(item->minuteTimer()->interval(), 29750 + 20);
 
     // Collapsed or clipped: no second tick.
     item->hide();

@@ -1,3 +1,4 @@
+#include "services/VEDomainFile.h"
 #include "services/VEUserDefaults.h"
 #include "tests/foundation/defaults_test_support.h"
 #include "tests/foundation/plist_test_support.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
@@ -497,4 +500,66 @@ TEST_F(VEUserDefaultsTest, ReadsFromAnotherThreadDuringWritesSeeWholeValues)
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(defaults.dictionaryForKey(QStringLiteral("Pair")), *pair(400).dictionaryValue());
     EXPECT_EQ(VEPlistValue::readFile(domainFile())->operator[](QStringLiteral("Pair")), pair(400));
+}
+
+// A save that fails is told once (the file and why), every later change tries
+// again, and once a save went through a new failure is told again.
+TEST_F(VEUserDefaultsTest, AFailedSaveIsToldOnceAndTriedAgainAtTheNextChange)
+{
+    QStringList told;
+    VEUserDefaults::setSaveFailureHandler([&told](const QString& path, const QString& reason) { told << path + " | " + reason; });
+    VEUserDefaults defaults(folder());
+    const QString moved = mDir.filePath(QStringLiteral("moved"));
+    auto breakFolder = [&] {
+        ASSERT_TRUE(QDir().rename(folder(), moved));
+        ASSERT_TRUE(writeBytes(folder(), "not a folder"));
+    };
+    auto mendFolder = [&] {
+        ASSERT_TRUE(QFile::remove(folder()));
+        ASSERT_TRUE(QDir().rename(moved, folder()));
+    };
+    defaults.setIntegerForKey(0, QStringLiteral("Count"));
+    ASSERT_TRUE(defaults.synchronize());
+
+    breakFolder();
+    testing::internal::CaptureStderr();
+    for (int i = 1; i <= 3; ++i) {
+        defaults.setIntegerForKey(i, QStringLiteral("Count"));
+        EXPECT_FALSE(defaults.saveChanges());
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_EQ(told.front(), domainFile() + QStringLiteral(" | ") + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+
+    mendFolder();
+    defaults.setIntegerForKey(4, QStringLiteral("Count"));
+    EXPECT_TRUE(defaults.saveChanges());
+    EXPECT_EQ(VEPlistValue::readFile(domainFile())->operator[](QStringLiteral("Count")), VEPlistValue(4));
+    EXPECT_EQ(told.size(), 1);
+
+    breakFolder();
+    testing::internal::CaptureStderr();
+    defaults.setIntegerForKey(5, QStringLiteral("Count"));
+    EXPECT_FALSE(defaults.saveChanges());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told.size(), 2);
+    mendFolder();
+    VEUserDefaults::setSaveFailureHandler({});
+}
+
+TEST(VEDomainFileTest, WhyASaveFailedInTheUsersWords)
+{
+    const struct {
+        int error;
+        QString words;
+    } cases[] = {
+        {ENOSPC, QStringLiteral("the disk is full")},
+        {EDQUOT, QStringLiteral("the disk is full")},
+        {EROFS, QStringLiteral("the disk is read-only")},
+        {EACCES, QStringLiteral("permission denied")},
+        {EPERM, QStringLiteral("permission denied")},
+        {EIO, QString::fromLocal8Bit(std::strerror(EIO))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VEDomainFile::describeError(c.error), c.words) << c.error;
 }

@@ -31,7 +31,8 @@ protected:
     {
         return VEXSession::waitUntil([&] { return counter.mPresses.size() >= count; });
     }
-    static void settle() { VEXSession::waitUntil([] { return false; }, 0.3); }
+    // Every key event the server made so far has reached the program.
+    static void settle() { VEXSession::syncWithServer(); }
 };
 
 } // namespace

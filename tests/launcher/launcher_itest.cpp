@@ -129,7 +129,7 @@ TEST(LauncherIntegration, F8OpensTheFieldTypingFindsAndReturnLaunches)
     // The field keeps the keyboard while the results show.
     EXPECT_TRUE(strip.fieldHasKeyboard());
 
-    VEXSession::waitUntil([] { return false; }, 0.3);
+    VEXSession::syncWithServer();
     const QString shot = QStringLiteral(VELMORA_BINARY_DIR "/launcher-results.png");
     QFile::remove(shot);
     EXPECT_EQ(VEXSession::current().run("import -window root '" + shot.toStdString() + "'"), 0);

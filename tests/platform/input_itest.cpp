@@ -87,7 +87,9 @@ TEST(VELinuxInput, ButtonIsTrueWhileTheLeftButtonIsHeld)
     ASSERT_TRUE(xdotool("mouseup 1"));
     EXPECT_TRUE(VEXSession::waitUntil([] { return !input().button(); }));
     ASSERT_TRUE(xdotool("mousedown 2"));
-    VEXSession::waitUntil([] { return false; }, 0.2);
+    // The server has it down (a query answers with the state as it is now).
+    EXPECT_TRUE(VEXSession::current().output("xdotool getmouselocation 2>/dev/null").find("x:") != std::string::npos);
+    VEXSession::syncWithServer();
     EXPECT_FALSE(input().button());
     ASSERT_TRUE(xdotool("mouseup 2"));
 }

@@ -30,7 +30,8 @@ public:
     {
         mProcess.start(QStringLiteral("pactl"), {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("subscribe")});
         mProcess.waitForStarted(3000);
-        VEXSession::waitUntil([] { return false; }, 0.2);
+        QByteArray heard;
+        server.waitForSubscription(mProcess, heard);
     }
     ~SinkInputEvents()
     {

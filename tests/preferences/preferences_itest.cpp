@@ -188,7 +188,8 @@ protected:
         mPrefs->showPrefs();
         ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->window()->isVisible(); }));
         VEXSession::current().run("xdotool windowactivate --sync " + std::to_string(mPrefs->window()->winId()));
-        VEXSession::waitUntil([] { return false; }, 0.3);
+        ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->window()->isActiveWindow(); }));
+        VEXSession::syncWithServer();
     }
     void TearDown() override
     {
@@ -238,7 +239,7 @@ TEST_F(PreferencesWindowTest, GeneralPaneSwitchesTheDisplayModeAndTheLoginItem)
     general()->loginItem().setBundlePath(QStringLiteral(VELMORA_BUNDLE_DIR));
     mPrefs->toolbarItemSelected(mPrefs->toolbarItem(QStringLiteral("General")));
     ASSERT_TRUE(VEXSession::waitUntil([this] { return mPrefs->generalView()->isVisible(); }));
-    VEXSession::waitUntil([] { return false; }, 0.3);
+    VEXSession::syncWithServer();
     screenshot("preferences-general");
 
     ASSERT_TRUE(mController->showsAsControlStrip());
@@ -294,4 +295,16 @@ TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeA
     EXPECT_TRUE(VEXSession::waitUntil([window, height] { return window->height() > height; }));
     EXPECT_TRUE(VEXSession::waitUntil([&] { return area.contains(window->frameGeometry()); })) << where();
     screenshot("preferences-small-screen-clock");
+}
+
+// A window destroyed from outside (a window-closing tool) opens again, as one
+// closed with its title bar's button does.
+TEST_F(PreferencesWindowTest, AWindowDestroyedFromOutsideOpensAgain)
+{
+    VEXSession& x = VEXSession::current();
+    x.run("xdotool windowclose " + std::to_string(mPrefs->window()->winId()));
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return x.visibleWindows("--name '^Velmora Preferences$'").empty(); }));
+    VEXSession::syncWithServer();
+    mPrefs->showPrefs();
+    EXPECT_FALSE(x.waitForVisibleWindowNamed("^Velmora Preferences$").empty());
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -400,8 +401,8 @@ TEST_F(ProcessesITest, ThisProgramInFrontIsTheCurrentProcess)
     QWidget own;
     own.resize(100, 60);
     own.show();
-    ASSERT_TRUE(VEXSession::waitUntil([&] { return own.isVisible(); }));
-    VEXSession::waitUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return own.isVisible() && own.windowHandle()->isExposed(); }));
+    VEXSession::syncWithServer();
     processes().setFrontProcess(kVEThisProgram);
     ASSERT_TRUE(waitFront(kVEThisProgram));
     EXPECT_EQ(processes().activeApplication(), std::nullopt);

@@ -10,20 +10,27 @@
 #include "shell/VEItemClasses.h"
 #include "shell/VEQuitSignals.h"
 #include "shell/VESingleInstance.h"
+#include "shell/VEStateSaver.h"
 #include "shell/VEStatusItem.h"
 #include "strip/VECustomWindow.h"
 #include "strip/VEDragBarMenuItem.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
+#include "strip/VEStripNotifications.h"
+#include "widgets/VEAlert.h"
 #include "tests/strip/strip_test_support.h"
 #include "tests/support/VETestEnvironment.h"
 #include "tests/support/VEXSession.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -573,4 +580,147 @@ TEST_F(AppControllerTest, SessionSaveKeepsRunningAndQuitSavesAgain)
     mController->applicationWillTerminate(); // once only
     file = VEPlistValue::readFile(path);
     EXPECT_EQ((*(*file)[QStringLiteral("MenuItems")].arrayValue())[0][QStringLiteral("Enabled")], VEPlistValue(false));
+}
+
+// A burst of changes is one save, due half a second after its first change
+// and never put off by later ones; no change, no save.
+TEST(StateSaverTest, ChangesJoinOneSaveThatLaterChangesDoNotPutOff)
+{
+    VEFakeTimeSource& time = *installFakePlatform().time;
+    int saves = 0;
+    VEStateSaver saver([&saves] { ++saves; });
+    EXPECT_FALSE(saver.saveIfDue());
+    const qint64 start = time.monotonicMilliseconds();
+    saver.noteChange();
+    EXPECT_EQ(saver.dueAt(), start + VEStateSaver::kDelayMs);
+    EXPECT_TRUE(saver.timer()->isActive());
+    for (int i = 0; i < 4; ++i) {
+        time.advanceMilliseconds(100);
+        saver.noteChange();
+        EXPECT_FALSE(saver.saveIfDue());
+    }
+    EXPECT_EQ(saver.dueAt(), start + VEStateSaver::kDelayMs);
+    time.advanceMilliseconds(99);
+    EXPECT_FALSE(saver.saveIfDue());
+    EXPECT_EQ(saves, 0);
+    time.advanceMilliseconds(1);
+    EXPECT_TRUE(saver.saveIfDue());
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(saver.isPending());
+    time.advanceMilliseconds(5000);
+    EXPECT_FALSE(saver.saveIfDue());
+    EXPECT_EQ(saves, 1);
+    // A new change after the save: a new save half a second after it.
+    saver.noteChange();
+    EXPECT_EQ(saver.dueAt(), time.monotonicMilliseconds() + VEStateSaver::kDelayMs);
+    saver.cancel();
+    time.advanceMilliseconds(VEStateSaver::kDelayMs);
+    EXPECT_FALSE(saver.saveIfDue());
+    EXPECT_EQ(saves, 1);
+}
+
+// Every part of the strip's state reaches the disk half a second after it
+// changed, without a quit; a click that changed nothing writes nothing.
+TEST_F(AppControllerTest, ChangesReachTheDiskWithinHalfASecondWithoutAQuit)
+{
+    VEFakeTimeSource& time = *fakePlatform().time;
+    storeItems({entry(kTest), entry(kSwitcher), entry(kHide), entry(kSearch), entry(kVolume), entry(kPrefs)});
+    mController->prepareToStart();
+    mController->startVelmora();
+    const QString path = store().pathForDomain(VEUserDefaults::kApplicationDomain);
+    auto onDisk = [&path](const QString& key) {
+        const auto file = VEPlistValue::readFile(path);
+        return file ? (*file)[key] : VEPlistValue();
+    };
+    auto click = [](QWidget* widget) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+    };
+    VEStateSaver& saver = *mController->stateSaver();
+    auto letHalfASecondPass = [&] {
+        time.advanceMilliseconds(VEStateSaver::kDelayMs);
+        return saver.saveIfDue();
+    };
+    // The restored list is stored once the strip is up.
+    EXPECT_TRUE(letHalfASecondPass());
+    EXPECT_EQ(onDisk(QStringLiteral("MenuItems")).arrayValue()->size(), 6u);
+
+    VEMenuView* view = mController->menuView();
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        QString key;
+        VEPlistValue value;
+    } cases[] = {
+        {"an item's setting, then a click", [&] { view->menuItems()[0]->setEnabled(false); click(view->menuItems()[1]); },
+         QStringLiteral("MenuItems"), VEPlistValue()},
+        {"collapsing", [&] { view->setCollapsed(true); }, QStringLiteral("IsCollapsed"), VEPlistValue(true)},
+        {"expanding", [&] { view->setCollapsed(false); }, QStringLiteral("IsCollapsed"), VEPlistValue(false)},
+        {"a drag of the strip",
+         [&] {
+             mController->controlStripWindow()->setFrameOrigin(VEPoint{1440 - 200, 400});
+             VENotificationCenter::defaultCenter().postNotificationName(kVEDragBarDidEndDragNotification, view->dragBar());
+         },
+         QStringLiteral("ControlStripOrigin"), VEPlistValue()},
+        {"auto-collapse", [&] { view->setAutoCollapses(true); }, QStringLiteral("AutoCollapses"), VEPlistValue(true)},
+        {"removing an item", [&] { mController->removeMenuItem(view->menuItems()[0]); }, QStringLiteral("MenuItems"),
+         VEPlistValue()},
+        {"the display mode", [&] { mController->setShowsAsControlStrip(false); }, QStringLiteral("ControlStrip"),
+         VEPlistValue(false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const VEPlistValue before = onDisk(c.key);
+        c.make();
+        EXPECT_TRUE(saver.isPending());
+        EXPECT_EQ(onDisk(c.key), before); // not before its time
+        EXPECT_TRUE(letHalfASecondPass());
+        EXPECT_EQ(onDisk(c.key), store().objectForKey(c.key));
+        if (!c.value.isNone())
+            EXPECT_EQ(onDisk(c.key), c.value);
+        else
+            EXPECT_NE(onDisk(c.key), before);
+    }
+    EXPECT_EQ((*onDisk(QStringLiteral("MenuItems")).arrayValue()).size(), 5u);
+
+    // A click that changed nothing: nothing is written.
+    ASSERT_TRUE(QFile::remove(path));
+    click(view);
+    EXPECT_TRUE(letHalfASecondPass());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A save that fails is shown to the user once, naming the file and the reason.
+TEST_F(AppControllerTest, AFailedSaveIsShownOnce)
+{
+    VEFakeTimeSource& time = *fakePlatform().time;
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(QStringLiteral("Velmora"));
+    {
+        QFile file(notAFolder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    VEUserDefaults::resetStandardUserDefaults(notAFolder);
+    QList<VEAlert> shown;
+    VEAlert::setResponder([&shown](const VEAlert& alert) {
+        shown.append(alert);
+        return VEAlert::kDefault;
+    });
+    mController->prepareToStart();
+    mController->startVelmora();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        mController->menuView()->setCollapsed(i % 2 == 0);
+        time.advanceMilliseconds(VEStateSaver::kDelayMs);
+        EXPECT_TRUE(mController->stateSaver()->saveIfDue());
+    }
+    testing::internal::GetCapturedStderr();
+    VEAlert::setResponder({});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().message.contains(notAFolder + QStringLiteral("/com.Corvane.Velmora.plist")))
+        << shown.front().message.toStdString();
+    EXPECT_TRUE(shown.front().message.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))))
+        << shown.front().message.toStdString();
+    VETestEnvironment::resetPreferences();
 }

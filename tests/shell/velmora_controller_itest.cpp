@@ -58,7 +58,7 @@ TEST(VelmoraStatusItemMode, TheBarReservesItsBandAndHoldsTheStripAtTheRight)
     EXPECT_EQ(strip.top(), 0);
     EXPECT_EQ(strip.height(), 22);
     EXPECT_FALSE(view->showsDragBar());
-    VEXSession::waitUntil([] { return false; }, 0.5);
+    VEXSession::syncWithServer();
     screenshot("status-item");
     controller.applicationWillTerminate();
     EXPECT_FALSE(VEUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("ControlStrip")));

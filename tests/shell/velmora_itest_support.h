@@ -29,9 +29,9 @@ inline std::string trim(std::string s)
     return s;
 }
 
-inline Geometry geometryOf(const std::string& window)
+inline Geometry geometryOf(const VEXSession& session, const std::string& window)
 {
-    const std::string info = VEXSession::current().output("xwininfo -id " + window + " 2>/dev/null");
+    const std::string info = session.output("xwininfo -id " + window + " 2>/dev/null");
     Geometry g;
     const QString text = QString::fromStdString(info);
     auto value = [&text](const char* label) {
@@ -46,9 +46,19 @@ inline Geometry geometryOf(const std::string& window)
     return g;
 }
 
+inline Geometry geometryOf(const std::string& window)
+{
+    return geometryOf(VEXSession::current(), window);
+}
+
+inline std::string property(const VEXSession& session, const std::string& window, const std::string& name)
+{
+    return trim(session.output("xprop -id " + window + " " + name + " 2>/dev/null"));
+}
+
 inline std::string property(const std::string& window, const std::string& name)
 {
-    return trim(VEXSession::current().output("xprop -id " + window + " " + name + " 2>/dev/null"));
+    return property(VEXSession::current(), window, name);
 }
 
 inline void screenshot(const std::string& name)

@@ -3,12 +3,14 @@
 // copy per session.
 #include "tests/shell/velmora_itest_support.h"
 #include "tests/support/VEPrivateHome.h"
+#include "tests/support/VESessionBus.h"
 #include "tests/support/VEXSession.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -36,15 +38,17 @@ std::vector<std::string> velmoraWindows()
     return VEXSession::current().visibleWindows("--class Velmora");
 }
 
-// Waits for the program's one visible strip window (a dock) and returns it.
-std::string waitForWindow(double seconds = 10)
+// Waits for the program's one visible strip window (a dock) on the session
+// and returns it.
+std::string waitForWindow(const VEXSession& session, double seconds = 10)
 {
     std::string found;
     VEXSession::waitUntil(
         [&] {
             std::vector<std::string> docks;
-            for (const std::string& window : velmoraWindows())
-                if (property(window, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK") != std::string::npos)
+            for (const std::string& window : session.visibleWindows("--class Velmora"))
+                if (property(session, window, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK") !=
+                    std::string::npos)
                     docks.push_back(window);
             if (docks.size() == 1)
                 found = docks.front();
@@ -52,6 +56,11 @@ std::string waitForWindow(double seconds = 10)
         },
         seconds);
     return found;
+}
+
+std::string waitForWindow(double seconds = 10)
+{
+    return waitForWindow(VEXSession::current(), seconds);
 }
 
 // Waits for a visible window with exactly the given title.
@@ -278,4 +287,114 @@ TEST(VelmoraProgram, OneCopyPerDisplayOfTheSameUser)
     EXPECT_EQ(velmoraWindows().size(), 1u);
     other.stop();
     VEXSession::stopProcess(first);
+}
+
+// The strip's place reaches the disk as it changes: killing the program, or its
+// display, once it is there loses nothing.
+TEST(VelmoraProgram, AMovedStripIsOnDiskBeforeTheProgramOrItsDisplayIsKilled)
+{
+    const std::string mainDisplay = VEXSession::current().display();
+    for (const bool killDisplay : {false, true}) {
+        SCOPED_TRACE(killDisplay ? "the display killed" : "the program killed");
+        ProgramHome home;
+        VEXSession own;
+        if (killDisplay) {
+            const bool started = own.startServer(1280, 800) && own.startWindowManager("openbox");
+            ASSERT_TRUE(started);
+        }
+        VEXSession& x = killDisplay ? own : VEXSession::current();
+        const pid_t pid = x.startClient({kVelmora});
+        const std::string window = waitForWindow(x);
+        ASSERT_FALSE(window.empty());
+        Geometry g;
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            g = geometryOf(x, window);
+            return g.x + g.width == 1280 && g.y == 14;
+        })) << g;
+        // Down by 100 pixels with the drag bar (at the strip's left end).
+        const int startX = g.x + 5;
+        const int startY = g.y + 7 + 11;
+        x.run("xdotool mousemove " + std::to_string(startX) + " " + std::to_string(startY) + " mousedown 1");
+        x.run("xdotool mousemove " + std::to_string(startX) + " " + std::to_string(startY + 100));
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return geometryOf(x, window).y == 114; })) << geometryOf(x, window);
+        x.run("xdotool mouseup 1");
+        const QString origin = QStringLiteral("{%1, %2}").arg(1280 - g.width).arg(800 - 114 - 36);
+        EXPECT_TRUE(VEXSession::waitUntil(
+            [&] { return home.settings().value(QStringLiteral("ControlStripOrigin")).toString() == origin; }, 10))
+            << home.settings().value(QStringLiteral("ControlStripOrigin")).toString().toStdString();
+
+        int status = 0;
+        ::kill(killDisplay ? own.serverPid() : pid, SIGKILL);
+        ASSERT_TRUE(waitForExit(pid, &status));
+        if (killDisplay) {
+            own.stop();
+            setenv("DISPLAY", mainDisplay.c_str(), 1);
+        }
+        // The next start puts the strip where it was left.
+        const pid_t next = VEXSession::current().startClient({kVelmora});
+        const std::string again = waitForWindow();
+        ASSERT_FALSE(again.empty());
+        EXPECT_TRUE(VEXSession::waitUntil([&] {
+            g = geometryOf(again);
+            return g.x + g.width == 1280 && g.y == 114;
+        })) << g;
+        VEXSession::stopProcess(next);
+    }
+}
+
+// The session bus going away (the desktop session ending) ends the program the
+// normal way: it saves and quits, as on SIGTERM.
+TEST(VelmoraProgram, TheSessionBusGoingAwayQuitsTheNormalWay)
+{
+    ProgramHome home;
+    VESessionBus bus;
+    ASSERT_TRUE(bus.start());
+    const std::string harnessBus = VEXSession::current().busAddress();
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    const pid_t pid = VEXSession::current().startClient({kVelmora});
+    setenv("DBUS_SESSION_BUS_ADDRESS", harnessBus.c_str(), 1);
+    ASSERT_FALSE(waitForWindow().empty());
+    // The program is connected to its bus before its strip shows.
+    bus.kill();
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const char* key : {"MenuItems", "ControlStrip", "ControlStripOrigin"})
+        EXPECT_TRUE(home.settings().contains(QLatin1String(key))) << key;
+    EXPECT_TRUE(VEXSession::waitUntil([] { return velmoraWindows().empty(); }));
+}
+
+// Auto-collapse looks at the pointer only once the window manager has put the
+// strip where it belongs: a strip that starts under the pointer stays open, even
+// when the window manager is slow to place it.
+TEST(VelmoraProgram, AutoCollapseWaitsForTheStripToBePlaced)
+{
+    ProgramHome home;
+    home.writeSettings("{\"ControlStrip\": True, \"AutoCollapses\": True, \"FirstRun\": 3}");
+    VEXSession& x = VEXSession::current();
+    x.run("xdotool mousemove 1200 30"); // where the strip will be
+    // The window manager holds the strip's window back until it goes on.
+    const pid_t manager = x.windowManagerPid();
+    ASSERT_GT(manager, 0);
+    ::kill(manager, SIGSTOP);
+    const pid_t pid = x.startClient({kVelmora});
+    // The strip's window exists (its type is written before it is mapped) and
+    // the program has answered the pointer check it makes on starting.
+    std::string window;
+    const bool made = VEXSession::waitUntil([&] {
+        const std::string ids = x.output("xdotool search --class Velmora 2>/dev/null");
+        std::stringstream lines(ids);
+        for (std::string id; std::getline(lines, id);)
+            if (!id.empty() && property(id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK") != std::string::npos)
+                window = id;
+        return !window.empty();
+    }, 10);
+    ::kill(manager, SIGCONT);
+    ASSERT_TRUE(made);
+    Geometry g;
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        g = geometryOf(window);
+        return g.x + g.width == 1280 && g.y == 14 && g.width > 10;
+    })) << g;
+    VEXSession::stopProcess(pid);
 }

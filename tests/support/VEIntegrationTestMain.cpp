@@ -1,5 +1,6 @@
-// Integration-test programs: each run starts a private Xvfb with openbox, runs
-// the tests against it with the Linux platform backends, and stops it again.
+// Integration-test programs: each run starts a private session bus, Xvfb with
+// openbox, runs the tests against them with the Linux platform backends, and
+// stops them again (the bus last).
 #include "platform/linux/VELinuxPlatform.h"
 #include "tests/support/VETestEnvironment.h"
 #include "tests/support/VEXSession.h"
@@ -24,7 +25,7 @@ public:
         // Qt follows the monitor layout and the closed windows.
         const int monitors = static_cast<int>(session.monitors().size());
         VEXSession::waitUntil([monitors] { return QGuiApplication::screens().size() == monitors; });
-        VEXSession::waitUntil([] { return false; }, 0.1);
+        VEXSession::syncWithServer();
     }
 };
 
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    // GSettings keeps what the tests write in memory (a test that watches the
+    // settings change sets a backend of its own); the session's private bus
+    // carries everything else that would go to a desktop's session bus.
+    qputenv("GSETTINGS_BACKEND", "memory");
     VEXSession& session = VEXSession::current();
     if (!session.startServer() || !session.startWindowManager("openbox")) {
         std::fprintf(stderr, "could not start Xvfb with openbox\n");

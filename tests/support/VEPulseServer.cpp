@@ -140,6 +140,27 @@ int VEPulseServer::sinkVolumePercent(const QString& sink) const
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+bool VEPulseServer::waitForSubscription(QProcess& subscription, QByteArray& heard) const
+{
+    const QString mark = QStringLiteral("velmora_test_mark");
+    if (mMarkIndex.isEmpty()) {
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + mark});
+        for (const QByteArray& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+                                          .split('\n'))
+            if (line.split('\t').value(1) == mark.toUtf8())
+                mMarkIndex = line.split('\t').front();
+        if (mMarkIndex.isEmpty())
+            return false;
+    }
+    const QByteArray reported = "'change' on sink #" + mMarkIndex + "\n";
+    const qsizetype from = heard.size();
+    return VEXSession::waitUntil([&] {
+        pactl({QStringLiteral("set-sink-volume"), mark, (++mMarks % 2) ? QStringLiteral("30%") : QStringLiteral("40%")});
+        heard += subscription.readAllStandardOutput();
+        return heard.indexOf(reported, from) >= 0;
+    });
+}
+
 QString VEPulseServer::sinkMute(const QString& sink) const
 {
     const QString out = QString::fromUtf8(pactl({QStringLiteral("get-sink-mute"), sink})).trimmed();

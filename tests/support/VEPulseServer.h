@@ -50,6 +50,12 @@ public:
     QString sinkMute(const QString& sink) const;
     // What the server printed.
     QString log();
+    // Waits until a "pactl subscribe" process started against this server
+    // reports an event of the test's own (a volume change of a sink kept for
+    // the purpose, asked for again until it is reported: one made before the
+    // process listened is not). Everything the server did before has been
+    // reported then. What the process printed is appended to `heard`.
+    bool waitForSubscription(QProcess& subscription, QByteArray& heard) const;
 
 private:
     bool startPipeWire();
@@ -60,4 +66,6 @@ private:
     QTemporaryDir mRuntime;
     QString mSocket;
     QProcess mServer;
+    mutable QByteArray mMarkIndex; // the marking sink's index, once made
+    mutable int mMarks = 0;
 };

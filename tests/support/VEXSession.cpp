@@ -1,6 +1,7 @@
 #include "tests/support/VEXSession.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -119,12 +120,15 @@ bool VEXSession::startXvfb(int width, int height)
     while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
         number.pop_back();
     if (number.empty()) {
-        stop();
+        stopXvfb();
         return false;
     }
     mDisplay = ":" + number;
     setenv("DISPLAY", mDisplay.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    // The services the bus starts from now on see this display.
+    if (mBus.isRunning())
+        run("dbus-update-activation-environment DISPLAY >/dev/null 2>&1");
     mMaxArea = Monitor{0, 0, width, height};
     mClientMonitors = 0;
     mOutput.clear();
@@ -136,6 +140,13 @@ bool VEXSession::startServer(int width, int height, int screens)
     if (width <= 0 || height <= 0)
         return false;
     screens = std::max(1, screens);
+    if (!mBus.isRunning()) {
+        if (!mBus.start()) {
+            std::fprintf(stderr, "could not start a private D-Bus session bus (dbus-daemon)\n");
+            return false;
+        }
+        mBus.becomeSessionBus();
+    }
     std::vector<Monitor> layout;
     for (int i = 0; i < screens; ++i)
         layout.push_back(Monitor{i * width, 0, width, height});
@@ -152,7 +163,7 @@ bool VEXSession::startServer(int width, int height, int screens)
         return true;
     }
     // Without RandR control: a plain server of the requested size.
-    stop();
+    stopXvfb();
     if (!startXvfb(width * screens, height))
         return false;
     return screens == 1;
@@ -232,6 +243,18 @@ bool VEXSession::waitUntil(const std::function<bool()>& condition, double second
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void VEXSession::syncWithServer()
+{
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return;
+    std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 bool VEXSession::startWindowManager(const std::string& name)
@@ -350,16 +373,24 @@ bool VEXSession::resetForNextTest()
     return usable;
 }
 
+void VEXSession::stopXvfb()
+{
+    if (mServer > 0) {
+        stopProcess(mServer);
+        mServer = -1;
+    }
+}
+
 void VEXSession::stop()
 {
     for (pid_t pid : mClients)
         stopProcess(pid);
     mClients.clear();
     stopWindowManager();
-    if (mServer > 0) {
-        stopProcess(mServer);
-        mServer = -1;
-    }
+    stopXvfb();
+    // The bus outlives the display: nothing that still talks to it is ended by
+    // the display going away first.
+    mBus.stop();
 }
 
 int VEXSession::run(const std::string& command) const

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "tests/support/VESessionBus.h"
+
 #include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-// A private X session for integration tests: an Xvfb server on a free display,
-// a window manager, and X clients started by the tests. Everything started is
-// stopped when the session is stopped or destroyed.
+// A private X session for integration tests: a D-Bus session bus of its own
+// (VESessionBus), an Xvfb server on a free display, a window manager, and X
+// clients started by the tests. Starting the server sets DISPLAY and
+// DBUS_SESSION_BUS_ADDRESS for this process and everything it starts, so that
+// nothing reaches the user's display or session bus (nor a bus that GIO would
+// start for the private display on its own, which would end with it).
+// Everything started is stopped when the session is stopped or destroyed, the
+// bus after the X server.
 //
 // Monitors: the server has ONE X screen (one root window); several monitors are
 // RandR 1.5 monitors laid over it (what `xrandr --setmonitor` makes), which Qt
@@ -34,9 +41,9 @@ public:
     VEXSession(const VEXSession&) = delete;
     VEXSession& operator=(const VEXSession&) = delete;
 
-    // Starts Xvfb with one monitor of the given size (or `screens` monitors of
-    // that size side by side, the first at the left) and sets DISPLAY. False on
-    // failure.
+    // Starts the session bus, then Xvfb with one monitor of the given size (or
+    // `screens` monitors of that size side by side, the first at the left), and
+    // sets DBUS_SESSION_BUS_ADDRESS and DISPLAY. False on failure.
     bool startServer(int width = 1280, int height = 800, int screens = 1);
     // Lays the given monitors over the X screen (the first is the primary one,
     // Qt's first screen) and resizes the root window to their bounding box,
@@ -58,6 +65,8 @@ public:
     void stopWindowManager();
     // The window manager started here, or -1.
     pid_t windowManagerPid() const { return mWindowManager; }
+    // The X server started here, or -1.
+    pid_t serverPid() const { return mServer; }
     // Starts an X client; returns its pid, or -1.
     pid_t startClient(const std::vector<std::string>& argv);
     // Stops a client started here (SIGTERM, then SIGKILL after a second).
@@ -73,6 +82,8 @@ public:
     void releaseHeldKeysAndButtons() const;
 
     const std::string& display() const { return mDisplay; }
+    // The session's own D-Bus session bus address ("" before startServer).
+    const std::string& busAddress() const { return mBus.address(); }
     // Runs a shell command with this session's DISPLAY; returns its exit status.
     int run(const std::string& command) const;
     // Runs a shell command and returns what it printed on standard output.
@@ -88,15 +99,23 @@ public:
     static VEXSession& current();
 
     // Processes Qt events (when a QCoreApplication exists) until condition()
-    // holds or the time is up; returns the last value of condition().
-    static bool waitUntil(const std::function<bool()>& condition, double seconds = 5);
+    // holds or the time is up; returns the last value of condition(). The
+    // default limit is generous (a loaded 2-core machine): a wait that holds
+    // returns as soon as it does.
+    static bool waitUntil(const std::function<bool()>& condition, double seconds = 20);
+    // A round trip on Qt's own X connection, then Qt handles every event that
+    // came before the answer: the marker a check that nothing happened waits
+    // for instead of a pause. Nothing without Qt on X.
+    static void syncWithServer();
 
 private:
     bool waitForWindowManager(double seconds) const;
 
+    VESessionBus mBus;
     pid_t mServer = -1;
     pid_t mWindowManager = -1;
     bool startXvfb(int width, int height);
+    void stopXvfb();
 
     std::vector<pid_t> mClients;
     std::string mDisplay;

@@ -96,7 +96,8 @@ void followsPactl(VEPulseServer::Kind kind)
     StripWindow strip;
     ASSERT_TRUE(VEXSession::waitUntil([&] { return audio->defaultOutputDevice().has_value(); }));
     // A fresh null sink is at full volume.
-    EXPECT_EQ(strip.item.imageName(), QStringLiteral("SoundHi"));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundHi"); }))
+        << strip.item.imageName().toStdString();
 
     struct Step {
         QStringList command;
@@ -179,12 +180,12 @@ TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
     ASSERT_NO_FATAL_FAILURE(startAtHalfVolume(server, audio));
     StripWindow strip;
     ASSERT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMid"); }));
-    VEXSession::waitUntil([] { return false; }, 0.3);
+    VEXSession::syncWithServer();
     strip.click();
     VECustomWindow* window = strip.item.volumeWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(VEXSession::waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
-    VEXSession::waitUntil([] { return false; }, 0.3);
+    VEXSession::syncWithServer();
     QSlider* slider = strip.item.volumeSlider();
     ASSERT_TRUE(slider->isEnabled());
 
@@ -193,7 +194,9 @@ TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
     QProcess events;
     events.start(QStringLiteral("pactl"), {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("subscribe")});
     ASSERT_TRUE(events.waitForStarted(3000));
-    VEXSession::waitUntil([] { return false; }, 0.2);
+    QByteArray heard;
+    ASSERT_TRUE(server.waitForSubscription(events, heard));
+    heard.clear();
 
     // Drag the handle to the top of the track: full volume.
     QStyleOptionSlider option;
@@ -218,13 +221,12 @@ TEST(VolumeIntegration, SliderAndCheckBoxMovedWithTheMouseChangeTheSink)
     EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundHi"); }));
     // The sink's channels move together.
     EXPECT_TRUE(server.pactl({QStringLiteral("get-sink-volume"), kFirstSink}).count("100%") >= 2);
-    QByteArray heard;
     EXPECT_TRUE(VEXSession::waitUntil([&] {
         heard += events.readAllStandardOutput();
         return heard.count("'new' on sink-input") >= 1;
     }));
-    VEXSession::waitUntil([] { return false; }, 0.5);
-    heard += events.readAllStandardOutput();
+    // Whatever the server did before a later event of ours has been reported.
+    EXPECT_TRUE(server.waitForSubscription(events, heard));
     EXPECT_EQ(heard.count("'new' on sink-input"), 1) << heard.constData();
     events.kill();
     events.waitForFinished(3000);
@@ -279,7 +281,7 @@ TEST(VolumeIntegration, AKilledServerIsReconnectedWithinTwoSecondsOfItsReturn)
         EXPECT_TRUE(strip.item.isVolumeWindowVisible());
         EXPECT_FALSE(strip.item.volumeSlider()->isEnabled());
         strip.click();
-        VEXSession::waitUntil([] { return false; }, 0.5);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return !strip.item.isVolumeWindowVisible(); }));
 
         ASSERT_TRUE(server.start()) << server.log().toStdString();
         server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, round == 0 ? QStringLiteral("20%") : QStringLiteral("90%")});
