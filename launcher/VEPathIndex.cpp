@@ -338,6 +338,13 @@ void VEPathIndex::compact()
     publishWritten();
 }
 
+bool VEPathIndex::remove(std::string_view path)
+{
+    const size_t before = mLiving;
+    killOlder(path, hashOf(path));
+    return mLiving != before;
+}
+
 bool VEPathIndex::contains(const QString& path) const
 {
     const QByteArray bytes = path.toUtf8();

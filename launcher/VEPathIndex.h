@@ -66,6 +66,14 @@ public:
     template <typename Visit>
     void forEachMatch(std::string_view needle, Visit&& visit) const;
 
+    // Writer: marks every entry of the path dead (at once visible to readers);
+    // whether there was one.
+    bool remove(std::string_view path);
+    // Writer: marks dead every living entry whose path the predicate accepts;
+    // returns how many.
+    template <typename Predicate>
+    size_t removeIf(Predicate&& accept);
+
     // Whether a living entry has exactly this path (writer, or with no writer).
     bool contains(const QString& path) const;
 
@@ -137,6 +145,23 @@ private:
     size_t mLiving = 0; // living entries written
     QStringEncoder mEncoder{QStringEncoder::Utf8};
 };
+
+template <typename Predicate>
+size_t VEPathIndex::removeIf(Predicate&& accept)
+{
+    size_t removed = 0;
+    for (auto* list : {&mChunks, &mPendingChunks})
+        for (const auto& chunk : *list)
+            for (uint32_t i = 0; i < chunk->recordsSize; ++i) {
+                Record& r = chunk->records[i];
+                if (isDead(r) || !accept(std::string_view(chunk->paths.get() + r.pathOffset, r.pathLength)))
+                    continue;
+                markDead(r);
+                --mLiving;
+                ++removed;
+            }
+    return removed;
+}
 
 template <typename Visit>
 void VEPathIndex::forEachMatch(std::string_view needle, Visit&& visit) const

@@ -104,6 +104,7 @@ VESearchBarMenuItem::VESearchBarMenuItem(const VEPlistDictionary* dictionary)
     : VEMenuItem(dictionary), mIndex(std::make_unique<VESearchIndex>())
 {
     mIndex->setEnabled(mEnabled);
+    mIndex->setLive(true);
     readDictionary(dictionary);
     setFrame(VERect(0, 0, kItemWidth, kItemHeight));
     setMouseDownCallback();

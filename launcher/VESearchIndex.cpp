@@ -1,14 +1,25 @@
 #include "launcher/VESearchIndex.h"
 
+#include "services/VEDesktopEntry.h"
 #include "services/VEFileManagerAdditions.h"
+#include "services/VEFileSystemNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <glib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
 #include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -39,6 +50,19 @@ bool listsAnyOf(GKeyFile* file, const char* key, const QStringList& desktops, bo
     return found;
 }
 
+// Whether the program a desktop entry's TryExec names is installed: an
+// executable file at an absolute path, else one found on $PATH.
+bool isInstalledProgram(const QString& program)
+{
+    if (program.contains(QLatin1Char('/'))) {
+        struct stat st;
+        const QByteArray bytes = QFile::encodeName(program);
+        return program.startsWith(QLatin1Char('/')) && ::stat(bytes.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+               ::access(bytes.constData(), X_OK) == 0;
+    }
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
 // Whether the path ends in ".desktop" (compared unit by unit).
 bool namesDesktopEntry(QStringView path)
 {
@@ -52,6 +76,66 @@ bool isExistingFolder(const QString& path)
 {
     bool folder = false;
     return VEFileManagerAdditions::fileExistsAtPathIsDirectory(path, &folder) && folder;
+}
+
+// What an entry of a watched folder is to the index: nothing, an item of the
+// list (as the folder's listing would give it), or a folder the listing enters.
+enum class EntryKind { None, Item, Folder };
+
+EntryKind classifyEntry(const QString& path, bool applications, bool subfolders)
+{
+    using namespace VEFileSystemNames;
+    const QByteArray bytes = QFile::encodeName(path);
+    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const std::string_view name = lastComponent(view);
+    struct stat st;
+    if (name.empty() || name.front() == '.' || ::lstat(bytes.constData(), &st) != 0 || isListedAsHidden(bytes))
+        return EntryKind::None;
+    if (S_ISDIR(st.st_mode)) {
+        if (isPackageName(name))
+            return !applications || isApplicationPackageName(name) ? EntryKind::Item : EntryKind::None;
+        return subfolders && !isSystemFolderName(name) ? EntryKind::Folder : EntryKind::None;
+    }
+    if (!applications)
+        return EntryKind::Item;
+    return S_ISREG(st.st_mode) && isDesktopEntryName(name) && VEDesktopEntry::isApplicationAt(AT_FDCWD, bytes.constData())
+               ? EntryKind::Item
+               : EntryKind::None;
+}
+
+// The paths of a folder's own entries whose names a path string carries
+// (dot names left out).
+QStringList directEntries(const QString& folder)
+{
+    QStringList paths;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return paths;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    while (const dirent* entry = ::readdir(dir)) {
+        QString name;
+        if (entry->d_name[0] != '.' && VEFileSystemNames::decodeName(entry->d_name, &name))
+            paths.append(prefix + name);
+    }
+    ::closedir(dir);
+    return paths;
+}
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+bool isAtOrBelow(std::string_view path, const std::string& folder)
+{
+    return path.size() >= folder.size() && path.substr(0, folder.size()) == folder &&
+           (path.size() == folder.size() || path[folder.size()] == '/' || folder.ends_with('/'));
+}
+
+int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -88,6 +172,10 @@ QString VESearchNames::displayNameForPath(const QString& path, bool* shown)
         const bool onlyHere = listsAnyOf(file, "OnlyShowIn", desktops, &onlyPresent);
         const bool notHere = listsAnyOf(file, "NotShowIn", desktops, &notPresent);
         if ((onlyPresent && !onlyHere) || (notPresent && notHere))
+            *shown = false;
+        // An application whose program is not installed cannot be started.
+        const QString tryExec = takeString(g_key_file_get_string(file, kMainGroup, "TryExec", nullptr));
+        if (*shown && !tryExec.isEmpty() && !isInstalledProgram(tryExec))
             *shown = false;
     } else {
         *shown = false;
@@ -193,7 +281,11 @@ VESearchFolderList VESearchFolderLists::defaultDocumentFolders()
 
 // ---- The index -------------------------------------------------------------------
 
-VESearchIndex::VESearchIndex() : mXdgApplicationFolders(VEFileManagerAdditions::applicationFolders()) {}
+VESearchIndex::VESearchIndex()
+    : mXdgApplicationFolders(VEFileManagerAdditions::applicationFolders()),
+      mWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
 
 VESearchIndex::~VESearchIndex()
 {
@@ -203,8 +295,12 @@ VESearchIndex::~VESearchIndex()
         mPending = false;
     }
     mRequestChanged.notify_all();
+    if (mWakeFd >= 0)
+        (void)::eventfd_write(mWakeFd, 1);
     if (mWorker.joinable())
         mWorker.join();
+    if (mWakeFd >= 0)
+        ::close(mWakeFd);
 }
 
 VESearchFolderList VESearchIndex::applicationSearchPaths() const
@@ -275,6 +371,8 @@ void VESearchIndex::startScan()
             mWorker = std::thread([this] { workerLoop(); });
     }
     mRequestChanged.notify_all();
+    if (mWakeFd >= 0)
+        (void)::eventfd_write(mWakeFd, 1);
 }
 
 void VESearchIndex::waitUntilIdle()
@@ -287,7 +385,16 @@ void VESearchIndex::workerLoop()
 {
     std::unique_lock lock(mRequestLock);
     for (;;) {
-        mRequestChanged.wait(lock, [this] { return mPending || mStopping.load(); });
+        if (!mPending && !mStopping.load()) {
+            if (mWatcher && mWakeFd >= 0) {
+                // Between passes a live index waits for its folders' changes too.
+                lock.unlock();
+                waitForWork();
+                lock.lock();
+                continue;
+            }
+            mRequestChanged.wait(lock, [this] { return mPending || mStopping.load(); });
+        }
         if (mStopping.load())
             break;
         const VESearchFolderList applications = std::move(mPendingApplications);
@@ -311,8 +418,12 @@ void VESearchIndex::_backgroundFileSearch(const VESearchFolderList& applicationF
     if (!mEnabled.load())
         return;
     std::lock_guard searching(mSearchingLock);
+    if (mLive.load())
+        watchRoots(applicationFolders, fileFolders);
     scanFolders(applicationFolders, true);
     scanFolders(fileFolders, false);
+    if (mWatcher)
+        reportUnwatched();
 }
 
 void VESearchIndex::scanFolders(const VESearchFolderList& folders, bool applications)
@@ -347,23 +458,8 @@ void VESearchIndex::scanFolders(const VESearchFolderList& folders, bool applicat
         // listing and a keystroke never waits for the listing's work.
         size_t unpublished = 0;
         for (const QString& path : listing) {
-            if (!namesDesktopEntry(path)) {
-                index.appendPath(path, VESearchNames::plainNameView(path), hadTimestamp);
-            } else {
-                bool shown = true;
-                const QString name = VESearchNames::displayNameForPath(path, &shown);
-                if (applications) {
-                    if (!shown)
-                        continue;
-                    const QString id = VESearchNames::desktopFileId(path, mXdgApplicationFolders);
-                    if (!id.isEmpty()) {
-                        const auto [it, inserted] = mDesktopIds.try_emplace(id.toStdString(), path);
-                        if (!inserted && it->second != path)
-                            continue; // an entry of the same id came earlier: it stands for the application
-                    }
-                }
-                index.appendPath(path, name, hadTimestamp);
-            }
+            if (!addListedPath(index, path, applications, hadTimestamp))
+                continue;
             if (++unpublished == kMergeBatch) {
                 unpublished = 0;
                 std::lock_guard lock(mPathArrayLock);
@@ -372,6 +468,224 @@ void VESearchIndex::scanFolders(const VESearchFolderList& folders, bool applicat
         }
         std::lock_guard lock(mPathArrayLock);
         index.publish();
+    }
+}
+
+bool VESearchIndex::addListedPath(VEPathIndex& index, const QString& path, bool applications, bool replacing)
+{
+    if (!namesDesktopEntry(path)) {
+        index.appendPath(path, VESearchNames::plainNameView(path), replacing);
+        return true;
+    }
+    bool shown = true;
+    const QString name = VESearchNames::displayNameForPath(path, &shown);
+    if (applications) {
+        if (!shown)
+            return false;
+        const QString id = VESearchNames::desktopFileId(path, mXdgApplicationFolders);
+        if (!id.isEmpty()) {
+            const auto [it, inserted] = mDesktopIds.try_emplace(id.toStdString(), path);
+            if (!inserted && it->second != path)
+                return false; // an entry of the same id came earlier: it stands for the application
+        }
+    }
+    index.appendPath(path, name, replacing);
+    return true;
+}
+
+// ---- The live index ---------------------------------------------------------------
+
+void VESearchIndex::watchRoots(const VESearchFolderList& applicationFolders, const VESearchFolderList& fileFolders)
+{
+    std::vector<std::pair<VESearchFolder, bool>> roots;
+    for (const VESearchFolder& folder : applicationFolders)
+        roots.emplace_back(folder, true);
+    for (const VESearchFolder& folder : fileFolders)
+        roots.emplace_back(folder, false);
+    if (mWatcher && roots == mWatchedRoots)
+        return;
+    if (!mWatcher)
+        mWatcher = std::make_unique<VEFolderWatcher>();
+    mWatcher->unwatchAll();
+    mWatcher->setWatchLimit(mWatchLimit.load());
+    mWatchedRoots = std::move(roots);
+    // Watched before they are listed, so that nothing made meanwhile is missed.
+    for (const auto& [folder, applications] : mWatchedRoots)
+        mWatcher->watchTree(VEFileManagerAdditions::resolveAliasFileAtPath(folder.path),
+                            Scope{applications, folder.subfolders});
+    mNextRescan = steadyMilliseconds() + mRescanInterval.load();
+}
+
+void VESearchIndex::reportUnwatched()
+{
+    if (mUnwatchedReported || mWatcher->unwatched().empty())
+        return;
+    mUnwatchedReported = true;
+    qWarning("Quick launcher: the limit of folder watches is reached; %zu folders are listed again every %d s "
+             "instead of being watched",
+             mWatcher->unwatched().size(), mRescanInterval.load() / 1000);
+}
+
+void VESearchIndex::waitForWork()
+{
+    const bool rescanning = !mWatcher->unwatched().empty();
+    int timeout = -1;
+    if (rescanning)
+        timeout = static_cast<int>(std::clamp<int64_t>(mNextRescan - steadyMilliseconds(), 0, INT32_MAX));
+    pollfd fds[2] = {{mWakeFd, POLLIN, 0}, {mWatcher->descriptor(), POLLIN, 0}};
+    if (::poll(fds, 2, timeout) < 0)
+        return; // interrupted: the loop comes back
+    if (fds[0].revents & POLLIN) {
+        eventfd_t value = 0;
+        (void)::eventfd_read(mWakeFd, &value);
+    }
+    if (fds[1].revents & POLLIN)
+        applyEvents(mWatcher->readEvents());
+    if (rescanning && steadyMilliseconds() >= mNextRescan) {
+        rescanUnwatched();
+        mNextRescan = steadyMilliseconds() + mRescanInterval.load();
+    }
+}
+
+void VESearchIndex::publishBoth()
+{
+    std::lock_guard lock(mPathArrayLock);
+    mApplicationPaths.publish();
+    mFilePaths.publish();
+}
+
+void VESearchIndex::applyEvents(const std::vector<VEFolderWatcher::Event>& events)
+{
+    if (events.empty())
+        return;
+    std::lock_guard searching(mSearchingLock);
+    for (const VEFolderWatcher::Event& event : events) {
+        if (mStopping.load())
+            return;
+        if (event.kind == VEFolderWatcher::Event::Overflow) {
+            // Changes were lost: every root is listed again.
+            for (const auto& [folder, applications] : mWatchedRoots)
+                resyncFolder(VEFileManagerAdditions::resolveAliasFileAtPath(folder.path),
+                             Scope{applications, folder.subfolders}, true);
+            continue;
+        }
+        VEPathIndex& index = event.scope.applications ? mApplicationPaths : mFilePaths;
+        if (event.kind == VEFolderWatcher::Event::Removed) {
+            removePath(event.path, event.folder, event.scope);
+            continue;
+        }
+        const EntryKind kind = classifyEntry(event.path, event.scope.applications, event.scope.subfolders);
+        if (kind == EntryKind::Folder && event.kind == VEFolderWatcher::Event::Added) {
+            addTree(event.path, event.scope);
+        } else if (kind == EntryKind::Item) {
+            // A file written again keeps its place unless it is a desktop entry,
+            // whose names may have changed.
+            const bool reread = namesDesktopEntry(event.path);
+            if ((event.kind == VEFolderWatcher::Event::Added || reread || !index.contains(event.path)) &&
+                !addListedPath(index, event.path, event.scope.applications, true))
+                removePath(event.path, false, event.scope);
+        } else if (event.kind == VEFolderWatcher::Event::Written) {
+            removePath(event.path, false, event.scope); // no longer an application
+        }
+    }
+    publishBoth();
+    reportUnwatched();
+    mAppliedChanges.fetch_add(events.size());
+}
+
+void VESearchIndex::addTree(const QString& folder, Scope scope)
+{
+    using namespace VEFileManagerAdditions;
+    mWatcher->watchTree(folder, scope);
+    const QStringList listing =
+        scope.applications ? applicationsAtPathSearchSubfoldersSearchSystemFolders(folder, scope.subfolders, false)
+                           : absoluteDirectoryContentsAtPathIncludeFoldersSearchSubfoldersSearchSystemFolders(
+                                 folder, false, scope.subfolders, false);
+    VEPathIndex& index = scope.applications ? mApplicationPaths : mFilePaths;
+    for (const QString& path : listing)
+        addListedPath(index, path, scope.applications, true);
+}
+
+void VESearchIndex::removePath(const QString& path, bool folder, Scope scope)
+{
+    VEPathIndex& index = scope.applications ? mApplicationPaths : mFilePaths;
+    const std::string bytes = utf8(path);
+    index.remove(bytes);
+    if (scope.applications && namesDesktopEntry(path))
+        std::erase_if(mDesktopIds, [&path](const auto& id) { return id.second == path; });
+    if (folder) {
+        index.removeIf([&bytes](std::string_view entry) { return isAtOrBelow(entry, bytes); });
+        mWatcher->unwatchTree(path);
+    }
+}
+
+void VESearchIndex::resyncFolder(const QString& folder, Scope scope, bool deep)
+{
+    using namespace VEFileManagerAdditions;
+    VEPathIndex& index = scope.applications ? mApplicationPaths : mFilePaths;
+    std::unordered_set<std::string> present;
+    if (deep) {
+        const QStringList listing =
+            scope.applications ? applicationsAtPathSearchSubfoldersSearchSystemFolders(folder, scope.subfolders, false)
+                               : absoluteDirectoryContentsAtPathIncludeFoldersSearchSubfoldersSearchSystemFolders(
+                                     folder, false, scope.subfolders, false);
+        for (const QString& path : listing) {
+            if (!index.contains(path))
+                addListedPath(index, path, scope.applications, true);
+            present.insert(utf8(path));
+        }
+    } else {
+        // The folder's own entries; a new subfolder is watched (or, beyond the
+        // limit, joins the folders listed again) and listed whole.
+        for (const QString& path : directEntries(folder)) {
+            const EntryKind kind = classifyEntry(path, scope.applications, scope.subfolders);
+            if (kind == EntryKind::Item) {
+                if (!index.contains(path) && !addListedPath(index, path, scope.applications, true))
+                    continue;
+                present.insert(utf8(path));
+            } else if (kind == EntryKind::Folder && !mWatcher->isWatched(path) &&
+                       std::none_of(mWatcher->unwatched().begin(), mWatcher->unwatched().end(),
+                                    [&path](const VEFolderWatcher::Unwatched& u) { return u.path == path; })) {
+                addTree(path, scope);
+            }
+        }
+    }
+    const std::string root = utf8(folder);
+    index.removeIf([&](std::string_view entry) {
+        if (!isAtOrBelow(entry, root) || entry.size() == root.size())
+            return false;
+        if (!deep && entry.find('/', root.size() + 1) != std::string_view::npos)
+            return false; // deeper: its own folder answers for it
+        return !present.contains(std::string(entry));
+    });
+}
+
+void VESearchIndex::rescanUnwatched()
+{
+    std::lock_guard searching(mSearchingLock);
+    // Listing may add folders to the list: walk a copy.
+    const std::vector<VEFolderWatcher::Unwatched> folders = mWatcher->unwatched();
+    bool changed = false;
+    for (const VEFolderWatcher::Unwatched& folder : folders) {
+        if (mStopping.load())
+            return;
+        const int64_t current = VEFolderWatcher::modificationTime(folder.path);
+        if (current == folder.modified)
+            continue;
+        for (auto& u : mWatcher->unwatched())
+            if (u.path == folder.path)
+                u.modified = current;
+        resyncFolder(folder.path, folder.scope, false);
+        changed = true;
+    }
+    // Folders gone are not looked at again (their entries went with them).
+    std::erase_if(mWatcher->unwatched(), [](const VEFolderWatcher::Unwatched& u) {
+        bool isFolder = false;
+        return !VEFileManagerAdditions::fileExistsAtPathIsDirectory(u.path, &isFolder) || !isFolder;
+    });
+    if (changed) {
+        publishBoth();
+        mAppliedChanges.fetch_add(1);
     }
 }
 

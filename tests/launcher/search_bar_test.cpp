@@ -15,6 +15,7 @@
 #include "strip/VEStripNotifications.h"
 #include "tests/support/VEPrivateHome.h"
 #include "tests/support/VETrackingRecorder.h"
+#include "tests/support/VEXSession.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,8 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -386,4 +389,63 @@ TEST_F(SearchBarTest, PaneEditsTheFoldersLive)
     popUp->setCurrentIndex(popUp->findData(98));
     pane->prefsChangeHotKey();
     EXPECT_EQ(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(98).size(), 1u);
+}
+
+TEST_F(SearchBarTest, TheIndexFollowsFilesAndApplicationsAsTheyComeAndGo)
+{
+    const QString apps = dir.path() + "/apps";
+    const QString docs = dir.path() + "/home/Documents";
+    writeFile(docs + "/old/Kept memo.txt");
+    writeFile(apps + "/editor.desktop", "[Desktop Entry]\nType=Application\nName=Plain Editor\nExec=true\n");
+    const VEPlistDictionary d = dictionaryWithFolders(apps, docs);
+    VESearchBarMenuItem item(&d);
+    item.searchIndex().waitUntilIdle();
+    const auto found = [&item](const char* text) {
+        item.filterPathsWithString(QString::fromUtf8(text));
+        return item.filteredPaths();
+    };
+    const auto eventually = [](const std::function<bool()>& condition) { return VEXSession::waitUntil(condition, 30); };
+    ASSERT_EQ(found("kept memo"), QStringList({docs + "/old/Kept memo.txt"}));
+
+    // Each step changes the folders, then waits for the index to follow.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* text;
+        QStringList expected;
+    } steps[] = {
+        {"a new document", [&] { writeFile(docs + "/Fresh note.txt", "x"); }, "fresh note", {docs + "/Fresh note.txt"}},
+        {"a document in a new folder", [&] { writeFile(docs + "/new/deep/Trip plan.odt"); }, "trip plan",
+         {docs + "/new/deep/Trip plan.odt"}},
+        {"a document renamed, old name",
+         [&] { QFile::rename(docs + "/Fresh note.txt", docs + "/Renamed note.txt"); }, "fresh note", {}},
+        {"a document renamed, new name", [] {}, "renamed note", {docs + "/Renamed note.txt"}},
+        {"a document deleted", [&] { QFile::remove(docs + "/Renamed note.txt"); }, "renamed note", {}},
+        {"a folder moved away", [&] { QDir().rename(docs + "/new", dir.path() + "/elsewhere"); }, "trip plan", {}},
+        {"a folder moved in", [&] { QDir().rename(dir.path() + "/elsewhere", docs + "/back"); }, "trip plan",
+         {docs + "/back/deep/Trip plan.odt"}},
+        {"a folder deleted", [&] { QDir(docs + "/old").removeRecursively(); }, "kept memo", {}},
+        {"a new application",
+         [&] {
+             writeFile(apps + "/viewer.desktop", "[Desktop Entry]\nType=Application\nName=Picture Viewer\nExec=true\n");
+         },
+         "picture viewer", {apps + "/viewer.desktop"}},
+        {"an application hidden",
+         [&] {
+             writeFile(apps + "/viewer.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Picture Viewer\nExec=true\nNoDisplay=true\n");
+         },
+         "picture viewer", {}},
+        {"an application renamed inside",
+         [&] { writeFile(apps + "/editor.desktop", "[Desktop Entry]\nType=Application\nName=Fancy Pad\nExec=true\n"); },
+         "fancy pad", {apps + "/editor.desktop"}},
+        {"an application removed", [&] { QFile::remove(apps + "/editor.desktop"); }, "fancy pad", {}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_TRUE(eventually([&] { return found(step.text) == step.expected; }))
+            << step.what << ": " << found(step.text).join(", ").toStdString();
+    }
+    // Nothing was listed again for any of it.
+    EXPECT_EQ(item.searchIndex().completedScans(), 1u);
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -22,7 +23,7 @@
 namespace {
 
 
-QByteArray desktopEntry(const char* name, const char* extra = "")
+QByteArray desktopEntry(const char* name, const QByteArray& extra = {})
 {
     return QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=true\n" + extra;
 }
@@ -285,13 +286,22 @@ TEST_F(SearchIndexTest, DesktopEntriesKeptOffThisDesktopOrShadowedAreNotOffered)
     writeFile(system + "/gnome-only.desktop", desktopEntry("Files", "OnlyShowIn=GNOME;\n"));
     writeFile(system + "/not-gnome.desktop", desktopEntry("Konsole", "NotShowIn=GNOME;\n"));
     writeFile(system + "/gone.desktop", desktopEntry("Gone", "Hidden=true\n"));
+    // TryExec names a program that must be there (by path, or found on $PATH).
+    writeFile(system + "/not-installed.desktop", desktopEntry("Absent", "TryExec=/nonexistent/program\n"));
+    writeFile(system + "/not-on-path.desktop", desktopEntry("Absent Too", "TryExec=no-such-program-anywhere\n"));
+    writeFile(system + "/not-executable.desktop",
+              desktopEntry("Absent Three", QByteArray("TryExec=" + QFile::encodeName(system) + "/gone.desktop\n")));
+    writeFile(system + "/on-path.desktop", desktopEntry("Shell", "TryExec=sh\n"));
+    writeFile(system + "/by-path.desktop", desktopEntry("Shell Too", "TryExec=/bin/sh\n"));
     VESearchIndex index;
     index.setApplicationSearchPaths({{user, true}, {system, true}});
     scan(index);
     qunsetenv("XDG_CURRENT_DESKTOP");
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_DIRS");
-    EXPECT_EQ(sorted(index.applicationPaths()), QStringList({system + "/gnome-only.desktop", user + "/editor.desktop"}));
+    EXPECT_EQ(sorted(index.applicationPaths()),
+              QStringList({system + "/by-path.desktop", system + "/gnome-only.desktop", system + "/on-path.desktop",
+                           user + "/editor.desktop"}));
     // Matching uses the entry's Name, not its file name.
     EXPECT_EQ(match(index, "my ed"), QStringList({user + "/editor.desktop"}));
     EXPECT_EQ(match(index, "FILES"), QStringList({system + "/gnome-only.desktop"}));
@@ -450,4 +460,89 @@ TEST(PathIndexTest, ReadersSeeOnlyPublishedEntries)
     index.publish();
     index.forEachMatch("one", collect);
     EXPECT_EQ(found, QStringList({"/p/one"}));
+}
+
+namespace {
+
+// Counts the warnings that contain a text, from any thread.
+class WarningCounter {
+public:
+    explicit WarningCounter(const char* text)
+    {
+        sText = text;
+        sCount.store(0);
+        mPrevious = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg && message.contains(QLatin1String(sText)))
+                sCount.fetch_add(1);
+        });
+    }
+    ~WarningCounter() { qInstallMessageHandler(mPrevious); }
+    int count() const { return sCount.load(); }
+
+private:
+    static inline const char* sText = "";
+    static inline std::atomic<int> sCount{0};
+    QtMessageHandler mPrevious = nullptr;
+};
+
+} // namespace
+
+TEST_F(SearchIndexTest, BeyondTheLimitOfWatchesFoldersAreListedAgainSlowly)
+{
+    // Two watches for a tree of four folders: "a/b" and "a/b/c" (and what comes
+    // below them) are listed again instead, and the log says so once.
+    const QString docs = root + "/docs";
+    writeFile(docs + "/top.txt");
+    writeFile(docs + "/a/first.txt");
+    writeFile(docs + "/a/b/second.txt");
+    writeFile(docs + "/a/b/c/third.txt");
+    WarningCounter warnings("limit of folder watches");
+    VESearchIndex index;
+    index.setLive(true);
+    index.setWatchLimit(2);
+    index.setRescanInterval(50);
+    index.setFileSearchPaths({{docs, true}});
+    scan(index);
+    const auto eventually = [](const std::function<bool()>& condition) { return VEXSession::waitUntil(condition, 30); };
+    const auto has = [&index](const QString& path) { return index.filePaths().contains(path); };
+    EXPECT_EQ(sorted(names(index.filePaths())), QStringList({"first.txt", "second.txt", "third.txt", "top.txt"}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QString path;
+        bool present;
+    } steps[] = {
+        {"added in a watched folder", [&] { writeFile(docs + "/a/watched.txt"); }, docs + "/a/watched.txt", true},
+        {"added in an unwatched folder", [&] { writeFile(docs + "/a/b/c/slow.txt"); }, docs + "/a/b/c/slow.txt", true},
+        {"deleted from an unwatched folder", [&] { QFile::remove(docs + "/a/b/second.txt"); }, docs + "/a/b/second.txt",
+         false},
+        {"in a new folder below an unwatched one", [&] { writeFile(docs + "/a/b/c/d/deeper.txt"); },
+         docs + "/a/b/c/d/deeper.txt", true},
+        {"an unwatched folder deleted", [&] { QDir(docs + "/a/b/c").removeRecursively(); }, docs + "/a/b/c/third.txt",
+         false},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_TRUE(eventually([&] { return has(step.path) == step.present; })) << step.what;
+    }
+    EXPECT_FALSE(has(docs + "/a/b/c/d/deeper.txt"));
+    EXPECT_TRUE(has(docs + "/top.txt"));
+    EXPECT_EQ(warnings.count(), 1);
+    EXPECT_EQ(index.completedScans(), 1u);
+}
+
+TEST_F(SearchIndexTest, AnIndexThatIsNotLiveWatchesNothing)
+{
+    writeFile(root + "/docs/a.txt");
+    VESearchIndex index;
+    index.setFileSearchPaths({{root + "/docs", true}});
+    scan(index);
+    writeFile(root + "/docs/b.txt");
+    QFile::remove(root + "/docs/a.txt");
+    // A pass forced to list again is the only way in; nothing ever leaves.
+    index.setFolderTimestamp(root + "/docs", 0);
+    scan(index);
+    EXPECT_EQ(sorted(names(index.filePaths())), QStringList({"a.txt", "b.txt"}));
+    EXPECT_EQ(index.appliedChanges(), 0u);
 }
