@@ -2,6 +2,7 @@
 
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEFileSystemNames.h"
+#include "platform/VEPathBytes.h"
 
 #include <QFile>
 #include <QSet>
@@ -24,10 +25,11 @@ constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
 // then rescans those folders slowly).
 constexpr int kMaxDepth = 128;
 
+// A name that is not UTF-8 is carried escaped (VEPathBytes).
 QString childPath(const QString& folder, std::string_view name, bool* ok)
 {
-    QString decoded;
-    *ok = decodeName(name, &decoded);
+    *ok = true;
+    const QString decoded = VEPathBytes::decode(name);
     return folder.endsWith(QLatin1Char('/')) ? folder + decoded : folder + QLatin1Char('/') + decoded;
 }
 
@@ -41,7 +43,7 @@ int64_t nanoseconds(const struct stat& st)
 int64_t VEFolderWatcher::modificationTime(const QString& folder)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? nanoseconds(st) : 0;
+    return ::stat(VEPathBytes::encode(folder).constData(), &st) == 0 ? nanoseconds(st) : 0;
 }
 
 VEFolderWatcher::VEFolderWatcher() : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
@@ -58,13 +60,13 @@ bool VEFolderWatcher::addWatch(const QString& folder, Scope scope, bool top)
         return true;
     int wd = -1;
     if (mFd >= 0 && mWatches.size() < mLimit)
-        wd = ::inotify_add_watch(mFd, QFile::encodeName(folder).constData(), kMask | (top ? 0 : IN_DONT_FOLLOW));
+        wd = ::inotify_add_watch(mFd, VEPathBytes::encode(folder).constData(), kMask | (top ? 0 : IN_DONT_FOLLOW));
     if (wd < 0) {
         // The limit (ENOSPC), no inotify, or a folder that cannot be watched:
         // the index rescans it slowly, unless it is gone.
         struct stat st;
         if (mFd < 0 || errno == ENOSPC || mWatches.size() >= mLimit)
-            if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            if (::stat(VEPathBytes::encode(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
                 mUnwatched.push_back({folder, scope, nanoseconds(st)});
         return false;
     }
@@ -82,7 +84,7 @@ void VEFolderWatcher::walk(const QString& folder, Scope scope, bool top, int dep
     addWatch(folder, scope, top);
     if (!scope.subfolders || depth >= kMaxDepth)
         return;
-    const QByteArray bytes = QFile::encodeName(folder);
+    const QByteArray bytes = VEPathBytes::encode(folder);
     const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return;

@@ -1,5 +1,7 @@
 #include "launcher/VEPathIndex.h"
 
+#include "platform/VEPathBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -281,7 +283,18 @@ void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool rep
         return;
     Chunk& chunk = writableChunk(pathSpace, nameSpace);
     char* pathStart = chunk.paths.get() + chunk.pathsSize;
-    const auto pathBytes = static_cast<size_t>(mEncoder.appendToBuffer(pathStart, path) - pathStart);
+    auto pathBytes = static_cast<size_t>(mEncoder.appendToBuffer(pathStart, path) - pathStart);
+    QString shownName;
+    if (mEncoder.hasError()) {
+        // Escaped bytes of a name that is not UTF-8: the path keeps its real
+        // bytes, the name is matched as shown (U+FFFD for each such byte).
+        mEncoder.resetState();
+        const QByteArray bytes = VEPathBytes::encode(path);
+        pathBytes = static_cast<size_t>(bytes.size());
+        std::memcpy(pathStart, bytes.constData(), pathBytes);
+        shownName = VEPathBytes::displayable(displayName);
+        displayName = shownName;
+    }
     char* nameStart = chunk.names.get() + chunk.namesSize;
     char* nameEnd = appendFolded(displayName, nameStart);
     if (!nameEnd) {
@@ -289,6 +302,7 @@ void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool rep
         if (folded.contains(QChar(0)))
             return;
         nameEnd = mEncoder.appendToBuffer(nameStart, folded);
+        mEncoder.resetState();
     }
     *nameEnd++ = '\0';
     if (pathBytes == 0 || pathBytes > UINT16_MAX)
@@ -298,6 +312,11 @@ void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool rep
         killOlder(written, hashOf(written));
     }
     addRecord(chunk, pathBytes, static_cast<size_t>(nameEnd - nameStart), replacing);
+}
+
+QString VEPathIndex::pathString(const char* bytes, size_t length)
+{
+    return VEPathBytes::decode(std::string_view(bytes, length));
 }
 
 void VEPathIndex::publish()
@@ -347,7 +366,7 @@ bool VEPathIndex::remove(std::string_view path)
 
 bool VEPathIndex::contains(const QString& path) const
 {
-    const QByteArray bytes = path.toUtf8();
+    const QByteArray bytes = VEPathBytes::encode(path);
     const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
     const_cast<VEPathIndex*>(this)->catchUpTable(); // the writer's own work, or no writer's
     uint32_t index = find(view, hashOf(view));
@@ -367,7 +386,7 @@ QStringList VEPathIndex::paths() const
         for (uint32_t i = 0; i < chunk->publishedRecords; ++i) {
             const Record& r = chunk->records[i];
             if (!isDead(r))
-                result.append(QString::fromUtf8(chunk->paths.get() + r.pathOffset, r.pathLength));
+                result.append(pathString(chunk->paths.get() + r.pathOffset, r.pathLength));
         }
     return result;
 }

@@ -16,6 +16,10 @@
 // million entries fit in about twice their paths' size and a keystroke's filter
 // is one pass of substring search over contiguous name bytes.
 //
+// Paths are kept as the file system's bytes: a path string carrying escaped
+// bytes (VEPathBytes) is stored with its real bytes and comes back escaped;
+// its name is matched as shown, with U+FFFD.
+//
 // Storage: entries live in chunks of fixed capacity (at most kChunkEntries
 // entries and a few megabytes of bytes, allocated once and never moved; pages
 // never written take no memory). A chunk holds the UTF-8 paths and the
@@ -66,6 +70,26 @@ public:
     template <typename Visit>
     void forEachMatch(std::string_view needle, Visit&& visit) const;
 
+    // Readers, under the owner's lock: the same walk, giving each matching
+    // entry's folded name and path bytes (valid while the lock is held):
+    // visit(std::string_view name, std::string_view pathBytes).
+    template <typename Visit>
+    void forEachMatchEntry(std::string_view needle, Visit&& visit) const;
+
+    // Readers, under the owner's lock: every living published entry, as above.
+    template <typename Visit>
+    void forEachEntry(Visit&& visit) const
+    {
+        for (const auto& chunk : mChunks)
+            for (uint32_t i = 0; i < chunk->publishedRecords; ++i) {
+                const Record& r = chunk->records[i];
+                if (!isDead(r) &&
+                    !visit(std::string_view(chunk->names.get() + r.nameOffset),
+                           std::string_view(chunk->paths.get() + r.pathOffset, r.pathLength)))
+                    return;
+            }
+    }
+
     // Writer: marks every entry of the path dead (at once visible to readers);
     // whether there was one.
     bool remove(std::string_view path);
@@ -81,6 +105,9 @@ public:
     QStringList paths() const;
     size_t count() const { return mLiving; }
     void clear();
+    // A stored path as a string (bytes that are not UTF-8 escaped, VEPathBytes).
+    static QString pathString(const char* bytes, size_t length);
+    static QString pathString(std::string_view bytes) { return pathString(bytes.data(), bytes.size()); }
 
     static constexpr uint32_t kChunkEntries = 65536;
     static constexpr size_t kChunkPathBytes = 8u << 20;
@@ -164,6 +191,25 @@ size_t VEPathIndex::removeIf(Predicate&& accept)
 }
 
 template <typename Visit>
+void VEPathIndex::forEachMatchEntry(std::string_view needle, Visit&& visit) const
+{
+    struct Context {
+        std::remove_reference_t<Visit>* visit;
+    } context{&visit};
+    auto call = [](const void* raw, const Chunk& chunk, uint32_t local) -> bool {
+        const auto* c = static_cast<const Context*>(raw);
+        const Record& r = chunk.records[local];
+        if (isDead(r))
+            return true;
+        const char* name = chunk.names.get() + r.nameOffset;
+        return (*c->visit)(std::string_view(name), std::string_view(chunk.paths.get() + r.pathOffset, r.pathLength));
+    };
+    for (const auto& chunk : mChunks)
+        if (!visitChunk(*chunk, needle, &context, call))
+            return;
+}
+
+template <typename Visit>
 void VEPathIndex::forEachMatch(std::string_view needle, Visit&& visit) const
 {
     struct Context {
@@ -174,7 +220,7 @@ void VEPathIndex::forEachMatch(std::string_view needle, Visit&& visit) const
         const Record& r = chunk.records[local];
         if (isDead(r))
             return true;
-        return (*c->visit)(QString::fromUtf8(chunk.paths.get() + r.pathOffset, r.pathLength));
+        return (*c->visit)(pathString(chunk.paths.get() + r.pathOffset, r.pathLength));
     };
     for (const auto& chunk : mChunks)
         if (!visitChunk(*chunk, needle, &context, call))

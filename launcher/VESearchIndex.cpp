@@ -1,16 +1,22 @@
 #include "launcher/VESearchIndex.h"
 
+#include "launcher/VESmartMatch.h"
+
 #include "services/VEDesktopEntry.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEFileSystemNames.h"
+#include "services/VEFolderListing.h"
+#include "platform/VEPathBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <glib.h>
 
 #include <algorithm>
+#include <tuple>
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
@@ -85,7 +91,7 @@ enum class EntryKind { None, Item, Folder };
 EntryKind classifyEntry(const QString& path, bool applications, bool subfolders)
 {
     using namespace VEFileSystemNames;
-    const QByteArray bytes = QFile::encodeName(path);
+    const QByteArray bytes = VEPathBytes::encode(path);
     const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
     const std::string_view name = lastComponent(view);
     struct stat st;
@@ -108,22 +114,33 @@ EntryKind classifyEntry(const QString& path, bool applications, bool subfolders)
 QStringList directEntries(const QString& folder)
 {
     QStringList paths;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(VEPathBytes::encode(folder).constData());
     if (!dir)
         return paths;
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    while (const dirent* entry = ::readdir(dir)) {
-        QString name;
-        if (entry->d_name[0] != '.' && VEFileSystemNames::decodeName(entry->d_name, &name))
-            paths.append(prefix + name);
-    }
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            paths.append(prefix + VEPathBytes::decode(std::string_view(entry->d_name)));
     ::closedir(dir);
     return paths;
 }
 
-std::string utf8(const QString& text)
+// A path's bytes, as the index keeps them.
+std::string pathBytes(const QString& path)
 {
-    return text.toStdString();
+    return VEPathBytes::encode(path).toStdString();
+}
+
+// The listing a pass makes of a folder: names that are not UTF-8 included.
+QStringList listFolder(const QString& folder, bool applications, bool subfolders)
+{
+    VEFolderListing::Options options;
+    options.flavour = applications ? VEFolderListing::Flavour::Applications : VEFolderListing::Flavour::Every;
+    options.includeFolders = applications;
+    options.searchSubfolders = subfolders;
+    options.searchSystemFolders = false;
+    options.keepUndecodableNames = true;
+    return VEFolderListing::list(folder, options);
 }
 
 bool isAtOrBelow(std::string_view path, const std::string& folder)
@@ -151,13 +168,13 @@ QString VESearchNames::displayNameForPath(const QString& path)
 QString VESearchNames::displayNameForPath(const QString& path, bool* shown)
 {
     *shown = true;
-    const QString plain = VEFileManagerAdditions::stringByDeletingRealPathExtension(
-        VEFileManagerAdditions::lastPathComponent(path));
+    const QString plain = VEPathBytes::displayable(VEFileManagerAdditions::stringByDeletingRealPathExtension(
+        VEFileManagerAdditions::lastPathComponent(path)));
     if (!path.endsWith(QLatin1String(".desktop")))
         return plain;
     GKeyFile* file = g_key_file_new();
     QString name = plain;
-    if (g_key_file_load_from_file(file, QFile::encodeName(path).constData(), G_KEY_FILE_NONE, nullptr) &&
+    if (g_key_file_load_from_file(file, VEPathBytes::encode(path).constData(), G_KEY_FILE_NONE, nullptr) &&
         g_key_file_has_group(file, kMainGroup)) {
         const QString type = takeString(g_key_file_get_string(file, kMainGroup, "Type", nullptr));
         const QString localized = takeString(g_key_file_get_locale_string(file, kMainGroup, "Name", nullptr, nullptr));
@@ -182,6 +199,42 @@ QString VESearchNames::displayNameForPath(const QString& path, bool* shown)
     }
     g_key_file_free(file);
     return name;
+}
+
+VEApplicationDetails VESearchNames::applicationDetails(const QString& path)
+{
+    VEApplicationDetails details;
+    GKeyFile* file = g_key_file_new();
+    if (g_key_file_load_from_file(file, VEPathBytes::encode(path).constData(), G_KEY_FILE_NONE, nullptr) &&
+        g_key_file_has_group(file, kMainGroup)) {
+        QStringList names;
+        names << takeString(g_key_file_get_locale_string(file, kMainGroup, "GenericName", nullptr, nullptr));
+        gsize count = 0;
+        gchar** keywords = g_key_file_get_locale_string_list(file, kMainGroup, "Keywords", nullptr, &count, nullptr);
+        for (gsize i = 0; keywords && i < count; ++i)
+            names << QString::fromUtf8(keywords[i]);
+        g_strfreev(keywords);
+        // The program: the first word of Exec, without its folder.
+        const QString exec = takeString(g_key_file_get_string(file, kMainGroup, "Exec", nullptr));
+        gint argc = 0;
+        gchar** argv = nullptr;
+        if (!exec.isEmpty() && g_shell_parse_argv(exec.toUtf8().constData(), &argc, &argv, nullptr) && argc > 0)
+            names << QFileInfo(QString::fromUtf8(argv[0])).fileName();
+        g_strfreev(argv);
+        names.removeAll(QString());
+        details.otherNames = VESearchNames::folded(names.join(QLatin1Char('\n')));
+        gchar** actions = g_key_file_get_string_list(file, kMainGroup, "Actions", &count, nullptr);
+        for (gsize i = 0; actions && i < count; ++i) {
+            const QByteArray group = QByteArray("Desktop Action ") + actions[i];
+            const QString name =
+                takeString(g_key_file_get_locale_string(file, group.constData(), "Name", nullptr, nullptr));
+            if (actions[i][0] != '\0' && !name.isEmpty())
+                details.actions.push_back({QString::fromUtf8(actions[i]), name});
+        }
+        g_strfreev(actions);
+    }
+    g_key_file_free(file);
+    return details;
 }
 
 std::string VESearchNames::folded(const QString& text)
@@ -446,10 +499,7 @@ void VESearchIndex::scanFolders(const VESearchFolderList& folders, bool applicat
         }
         // Listings of a missing or unreadable folder, of a file, or of a link
         // loop are empty; links below the folder are never entered.
-        const QStringList listing =
-            applications ? applicationsAtPathSearchSubfoldersSearchSystemFolders(folder.path, folder.subfolders, false)
-                         : absoluteDirectoryContentsAtPathIncludeFoldersSearchSubfoldersSearchSystemFolders(
-                               folder.path, false, folder.subfolders, false);
+        const QStringList listing = listFolder(folder.path, applications, folder.subfolders);
         VEPathIndex& index = applications ? mApplicationPaths : mFilePaths;
         if (hadTimestamp)
             index.reserve(static_cast<size_t>(listing.size()));
@@ -488,6 +538,9 @@ bool VESearchIndex::addListedPath(VEPathIndex& index, const QString& path, bool 
             if (!inserted && it->second != path)
                 return false; // an entry of the same id came earlier: it stands for the application
         }
+        VEApplicationDetails details = VESearchNames::applicationDetails(path);
+        std::lock_guard lock(mPathArrayLock);
+        mApplicationDetails.insert(path, std::move(details));
     }
     index.appendPath(path, name, replacing);
     return true;
@@ -597,10 +650,7 @@ void VESearchIndex::addTree(const QString& folder, Scope scope)
 {
     using namespace VEFileManagerAdditions;
     mWatcher->watchTree(folder, scope);
-    const QStringList listing =
-        scope.applications ? applicationsAtPathSearchSubfoldersSearchSystemFolders(folder, scope.subfolders, false)
-                           : absoluteDirectoryContentsAtPathIncludeFoldersSearchSubfoldersSearchSystemFolders(
-                                 folder, false, scope.subfolders, false);
+    const QStringList listing = listFolder(folder, scope.applications, scope.subfolders);
     VEPathIndex& index = scope.applications ? mApplicationPaths : mFilePaths;
     for (const QString& path : listing)
         addListedPath(index, path, scope.applications, true);
@@ -609,10 +659,13 @@ void VESearchIndex::addTree(const QString& folder, Scope scope)
 void VESearchIndex::removePath(const QString& path, bool folder, Scope scope)
 {
     VEPathIndex& index = scope.applications ? mApplicationPaths : mFilePaths;
-    const std::string bytes = utf8(path);
+    const std::string bytes = pathBytes(path);
     index.remove(bytes);
-    if (scope.applications && namesDesktopEntry(path))
+    if (scope.applications && namesDesktopEntry(path)) {
         std::erase_if(mDesktopIds, [&path](const auto& id) { return id.second == path; });
+        std::lock_guard lock(mPathArrayLock);
+        mApplicationDetails.remove(path);
+    }
     if (folder) {
         index.removeIf([&bytes](std::string_view entry) { return isAtOrBelow(entry, bytes); });
         mWatcher->unwatchTree(path);
@@ -625,14 +678,11 @@ void VESearchIndex::resyncFolder(const QString& folder, Scope scope, bool deep)
     VEPathIndex& index = scope.applications ? mApplicationPaths : mFilePaths;
     std::unordered_set<std::string> present;
     if (deep) {
-        const QStringList listing =
-            scope.applications ? applicationsAtPathSearchSubfoldersSearchSystemFolders(folder, scope.subfolders, false)
-                               : absoluteDirectoryContentsAtPathIncludeFoldersSearchSubfoldersSearchSystemFolders(
-                                     folder, false, scope.subfolders, false);
+        const QStringList listing = listFolder(folder, scope.applications, scope.subfolders);
         for (const QString& path : listing) {
             if (!index.contains(path))
                 addListedPath(index, path, scope.applications, true);
-            present.insert(utf8(path));
+            present.insert(pathBytes(path));
         }
     } else {
         // The folder's own entries; a new subfolder is watched (or, beyond the
@@ -642,7 +692,7 @@ void VESearchIndex::resyncFolder(const QString& folder, Scope scope, bool deep)
             if (kind == EntryKind::Item) {
                 if (!index.contains(path) && !addListedPath(index, path, scope.applications, true))
                     continue;
-                present.insert(utf8(path));
+                present.insert(pathBytes(path));
             } else if (kind == EntryKind::Folder && !mWatcher->isWatched(path) &&
                        std::none_of(mWatcher->unwatched().begin(), mWatcher->unwatched().end(),
                                     [&path](const VEFolderWatcher::Unwatched& u) { return u.path == path; })) {
@@ -650,7 +700,7 @@ void VESearchIndex::resyncFolder(const QString& folder, Scope scope, bool deep)
             }
         }
     }
-    const std::string root = utf8(folder);
+    const std::string root = pathBytes(folder);
     index.removeIf([&](std::string_view entry) {
         if (!isAtOrBelow(entry, root) || entry.size() == root.size())
             return false;
@@ -732,6 +782,153 @@ QStringList VESearchIndex::filter(const std::string& needle, const std::vector<R
             return !limit(maxTotal);
         });
     return matches;
+}
+
+std::vector<VEApplicationDetails::Action> VESearchIndex::applicationActions(const QString& path) const
+{
+    std::lock_guard lock(mPathArrayLock);
+    const auto it = mApplicationDetails.constFind(path);
+    return it == mApplicationDetails.constEnd() ? std::vector<VEApplicationDetails::Action>() : it->actions;
+}
+
+std::vector<VESearchResult> VESearchIndex::rankedFilter(const std::string& needle,
+                                                        const std::vector<Recent>* recentApplications,
+                                                        const std::vector<Recent>* recentFiles,
+                                                        const QHash<QString, double>* usage, int maxApplications,
+                                                        int maxTotal) const
+{
+    using namespace VESmartMatch;
+    std::vector<VESearchResult> results;
+    const std::vector<std::string> typed = words(needle);
+    if (typed.empty() || needle.find('\0') != std::string::npos || maxTotal <= 0)
+        return results;
+    std::string letters;
+    for (const std::string& word : typed)
+        letters += word;
+    // The longest word finds the documents' candidates.
+    const std::string& key =
+        *std::max_element(typed.begin(), typed.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+
+    struct Candidate {
+        QString path;
+        bool application;
+        int tier;
+        int span;  // subsequences: the stretch that holds the letters
+        double used;
+        size_t order;
+    };
+    std::vector<Candidate> candidates;
+    const auto usageOf = [usage](const QString& path) { return usage ? usage->value(path, 0.0) : 0.0; };
+    const auto applicationTier = [&](std::string_view name, const QString& path, bool subsequence, int* span) {
+        if (subsequence) {
+            *span = subsequenceSpan(name, letters);
+            return *span >= 0 ? int(kSubsequence) : int(kNoMatch);
+        }
+        // The better of its name and its other names (one a line: each starts a word).
+        const int tier = substringTier(name, typed);
+        const auto details = mApplicationDetails.constFind(path);
+        return details == mApplicationDetails.constEnd() ? tier
+                                                         : std::min(tier, substringTier(details->otherNames, typed));
+    };
+    // Documents: the best (tier, span, path length) kept, as many as can be shown.
+    struct Document {
+        int tier;
+        int span;
+        std::string_view path;
+        size_t order;
+    };
+    const auto documentBefore = [](const Document& a, const Document& b) {
+        return std::make_tuple(a.tier, a.span, a.path.size(), a.order) <
+               std::make_tuple(b.tier, b.span, b.path.size(), b.order);
+    };
+    std::vector<Document> documents; // a heap: the worst kept on top
+    const auto keep = [&](const Document& document) {
+        if (static_cast<int>(documents.size()) < maxTotal) {
+            documents.push_back(document);
+            std::push_heap(documents.begin(), documents.end(), documentBefore);
+        } else if (documentBefore(document, documents.front())) {
+            std::pop_heap(documents.begin(), documents.end(), documentBefore);
+            documents.back() = document;
+            std::push_heap(documents.begin(), documents.end(), documentBefore);
+        }
+    };
+
+    std::lock_guard lock(mPathArrayLock);
+    for (const bool subsequence : {false, true}) {
+        size_t order = 0;
+        if (recentApplications)
+            for (const Recent& recent : *recentApplications) {
+                int span = 0;
+                const int tier = applicationTier(recent.foldedName, recent.path, subsequence, &span);
+                if (tier != kNoMatch)
+                    candidates.push_back({recent.path, true, tier, span, usageOf(recent.path), order++});
+            }
+        mApplicationPaths.forEachEntry([&](std::string_view name, std::string_view bytes) {
+            const QString path = VEPathIndex::pathString(bytes);
+            int span = 0;
+            const int tier = applicationTier(name, path, subsequence, &span);
+            if (tier != kNoMatch)
+                candidates.push_back({path, true, tier, span, usageOf(path), order++});
+            return true;
+        });
+        if (recentFiles)
+            for (const Recent& recent : *recentFiles) {
+                const int span = subsequence ? subsequenceSpan(recent.foldedName, letters) : 0;
+                const int tier = subsequence ? (span >= 0 ? int(kSubsequence) : int(kNoMatch))
+                                             : substringTier(recent.foldedName, typed);
+                if (tier != kNoMatch)
+                    candidates.push_back({recent.path, false, tier, span, usageOf(recent.path), order++});
+            }
+        if (!subsequence) {
+            mFilePaths.forEachMatchEntry(key, [&](std::string_view name, std::string_view bytes) {
+                const int tier = substringTier(name, typed);
+                if (tier != kNoMatch)
+                    keep({tier, 0, bytes, order++});
+                return true;
+            });
+        } else {
+            mFilePaths.forEachMatchEntry(std::string_view(letters.data(), 1),
+                                         [&](std::string_view name, std::string_view bytes) {
+                                             const int span = subsequenceSpan(name, letters);
+                                             if (span >= 0)
+                                                 keep({int(kSubsequence), span, bytes, order++});
+                                             return true;
+                                         });
+        }
+        for (const Document& document : documents) {
+            const QString path = VEPathIndex::pathString(document.path);
+            candidates.push_back({path, false, document.tier, document.span, usageOf(path), document.order});
+        }
+        documents.clear();
+        if (!candidates.empty())
+            break; // near misses only when nothing matches as text
+    }
+
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.tier != b.tier)
+            return a.tier < b.tier;
+        if (a.span != b.span)
+            return a.span < b.span;
+        if (a.used != b.used)
+            return a.used > b.used;
+        if (a.application != b.application)
+            return a.application;
+        return a.path.size() < b.path.size();
+    });
+    QSet<QString> seen;
+    int applications = 0;
+    for (const Candidate& candidate : candidates) {
+        if (static_cast<int>(results.size()) >= maxTotal)
+            break;
+        if (candidate.application && applications >= maxApplications)
+            continue;
+        if (seen.contains(candidate.path))
+            continue;
+        seen.insert(candidate.path);
+        applications += candidate.application ? 1 : 0;
+        results.push_back({candidate.path, candidate.application});
+    }
+    return results;
 }
 
 QStringList VESearchIndex::applicationPaths() const

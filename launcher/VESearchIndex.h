@@ -46,6 +46,30 @@ QStringView plainNameView(QStringView path);
 QString desktopFileId(const QString& path, const QStringList& applicationFolders);
 } // namespace VESearchNames
 
+// What else an application is called, and what else it does, from its desktop
+// entry.
+struct VEApplicationDetails {
+    // Case-folded: the localized GenericName and Keywords and the name of the
+    // program it runs, one a line.
+    std::string otherNames;
+    struct Action {
+        QString id;
+        QString name; // localized
+    };
+    std::vector<Action> actions;
+};
+
+namespace VESearchNames {
+VEApplicationDetails applicationDetails(const QString& path);
+}
+
+// A row of smart results: a path, and whether it is an application.
+struct VESearchResult {
+    QString path;
+    bool application = false;
+    bool operator==(const VESearchResult&) const = default;
+};
+
 // Folder lists as stored: a flat array alternating folder path and Subfolders
 // flag. Reading skips pairs that are not (string, boolean or number) and an odd
 // last element; writing gives the flat form back.
@@ -135,6 +159,20 @@ public:
                        const std::vector<Recent>* recentFiles, int maxApplications, int maxTotal,
                        int* applicationCount) const;
 
+    // Smart results: the matches of the typed words (case-folded UTF-8, split
+    // at spaces), every word found in the name (or all in an application's
+    // other names), ranked: the name starts with the text, then a word of it
+    // does, then anywhere; among equals the higher usage (path to score),
+    // applications before documents, the shorter path.
+    // When nothing matches so, the names holding the letters in order, the
+    // tightest first. At most maxApplications applications, maxTotal in all.
+    std::vector<VESearchResult> rankedFilter(const std::string& needle, const std::vector<Recent>* recentApplications,
+                                             const std::vector<Recent>* recentFiles,
+                                             const QHash<QString, double>* usage, int maxApplications,
+                                             int maxTotal) const;
+    // The desktop actions of an indexed application.
+    std::vector<VEApplicationDetails::Action> applicationActions(const QString& path) const;
+
     // Snapshots of the path lists (tests).
     QStringList applicationPaths() const;
     QStringList filePaths() const;
@@ -181,6 +219,7 @@ private:
     mutable std::mutex mPathArrayLock; // the two path lists
     VEPathIndex mApplicationPaths;
     VEPathIndex mFilePaths;
+    QHash<QString, VEApplicationDetails> mApplicationDetails; // by path, under mPathArrayLock
     // Desktop-file id to the path that stands for it (worker only, under
     // mSearchingLock): the first entry of an id in folder order wins.
     std::unordered_map<std::string, QString> mDesktopIds;

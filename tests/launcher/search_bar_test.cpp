@@ -11,13 +11,16 @@
 #include "platform/fake/VEFakeSoundPlayer.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEHotKeyManager.h"
+#include "services/VEUserDefaults.h"
 #include "services/VENotificationCenter.h"
 #include "strip/VEStripNotifications.h"
 #include "tests/support/VEPrivateHome.h"
 #include "tests/support/VETrackingRecorder.h"
 #include "tests/support/VEXSession.h"
+#include "platform/VEPathBytes.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -28,7 +31,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -448,4 +454,126 @@ TEST_F(SearchBarTest, TheIndexFollowsFilesAndApplicationsAsTheyComeAndGo)
     }
     // Nothing was listed again for any of it.
     EXPECT_EQ(item.searchIndex().completedScans(), 1u);
+}
+
+TEST_F(SearchBarTest, NamesThatAreNotUtf8AreFoundShownAndOpenedByTheirBytes)
+{
+    const QString docs = dir.path() + "/docs";
+    QDir().mkpath(docs);
+    const QByteArray folder = QFile::encodeName(docs);
+    // Latin-1 "café menu.txt", and a folder "d\xFFr" (never UTF-8) holding "inner file.txt".
+    const QByteArray latin = folder + "/caf\xE9 menu.txt";
+    const QByteArray inner = folder + "/d\xFFr/inner file.txt";
+    ASSERT_EQ(::mkdir((folder + "/d\xFFr").constData(), 0700), 0);
+    for (const QByteArray& path : {latin, inner}) {
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    auto item = shownItem(dir.path() + "/apps", docs);
+    struct Case {
+        const char* typed;
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"menu", latin, QStringLiteral("caf\uFFFD menu")},
+        {"inner file", inner, QStringLiteral("inner file")},
+        {"caf\xEF\xBF\xBD", latin, QStringLiteral("caf\uFFFD menu")}, // typed as shown
+    };
+    for (const Case& c : cases) {
+        item->searchField()->setText(QString::fromUtf8(c.typed));
+        ASSERT_EQ(item->filteredPaths().size(), 1) << c.typed;
+        EXPECT_EQ(VEPathBytes::encode(item->filteredPaths().first()), c.bytes) << c.typed;
+        EXPECT_EQ(item->searchTableViewObjectValue(QStringLiteral("File"), 0).toString(), c.shown) << c.typed;
+        fakePlatform().processes->mOpened.clear();
+        press(item->searchField(), Qt::Key_Return);
+        ASSERT_EQ(fakePlatform().processes->mOpened.size(), 1) << c.typed;
+        EXPECT_EQ(VEPathBytes::encode(fakePlatform().processes->mOpened.first()), c.bytes) << c.typed;
+        item->showSearchFieldWindow();
+    }
+    // Deleted by its bytes, it leaves the index (the recent list keeps what was opened).
+    ASSERT_EQ(::unlink(inner.constData()), 0);
+    EXPECT_TRUE(VEXSession::waitUntil(
+        [&] {
+            const QStringList paths = item->searchIndex().filePaths();
+            return std::none_of(paths.begin(), paths.end(),
+                                [&](const QString& path) { return VEPathBytes::encode(path) == inner; });
+        },
+        30));
+    // Qt's own removal of the temporary home cannot name these.
+    ::unlink(latin.constData());
+    ::rmdir((folder + "/d\xFFr").constData());
+}
+
+TEST_F(SearchBarTest, SmartResultsCalculateOfferActionsAndCountLaunchesAndTurnOff)
+{
+    const QString apps = dir.path() + "/apps";
+    const QString docs = dir.path() + "/docs";
+    writeFile(apps + "/xterm.desktop",
+              "[Desktop Entry]\nType=Application\nName=XTerm\nGenericName=Terminal\nExec=xterm\n");
+    writeFile(apps + "/firefox.desktop",
+              "[Desktop Entry]\nType=Application\nName=Firefox\nGenericName=Web Browser\nExec=firefox %u\n"
+              "Actions=new-window;\n[Desktop Action new-window]\nName=New Window\nExec=firefox -new-window\n");
+    writeFile(docs + "/Term paper.odt");
+    writeFile(docs + "/2+3 notes.txt");
+    auto item = shownItem(apps, docs);
+    ASSERT_TRUE(item->usesSmartResults());
+    const auto shown = [&item] {
+        QStringList rows;
+        for (int row = 0; row < item->numberOfRowsInSearchTableView(); ++row)
+            rows << item->searchTableViewObjectValue(QStringLiteral("File"), row).toString();
+        return rows;
+    };
+    struct Case {
+        const char* typed;
+        QStringList smart;
+        QStringList plain;
+    } cases[] = {
+        {"term", {"XTerm", "Term paper"}, {"XTerm", "Term paper"}},
+        {"x term", {"XTerm"}, {}},
+        {"browser", {"Firefox", "    New Window"}, {}},
+        {"frfx", {"Firefox", "    New Window"}, {}},
+        {"2+3*4", {"= 14"}, {}},
+        {"2+3", {"= 5", "2+3 notes"}, {"2+3 notes"}},
+    };
+    for (const bool smart : {true, false}) {
+        item->setUsesSmartResults(smart);
+        for (const Case& c : cases) {
+            item->searchField()->setText(QString::fromUtf8(c.typed));
+            EXPECT_EQ(shown(), smart ? c.smart : c.plain) << c.typed << (smart ? " (smart)" : " (plain)");
+        }
+    }
+    item->setUsesSmartResults(true);
+
+    // Return on the calculator row copies the result.
+    item->searchField()->setText(QStringLiteral("(1.5e3-20)/7"));
+    press(item->searchField(), Qt::Key_Return);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("211.428571428571"));
+    EXPECT_TRUE(fakePlatform().processes->mLaunched.isEmpty());
+
+    // An action row starts the action; the launch is counted and kept.
+    item->showSearchFieldWindow();
+    item->searchField()->setText(QStringLiteral("firefox"));
+    press(item->searchField(), Qt::Key_Down);
+    press(item->searchField(), Qt::Key_Return);
+    EXPECT_EQ(fakePlatform().processes->mLaunchedActions, QStringList({apps + "/firefox.desktop#new-window"}));
+    EXPECT_EQ(item->launchCount(apps + "/firefox.desktop"), 1);
+    const auto stored = VEUserDefaults::standardUserDefaults().persistentDomainForName(
+        VESearchBarMenuItem::kLaunchCountsDomain);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->at(apps + "/firefox.desktop").toInteger(), 1);
+
+    // The setting is stored, read back, and the pane's check box changes it.
+    EXPECT_TRUE(item->saveDictionary().at(QStringLiteral("SmartResults")).toBool(false));
+    auto* pane = qobject_cast<VESearchBarPrefsPane*>(item->preferencesView());
+    ASSERT_TRUE(pane && pane->smartResultsCheckBox());
+    EXPECT_TRUE(pane->smartResultsCheckBox()->isChecked());
+    pane->smartResultsCheckBox()->setChecked(false);
+    EXPECT_FALSE(item->usesSmartResults());
+    const VEPlistDictionary saved = item->saveDictionary();
+    EXPECT_FALSE(saved.at(QStringLiteral("SmartResults")).toBool(true));
+    VESearchBarMenuItem reread(&saved);
+    EXPECT_FALSE(reread.usesSmartResults());
+    EXPECT_EQ(reread.launchCount(apps + "/firefox.desktop"), 1);
+    VEUserDefaults::standardUserDefaults().removePersistentDomainForName(VESearchBarMenuItem::kLaunchCountsDomain);
 }

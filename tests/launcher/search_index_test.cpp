@@ -5,6 +5,7 @@
 #include "tests/launcher/launcher_test_support.h"
 #include "launcher/VEPathIndex.h"
 #include "launcher/VESearchIndex.h"
+#include "launcher/VESmartMatch.h"
 #include "services/VEFileManagerAdditions.h"
 #include "tests/support/VEXSession.h"
 
@@ -545,4 +546,108 @@ TEST_F(SearchIndexTest, AnIndexThatIsNotLiveWatchesNothing)
     scan(index);
     EXPECT_EQ(sorted(names(index.filePaths())), QStringList({"a.txt", "b.txt"}));
     EXPECT_EQ(index.appliedChanges(), 0u);
+}
+
+TEST(SmartMatchTest, WordsSubsequencesAndArithmetic)
+{
+    using namespace VESmartMatch;
+    struct TierCase {
+        const char* name;
+        const char* typed;
+        int tier;
+    } tiers[] = {
+        {"xterm", "xt", kPrefix},        {"mid term", "term", kWordStart}, {"determine", "term", kSubstring},
+        {"xterm", "term x", kSubstring}, {"xterm", "x term", kSubstring},  {"xterm", "term y", kNoMatch},
+        {"a-b.term", "term", kWordStart}, {"été plan", "plan été", kWordStart}, {"plan", "", kNoMatch},
+    };
+    for (const TierCase& c : tiers)
+        EXPECT_EQ(substringTier(c.name, words(c.typed)), c.tier) << c.name << " / " << c.typed;
+    EXPECT_EQ(subsequenceSpan("firefox esr", "frfx"), 7);
+    EXPECT_EQ(subsequenceSpan("f r fx frfx", "frfx"), 4); // the tightest stretch, not the first
+    EXPECT_EQ(subsequenceSpan("firefox", "xf"), -1);
+
+    struct Calculation {
+        const char* text;
+        std::optional<double> value;
+    } calculations[] = {
+        {"2+3*4", 14},          {"(1.5e3-20)/7", 1480.0 / 7}, {"2^10", 1024}, {"2^3^2", 512},
+        {"-2^2", -4},           {" 7 - -2 ", 9},              {"1.5E+2*2", 300}, {".5+.25", 0.75},
+        {"42", std::nullopt},   {"-5", std::nullopt},         {"2+", std::nullopt}, {"1/0", std::nullopt},
+        {"(2+3", std::nullopt}, {"2+3)", std::nullopt},       {"abc", std::nullopt}, {"2e+", std::nullopt},
+        {"10^400", std::nullopt}, {"", std::nullopt},         {"٣+٤", std::nullopt},
+    };
+    for (const Calculation& c : calculations) {
+        const std::optional<double> value = calculate(QString::fromUtf8(c.text));
+        ASSERT_EQ(value.has_value(), c.value.has_value()) << c.text;
+        if (value) {
+            EXPECT_DOUBLE_EQ(*value, *c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(formatResult(14), QStringLiteral("14"));
+    EXPECT_EQ(formatResult(1480.0 / 7), QStringLiteral("211.428571428571"));
+    EXPECT_FALSE(calculate(QString(100000, QLatin1Char('('))).has_value());
+}
+
+TEST_F(SearchIndexTest, SmartResultsRankByPlaceUsageKindAndLength)
+{
+    const QString apps = root + "/apps";
+    const QString docs = root + "/docs";
+    writeFile(apps + "/xterm.desktop",
+              desktopEntry("XTerm", "GenericName=Terminal\nKeywords=shell;prompt;\nExec=xterm -ls\n"));
+    writeFile(apps + "/firefox.desktop",
+              desktopEntry("Firefox ESR", "GenericName=Web Browser\nExec=/usr/lib/firefox-esr/firefox-esr %u\n"
+                                          "Actions=new-window;new-private-window;\n"
+                                          "[Desktop Action new-window]\nName=New Window\nExec=firefox -new-window\n"
+                                          "[Desktop Action new-private-window]\nName=New Private Window\n"
+                                          "Exec=firefox -private-window\n"));
+    writeFile(apps + "/gedit.desktop", desktopEntry("Text Editor", "Keywords=notepad;\nExec=gedit %U\n"));
+    writeFile(apps + "/mousepad.desktop", desktopEntry("Mousepad", "GenericName=Text Editor\nExec=mousepad\n"));
+    writeFile(docs + "/Term paper.odt");
+    writeFile(docs + "/a/deeper/folder/term sheet.pdf");
+    writeFile(docs + "/mid term.txt");
+    writeFile(docs + "/determine.txt");
+    writeFile(docs + "/report a.txt");
+    writeFile(docs + "/report b.txt");
+    VESearchIndex index;
+    index.setApplicationSearchPaths({{apps, true}});
+    index.setFileSearchPaths({{docs, true}});
+    scan(index);
+    const QHash<QString, double> usage{{docs + "/report b.txt", 2.0}};
+    const auto ranked = [&](const char* text, int maxApplications = 11, int maxTotal = 21) {
+        QStringList found;
+        for (const VESearchResult& result :
+             index.rankedFilter(VESearchNames::folded(QString::fromUtf8(text)), nullptr, nullptr, &usage,
+                                maxApplications, maxTotal))
+            found << QFileInfo(result.path).fileName() + (result.application ? "*" : "");
+        return found;
+    };
+    struct Case {
+        const char* typed;
+        QStringList expected;
+    } cases[] = {
+        // Its generic name starts with the text: XTerm first, the application before the equal document.
+        {"term", {"xterm.desktop*", "Term paper.odt", "term sheet.pdf", "mid term.txt", "determine.txt"}},
+        {"term x", {"xterm.desktop*"}},
+        {"x term", {"xterm.desktop*"}},
+        {"browser", {"firefox.desktop*"}},
+        {"edit", {"gedit.desktop*", "mousepad.desktop*"}},
+        {"gedit", {"gedit.desktop*"}},
+        {"notepad", {"gedit.desktop*"}},
+        {"frfx", {"firefox.desktop*"}},
+        {"rprtb", {"report b.txt"}}, // near misses only when nothing matches as text
+        {"report", {"report b.txt", "report a.txt"}},
+        {"zzz", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ranked(c.typed), c.expected) << c.typed;
+    // The caps apply to the ranked list.
+    EXPECT_EQ(ranked("e", 1, 3).size(), 3);
+    EXPECT_EQ(ranked("e", 1, 3).filter("*").size(), 1);
+    EXPECT_EQ(index.applicationActions(apps + "/firefox.desktop").size(), 2u);
+    EXPECT_EQ(index.applicationActions(apps + "/firefox.desktop").at(1).name, QStringLiteral("New Private Window"));
+    // The plain walk is as it was: names only, in order, no words, no near misses.
+    EXPECT_EQ(names(match(index, "term")).first(), QStringLiteral("xterm.desktop"));
+    EXPECT_TRUE(match(index, "term x").isEmpty());
+    EXPECT_TRUE(match(index, "browser").isEmpty());
+    EXPECT_TRUE(match(index, "frfx").isEmpty());
 }
