@@ -339,8 +339,14 @@ void VESearchBarMenuItem::createSearchFieldWindow()
     field->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid #8e8e8e;"
                                         " border-radius: 7px; padding: 0px 6px; }"));
     field->resize(static_cast<int>(kFieldWidth), static_cast<int>(kFieldHeight));
-    // The picture in the strip is the field as drawn once, empty.
-    mFieldImage = field->grab();
+    // The picture in the strip is the field as drawn once, empty, on nothing:
+    // the strip shows through its rounded corners.
+    const qreal scale = field->devicePixelRatioF();
+    QPixmap picture(field->size() * scale);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    field->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    mFieldImage = picture;
     field->move(static_cast<int>(kFieldMargin), static_cast<int>(kFieldMargin));
     connect(field, &QLineEdit::textChanged, this, [this] { controlTextDidChange(); });
     view->setFocusProxy(field);

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -456,6 +457,9 @@ void VESearchIndex::workerLoop()
         mRunning = true;
         lock.unlock();
         _backgroundFileSearch(applications, files);
+        // The listings' memory goes back to the system, not to this thread's
+        // allocator arena, where it would stay for good.
+        ::malloc_trim(0);
         lock.lock();
         mRunning = false;
         mCompletedScans.fetch_add(1);

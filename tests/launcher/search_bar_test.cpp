@@ -577,3 +577,16 @@ TEST_F(SearchBarTest, SmartResultsCalculateOfferActionsAndCountLaunchesAndTurnOf
     EXPECT_EQ(reread.launchCount(apps + "/firefox.desktop"), 1);
     VEUserDefaults::standardUserDefaults().removePersistentDomainForName(VESearchBarMenuItem::kLaunchCountsDomain);
 }
+
+TEST_F(SearchBarTest, TheFieldsPictureLeavesItsRoundedCornersClear)
+{
+    auto item = shownItem(dir.path() + "/apps", dir.path() + "/docs");
+    const QImage picture = item->fieldImage().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const int right = picture.width() - 1;
+    const int bottom = picture.height() - 1;
+    // The strip shows through the corners; inside the border the field is white.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+        EXPECT_EQ(qAlpha(picture.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    EXPECT_EQ(picture.pixelColor(4, picture.height() / 2), QColor(Qt::white));
+}
