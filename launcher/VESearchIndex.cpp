@@ -935,6 +935,17 @@ std::vector<VESearchResult> VESearchIndex::rankedFilter(const std::string& needl
     return results;
 }
 
+void VESearchIndex::_appendFilePaths(const std::vector<VEPathIndex::Entry>& entries)
+{
+    std::lock_guard searching(mSearchingLock);
+    for (size_t start = 0; start < entries.size(); start += kMergeBatch) {
+        const size_t end = std::min(entries.size(), start + kMergeBatch);
+        mFilePaths.append(entries.data() + start, entries.data() + end, false);
+        std::lock_guard lock(mPathArrayLock);
+        mFilePaths.publish();
+    }
+}
+
 QStringList VESearchIndex::applicationPaths() const
 {
     std::lock_guard lock(mPathArrayLock);

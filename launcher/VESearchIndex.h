@@ -180,6 +180,9 @@ public:
     // One pass, on the calling thread (the worker runs this).
     void _backgroundFileSearch(const VESearchFolderList& applicationFolders, const VESearchFolderList& fileFolders);
 
+    // Appends entries to the document list as a pass would (benchmarks).
+    void _appendFilePaths(const std::vector<VEPathIndex::Entry>& entries);
+
     // Entries appended per hold of the path-array lock.
     static constexpr size_t kMergeBatch = 4096;
 
