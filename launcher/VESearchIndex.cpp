@@ -838,7 +838,7 @@ std::vector<VESearchResult> VESearchIndex::rankedFilter(const std::string& needl
     struct Document {
         int tier;
         int span;
-        std::string_view path;
+        VEPathIndex::PathParts path;
         size_t order;
     };
     const auto documentBefore = [](const Document& a, const Document& b) {
@@ -867,7 +867,7 @@ std::vector<VESearchResult> VESearchIndex::rankedFilter(const std::string& needl
                 if (tier != kNoMatch)
                     candidates.push_back({recent.path, true, tier, span, usageOf(recent.path), order++});
             }
-        mApplicationPaths.forEachEntry([&](std::string_view name, std::string_view bytes) {
+        mApplicationPaths.forEachEntry([&](std::string_view name, VEPathIndex::PathParts bytes) {
             const QString path = VEPathIndex::pathString(bytes);
             int span = 0;
             const int tier = applicationTier(name, path, subsequence, &span);
@@ -884,7 +884,7 @@ std::vector<VESearchResult> VESearchIndex::rankedFilter(const std::string& needl
                     candidates.push_back({recent.path, false, tier, span, usageOf(recent.path), order++});
             }
         if (!subsequence) {
-            mFilePaths.forEachMatchEntry(key, [&](std::string_view name, std::string_view bytes) {
+            mFilePaths.forEachMatchEntry(key, [&](std::string_view name, VEPathIndex::PathParts bytes) {
                 const int tier = substringTier(name, typed);
                 if (tier != kNoMatch)
                     keep({tier, 0, bytes, order++});
@@ -892,7 +892,7 @@ std::vector<VESearchResult> VESearchIndex::rankedFilter(const std::string& needl
             });
         } else {
             mFilePaths.forEachMatchEntry(std::string_view(letters.data(), 1),
-                                         [&](std::string_view name, std::string_view bytes) {
+                                         [&](std::string_view name, VEPathIndex::PathParts bytes) {
                                              const int span = subsequenceSpan(name, letters);
                                              if (span >= 0)
                                                  keep({int(kSubsequence), span, bytes, order++});
