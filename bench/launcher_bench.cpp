@@ -9,7 +9,7 @@
 //   - one indexing pass over a generated tree of 200,000 entries against
 //     `find TREE -printf ''`;
 //   - the longest stall of the main thread (a 1 ms timer's worst lateness, with
-//     a keystroke's filter every 10 ms) while that pass runs on the scan thread;
+//     a keystroke's smart filter every 10 ms) while that pass runs on the scan thread;
 //   - the index's memory for 1,000,000 paths as a multiple of their UTF-8 size.
 #include "bench/support/VEBenchTree.h"
 #include "launcher/VEPathIndex.h"
@@ -222,7 +222,7 @@ void BM_MainThreadStallDuringScan(benchmark::State& state)
     const QString tree = QFile::decodeName(prepareTree(QFile::encodeName(dir.path()).toStdString()).c_str());
     const VESearchFolderList folders{{tree, true}};
     // The worst lateness of a 1 ms timer on the main thread (a keystroke's
-    // filter every 10 ticks) while `busy` holds; with a scan running, and the
+    // filter with smart results every 10 ticks) while `busy` holds; with a scan running, and the
     // same time without one as the machine's own figure.
     const std::string needle = VESearchNames::folded(QString::fromLatin1(kMissingText));
     auto worstLateness = [&](VESearchIndex& index, const std::function<bool()>& busy) {
@@ -240,7 +240,7 @@ void BM_MainThreadStallDuringScan(benchmark::State& state)
             // Its own time and any wait for the scan's merge count into the
             // next tick's lateness.
             if (++ticks % 10 == 0)
-                (void)index.filter(needle, nullptr, nullptr, 11, 21, nullptr);
+                (void)index.rankedFilter(needle, nullptr, nullptr, nullptr, 11, 21);
         });
         clock.start();
         timer.start();
