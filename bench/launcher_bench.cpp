@@ -4,7 +4,7 @@
 //     smart results and with the plain walk, against `grep -c -F -i` and
 //     `fzf --filter` over the same display names in a file;
 //   - the resident memory after those paths are indexed, over the idle figure,
-//     against their UTF-8 bytes; and after a real pass over a generated tree;
+//     against their UTF-8 bytes; and after a real pass over the 200,000 tree;
 //   - how long a file created in a watched folder takes to be found;
 //   - one indexing pass over a generated tree of 200,000 entries against
 //     `find TREE -printf ''`;
@@ -212,6 +212,21 @@ void BM_IndexingAgainstFind(benchmark::State& state)
     std::printf("launcher_indexing_200k: %.1f ms (target reference)\n", best(indexing) * 1000);
     std::printf("launcher_indexing_find_200k: %.1f ms (target reference)\n", best(find) * 1000);
     std::printf("launcher_indexing_vs_find: %.2f ratio (target <= 1.2)\n", best(indexing) / best(find));
+
+    // A real pass on the index's own thread: resident memory afterwards over
+    // the idle figure, against the UTF-8 bytes of the paths it indexed.
+    malloc_trim(0);
+    const size_t idle = residentBytes();
+    auto scanned = std::make_unique<VESearchIndex>();
+    scanned->setFileSearchPaths(folders);
+    scanned->startScan();
+    scanned->waitUntilIdle();
+    const size_t afterScan = residentBytes();
+    size_t scannedBytes = 0;
+    for (const QString& path : scanned->filePaths())
+        scannedBytes += static_cast<size_t>(path.toUtf8().size());
+    std::printf("launcher_rss_after_scan_200k_vs_paths: %.2f ratio (target <= 1.3)\n",
+                (static_cast<double>(afterScan) - static_cast<double>(idle)) / static_cast<double>(scannedBytes));
     std::fflush(stdout);
 }
 BENCHMARK(BM_IndexingAgainstFind)->Iterations(1)->Unit(benchmark::kMillisecond);
