@@ -61,6 +61,7 @@ protected:
         // The shared hot key manager keeps the installed fakes: reset their records only.
         fakePlatform().processes->mOpened.clear();
         fakePlatform().processes->mLaunched.clear();
+        fakePlatform().processes->mLaunchedActions.clear();
         fakePlatform().processes->mSelected.clear();
         fakePlatform().input->mModifiers = 0;
         ASSERT_TRUE(dir.isValid());
