@@ -1,5 +1,7 @@
 #include "launcher/VEPathIndex.h"
 
+#include "platform/VEPathBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -7,10 +9,6 @@
 
 namespace {
 
-size_t hashOf(std::string_view path)
-{
-    return std::hash<std::string_view>{}(path);
-}
 
 // The case folding of each UTF-16 unit, learnt from Qt's string folding the
 // first time the unit is met: kUnknown until then, kSpecial for a unit that
@@ -105,15 +103,55 @@ VEPathIndex::Record& VEPathIndex::record(uint32_t index)
     return const_cast<Record&>(std::as_const(*this).record(index));
 }
 
-std::string_view VEPathIndex::pathOf(uint32_t index) const
+VEPathIndex::PathParts VEPathIndex::pathOf(uint32_t index) const
 {
     const size_t chunk = index / kChunkEntries;
     const auto& owner = chunk < mChunks.size() ? mChunks[chunk] : mPendingChunks[chunk - mChunks.size()];
-    const Record& r = owner->records[index % kChunkEntries];
-    return {owner->paths.get() + r.pathOffset, r.pathLength};
+    return partsOf(*owner, owner->records[index % kChunkEntries]);
 }
 
-uint32_t VEPathIndex::find(std::string_view path, size_t hash) const
+VEPathIndex::PathParts VEPathIndex::split(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {{}, path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+size_t VEPathIndex::hashOf(PathParts parts)
+{
+    const size_t folder = std::hash<std::string_view>{}(parts.folder);
+    return (folder * 0x9E3779B97F4A7C15ull) ^ std::hash<std::string_view>{}(parts.name);
+}
+
+namespace {
+bool sameParts(VEPathIndex::PathParts a, VEPathIndex::PathParts b)
+{
+    return a.name == b.name && a.folder == b.folder;
+}
+} // namespace
+
+uint32_t VEPathIndex::folderId(std::string_view folder)
+{
+    // A listing gives a folder's entries one after the other.
+    if (mLastFolder != kNone && folderOf(mLastFolder) == folder)
+        return mLastFolder;
+    const auto known = mFolderIds.find(folder);
+    if (known != mFolderIds.end())
+        return mLastFolder = known->second;
+    if (mFolderCount >= kFolderBlock * kFolderBlocks)
+        return kNone;
+    auto& block = mFolderBlocks[mFolderCount / kFolderBlock];
+    if (!block)
+        block.reset(new std::string[kFolderBlock]);
+    std::string& stored = block[mFolderCount % kFolderBlock];
+    stored.assign(folder);
+    mFolderIds.emplace(std::string_view(stored), mFolderCount);
+    mLastFolder = mFolderCount;
+    return mFolderCount++;
+}
+
+uint32_t VEPathIndex::find(PathParts path, size_t hash) const
 {
     if (mTable.empty())
         return kNone;
@@ -124,7 +162,7 @@ uint32_t VEPathIndex::find(std::string_view path, size_t hash) const
         if (cell == kEmpty)
             return kNone;
         const auto index = static_cast<uint32_t>(cell);
-        if (static_cast<uint32_t>(cell >> 32) == fragment && pathOf(index) == path)
+        if (static_cast<uint32_t>(cell >> 32) == fragment && sameParts(pathOf(index), path))
             return index;
     }
 }
@@ -135,7 +173,7 @@ uint32_t VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
         growTable(mTableUsed + 1);
     const auto fragment = static_cast<uint32_t>(hash);
     const uint64_t entry = (static_cast<uint64_t>(fragment) << 32) | index;
-    const std::string_view path = pathOf(index);
+    const PathParts path = pathOf(index);
     const size_t mask = mTable.size() - 1;
     for (size_t slot = fragment & mask;; slot = (slot + 1) & mask) {
         uint64_t& cell = mTable[slot];
@@ -145,7 +183,7 @@ uint32_t VEPathIndex::insertIntoTable(uint32_t index, size_t hash)
             return kNone;
         }
         const auto older = static_cast<uint32_t>(cell);
-        if (static_cast<uint32_t>(cell >> 32) == fragment && pathOf(older) == path) {
+        if (static_cast<uint32_t>(cell >> 32) == fragment && sameParts(pathOf(older), path)) {
             cell = entry; // the newest entry of a path stands for it; older ones chain behind
             return older;
         }
@@ -167,8 +205,8 @@ void VEPathIndex::catchUpTable()
 {
     for (; mIndexed < mTotal; ++mIndexed) {
         const auto index = static_cast<uint32_t>(mIndexed);
-        const std::string_view path = pathOf(index);
-        if (path.empty())
+        const PathParts path = pathOf(index);
+        if (path.name.empty())
             continue; // padding that closes a chunk
         record(index).previousSamePath = insertIntoTable(index, hashOf(path));
     }
@@ -209,7 +247,7 @@ VEPathIndex::Chunk& VEPathIndex::writableChunk(size_t pathBytes, size_t nameByte
         // with dead records that name nothing).
         while (last->recordsSize < kChunkEntries) {
             last->records[last->recordsSize++] =
-                Record{0, static_cast<uint32_t>(last->namesSize), kNone, 0, 1};
+                Record{0, static_cast<uint32_t>(last->namesSize), kNone, 0, 0, 1};
             ++mTotal;
         }
     }
@@ -217,7 +255,7 @@ VEPathIndex::Chunk& VEPathIndex::writableChunk(size_t pathBytes, size_t nameByte
     return *mPendingChunks.back();
 }
 
-void VEPathIndex::killOlder(std::string_view path, size_t hash)
+void VEPathIndex::killOlder(PathParts path, size_t hash)
 {
     catchUpTable();
     uint32_t index = find(path, hash);
@@ -233,19 +271,19 @@ void VEPathIndex::killOlder(std::string_view path, size_t hash)
 
 // Records the entry whose path and name (NUL included) were just written at the
 // end of the chunk's byte areas.
-void VEPathIndex::addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, bool enter)
+void VEPathIndex::addRecord(Chunk& chunk, uint32_t folder, size_t pathBytes, size_t nameBytes, bool enter)
 {
     if (enter)
         catchUpTable();
     const auto index = static_cast<uint32_t>(mTotal);
     Record& r = chunk.records[chunk.recordsSize];
-    r = Record{static_cast<uint32_t>(chunk.pathsSize), static_cast<uint32_t>(chunk.namesSize), kNone,
+    r = Record{static_cast<uint32_t>(chunk.pathsSize), static_cast<uint32_t>(chunk.namesSize), kNone, folder,
                static_cast<uint16_t>(pathBytes), 0};
     ++chunk.recordsSize;
     ++mTotal;
     // The table finds the path through the record, which must be in place.
     if (enter) {
-        r.previousSamePath = insertIntoTable(index, hashOf({chunk.paths.get() + r.pathOffset, pathBytes}));
+        r.previousSamePath = insertIntoTable(index, hashOf(partsOf(chunk, r)));
         ++mIndexed;
     }
     chunk.pathsSize += pathBytes;
@@ -256,19 +294,24 @@ void VEPathIndex::addRecord(Chunk& chunk, size_t pathBytes, size_t nameBytes, bo
 void VEPathIndex::append(const Entry* begin, const Entry* end, bool replacing)
 {
     if (replacing)
-        for (const Entry* entry = begin; entry != end; ++entry)
-            killOlder(entry->path, hashOf(entry->path));
+        for (const Entry* entry = begin; entry != end; ++entry) {
+            const PathParts parts = split(entry->path);
+            killOlder(parts, hashOf(parts));
+        }
     for (const Entry* it = begin; it != end; ++it) {
-        const std::string& path = it->path;
+        const PathParts path = split(it->path);
         const std::string& name = it->foldedName;
-        if (path.empty() || path.size() > UINT16_MAX || name.size() >= kChunkNameBytes ||
+        if (path.name.empty() || path.name.size() > UINT16_MAX || name.size() >= kChunkNameBytes ||
             name.find('\0') != std::string::npos)
             continue;
-        Chunk& chunk = writableChunk(path.size(), name.size() + 1);
-        std::memcpy(chunk.paths.get() + chunk.pathsSize, path.data(), path.size());
+        const uint32_t folder = folderId(path.folder);
+        if (folder == kNone)
+            continue;
+        Chunk& chunk = writableChunk(path.name.size(), name.size() + 1);
+        std::memcpy(chunk.paths.get() + chunk.pathsSize, path.name.data(), path.name.size());
         std::memcpy(chunk.names.get() + chunk.namesSize, name.data(), name.size());
         chunk.names[chunk.namesSize + name.size()] = '\0';
-        addRecord(chunk, path.size(), name.size() + 1, replacing);
+        addRecord(chunk, folder, path.name.size(), name.size() + 1, replacing);
     }
 }
 
@@ -279,9 +322,28 @@ void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool rep
     const auto nameSpace = static_cast<size_t>(mEncoder.requiredSpace(displayName.size())) + 1;
     if (path.isEmpty() || pathSpace > UINT16_MAX * 3u || nameSpace >= kChunkNameBytes)
         return;
+    // Encoded where the last component goes, which then moves to the start.
     Chunk& chunk = writableChunk(pathSpace, nameSpace);
     char* pathStart = chunk.paths.get() + chunk.pathsSize;
-    const auto pathBytes = static_cast<size_t>(mEncoder.appendToBuffer(pathStart, path) - pathStart);
+    std::string_view encoded(pathStart, static_cast<size_t>(mEncoder.appendToBuffer(pathStart, path) - pathStart));
+    QString shownName;
+    if (mEncoder.hasError()) {
+        // Escaped bytes of a name that is not UTF-8: the path keeps its real
+        // bytes, the name is matched as shown (U+FFFD for each such byte).
+        mEncoder.resetState();
+        const QByteArray bytes = VEPathBytes::encode(path);
+        mScratch.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        encoded = mScratch;
+        shownName = VEPathBytes::displayable(displayName);
+        displayName = shownName;
+    }
+    PathParts parts = split(encoded);
+    if (parts.name.empty() || parts.name.size() > UINT16_MAX)
+        return;
+    const uint32_t folder = folderId(parts.folder);
+    if (folder == kNone)
+        return;
+    parts.folder = folderOf(folder); // the encoded path is about to be overwritten
     char* nameStart = chunk.names.get() + chunk.namesSize;
     char* nameEnd = appendFolded(displayName, nameStart);
     if (!nameEnd) {
@@ -289,15 +351,25 @@ void VEPathIndex::appendPath(QStringView path, QStringView displayName, bool rep
         if (folded.contains(QChar(0)))
             return;
         nameEnd = mEncoder.appendToBuffer(nameStart, folded);
+        mEncoder.resetState();
     }
     *nameEnd++ = '\0';
-    if (pathBytes == 0 || pathBytes > UINT16_MAX)
-        return;
-    if (replacing) {
-        const std::string_view written(pathStart, pathBytes);
-        killOlder(written, hashOf(written));
-    }
-    addRecord(chunk, pathBytes, static_cast<size_t>(nameEnd - nameStart), replacing);
+    std::memmove(pathStart, parts.name.data(), parts.name.size());
+    parts.name = std::string_view(pathStart, parts.name.size());
+    if (replacing)
+        killOlder(parts, hashOf(parts));
+    addRecord(chunk, folder, parts.name.size(), static_cast<size_t>(nameEnd - nameStart), replacing);
+}
+
+QString VEPathIndex::pathString(const char* bytes, size_t length)
+{
+    return VEPathBytes::decode(std::string_view(bytes, length));
+}
+
+QString VEPathIndex::pathString(PathParts parts)
+{
+    // A separator is never inside a UTF-8 sequence: the halves decode alone.
+    return VEPathBytes::decode(parts.folder) + VEPathBytes::decode(parts.name);
 }
 
 void VEPathIndex::publish()
@@ -330,20 +402,27 @@ void VEPathIndex::compact()
             const Record& r = chunk->records[i];
             if (isDead(r))
                 continue;
-            batch.push_back({std::string(chunk->paths.get() + r.pathOffset, r.pathLength),
-                             std::string(chunk->names.get() + r.nameOffset)});
+            batch.push_back({partsOf(*chunk, r).joined(), std::string(chunk->names.get() + r.nameOffset)});
         }
         append(batch, false);
     }
     publishWritten();
 }
 
+bool VEPathIndex::remove(std::string_view path)
+{
+    const size_t before = mLiving;
+    const PathParts parts = split(path);
+    killOlder(parts, hashOf(parts));
+    return mLiving != before;
+}
+
 bool VEPathIndex::contains(const QString& path) const
 {
-    const QByteArray bytes = path.toUtf8();
-    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const QByteArray bytes = VEPathBytes::encode(path);
+    const PathParts parts = split(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     const_cast<VEPathIndex*>(this)->catchUpTable(); // the writer's own work, or no writer's
-    uint32_t index = find(view, hashOf(view));
+    uint32_t index = find(parts, hashOf(parts));
     while (index != kNone) {
         const Record& r = record(index);
         if (!isDead(r))
@@ -360,7 +439,7 @@ QStringList VEPathIndex::paths() const
         for (uint32_t i = 0; i < chunk->publishedRecords; ++i) {
             const Record& r = chunk->records[i];
             if (!isDead(r))
-                result.append(QString::fromUtf8(chunk->paths.get() + r.pathOffset, r.pathLength));
+                result.append(pathString(partsOf(*chunk, r)));
         }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "launcher/VERecentItems.h"
 #include "launcher/VESearchBarPrefsPane.h"
+#include "launcher/VESmartMatch.h"
 #include "platform/VECoordinates.h"
 #include "platform/VEInputService.h"
 #include "platform/VEMenuEvents.h"
@@ -14,11 +15,13 @@
 #include "services/VEIconManager.h"
 #include "services/VENotificationCenter.h"
 #include "services/VEDesktop.h"
+#include "services/VEUserDefaults.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEScreenAdditions.h"
 #include "strip/VEStripNotifications.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -104,6 +107,7 @@ VESearchBarMenuItem::VESearchBarMenuItem(const VEPlistDictionary* dictionary)
     : VEMenuItem(dictionary), mIndex(std::make_unique<VESearchIndex>())
 {
     mIndex->setEnabled(mEnabled);
+    mIndex->setLive(true);
     readDictionary(dictionary);
     setFrame(VERect(0, 0, kItemWidth, kItemHeight));
     setMouseDownCallback();
@@ -148,8 +152,16 @@ QString VESearchBarMenuItem::className() const
 void VESearchBarMenuItem::readDictionary(const VEPlistDictionary* dictionary)
 {
     mUseRecentItems = true;
-    if (dictionary)
+    mSmartResults = true;
+    if (dictionary) {
         mUseRecentItems = VEDictionaryBoolForKey(*dictionary, QStringLiteral("UseRecentItems"), true);
+        mSmartResults = VEDictionaryBoolForKey(*dictionary, QStringLiteral("SmartResults"), true);
+    }
+    // Launch counts: path to a positive number, in their own domain.
+    if (const auto counts = VEUserDefaults::standardUserDefaults().persistentDomainForName(kLaunchCountsDomain))
+        for (const auto& [path, count] : *counts)
+            if (!path.isEmpty() && count.isNumber() && count.toInteger() > 0)
+                mLaunchCounts.insert(path, count.toInteger());
     const auto apps = dictionary ? dictionary->find(QStringLiteral("ApplicationSearchPaths")) : VEPlistDictionary::const_iterator();
     const auto files = dictionary ? dictionary->find(QStringLiteral("FileSearchPaths")) : VEPlistDictionary::const_iterator();
     if (dictionary && apps != dictionary->end() && files != dictionary->end() && apps->second.isArray() &&
@@ -192,6 +204,7 @@ VEPlistDictionary VESearchBarMenuItem::saveDictionary() const
     dictionary[QStringLiteral("RecentApplicationPaths")] = VEPlistValue(apps);
     dictionary[QStringLiteral("RecentFilePaths")] = VEPlistValue(files);
     dictionary[QStringLiteral("UseRecentItems")] = VEPlistValue(mUseRecentItems);
+    dictionary[QStringLiteral("SmartResults")] = VEPlistValue(mSmartResults);
     dictionary[QStringLiteral("HotKeyCode")] = VEPlistValue(static_cast<qint64>(mHotKey));
     return dictionary;
 }
@@ -326,8 +339,14 @@ void VESearchBarMenuItem::createSearchFieldWindow()
     field->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid #8e8e8e;"
                                         " border-radius: 7px; padding: 0px 6px; }"));
     field->resize(static_cast<int>(kFieldWidth), static_cast<int>(kFieldHeight));
-    // The picture in the strip is the field as drawn once, empty.
-    mFieldImage = field->grab();
+    // The picture in the strip is the field as drawn once, empty, on nothing:
+    // the strip shows through its rounded corners.
+    const qreal scale = field->devicePixelRatioF();
+    QPixmap picture(field->size() * scale);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    field->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    mFieldImage = picture;
     field->move(static_cast<int>(kFieldMargin), static_cast<int>(kFieldMargin));
     connect(field, &QLineEdit::textChanged, this, [this] { controlTextDidChange(); });
     view->setFocusProxy(field);
@@ -418,12 +437,65 @@ void VESearchBarMenuItem::controlTextDidChange()
 void VESearchBarMenuItem::filterPathsWithString(const QString& text)
 {
     mFilteredPaths.clear();
+    mRows.clear();
     mApplicationMatches = 0;
     if (text.isEmpty())
         return;
-    mFilteredPaths = mIndex->filter(VESearchNames::folded(text), mUseRecentItems ? &mRecentApplicationPaths : nullptr,
-                                    mUseRecentItems ? &mRecentFilePaths : nullptr, kMaxApplicationMatches, kMaxMatches,
-                                    &mApplicationMatches);
+    const auto* recentApplications = mUseRecentItems ? &mRecentApplicationPaths : nullptr;
+    const auto* recentFiles = mUseRecentItems ? &mRecentFilePaths : nullptr;
+    if (!mSmartResults) {
+        mFilteredPaths = mIndex->filter(VESearchNames::folded(text), recentApplications, recentFiles,
+                                        kMaxApplicationMatches, kMaxMatches, &mApplicationMatches);
+        for (qsizetype i = 0; i < mFilteredPaths.size(); ++i)
+            mRows.push_back({Row::Path, mFilteredPaths[i], i < mApplicationMatches, {}, {}});
+        return;
+    }
+    if (const std::optional<double> value = VESmartMatch::calculate(text))
+        mRows.push_back({Row::Calculation, {}, false, VESmartMatch::formatResult(*value), {}});
+    const QHash<QString, double> usage = usageScores();
+    const std::vector<VESearchResult> results = mIndex->rankedFilter(
+        VESearchNames::folded(text), recentApplications, recentFiles, &usage, kMaxApplicationMatches, kMaxMatches);
+    for (size_t i = 0; i < results.size(); ++i) {
+        const VESearchResult& result = results[i];
+        mFilteredPaths.append(result.path);
+        mApplicationMatches += result.application ? 1 : 0;
+        mRows.push_back({Row::Path, result.path, result.application, {}, {}});
+        if (i == 0 && result.application)
+            for (const VEApplicationDetails::Action& action : mIndex->applicationActions(result.path))
+                mRows.push_back({Row::Action, result.path, true, action.name, action.id});
+    }
+}
+
+QHash<QString, double> VESearchBarMenuItem::usageScores() const
+{
+    // Each launch counts one; a place in a recent list adds up to one more,
+    // the most recent the most.
+    QHash<QString, double> scores;
+    for (auto it = mLaunchCounts.constBegin(); it != mLaunchCounts.constEnd(); ++it)
+        scores[it.key()] += static_cast<double>(it.value());
+    if (mUseRecentItems)
+        for (const auto* list : {&mRecentApplicationPaths, &mRecentFilePaths})
+            for (size_t i = 0; i < list->size(); ++i)
+                scores[(*list)[i].path] += static_cast<double>(kMaxRecentItems - static_cast<int>(i)) / kMaxRecentItems;
+    return scores;
+}
+
+void VESearchBarMenuItem::countLaunch(const QString& path)
+{
+    qint64& count = mLaunchCounts[path];
+    count = std::min<qint64>(count + 1, 1 << 30);
+    // A small table: the least used go first.
+    while (mLaunchCounts.size() > kMaxLaunchCounts) {
+        auto least = mLaunchCounts.begin();
+        for (auto it = mLaunchCounts.begin(); it != mLaunchCounts.end(); ++it)
+            if (it.value() < least.value() && it.key() != path)
+                least = it;
+        mLaunchCounts.erase(least);
+    }
+    VEPlistDictionary domain;
+    for (auto it = mLaunchCounts.constBegin(); it != mLaunchCounts.constEnd(); ++it)
+        domain[it.key()] = VEPlistValue(it.value());
+    VEUserDefaults::standardUserDefaults().setPersistentDomainForName(domain, kLaunchCountsDomain);
 }
 
 VERect VESearchBarMenuItem::resultsWindowFrame(VEPoint anchor, VESize size, const VERect& screen, float itemWindowY)
@@ -444,8 +516,8 @@ void VESearchBarMenuItem::doSearch()
         mResultsModel->reload();
     if (!mResultsWindow)
         return;
-    if (!mFilteredPaths.isEmpty()) {
-        const float height = std::min(kRowHeight * static_cast<float>(mFilteredPaths.size()), kMaxResultsHeight);
+    if (!mRows.empty()) {
+        const float height = std::min(kRowHeight * static_cast<float>(mRows.size()), kMaxResultsHeight);
         const QPointF local = VECoordinates::toQtLocal(VEPoint{-1, 1}, static_cast<float>(this->height()));
         const VEPoint anchor = VECoordinates::fromQt(mapToGlobal(local));
         const VERect itemWindow = VECustomWindow::frameOfWindow(window());
@@ -475,14 +547,23 @@ void VESearchBarMenuItem::doSearch()
 
 QVariant VESearchBarMenuItem::searchTableViewObjectValue(const QString& column, int row) const
 {
-    if (row < 0 || row >= mFilteredPaths.size())
+    if (row < 0 || row >= static_cast<int>(mRows.size()))
         return {};
-    const QString& path = mFilteredPaths[row];
-    if (column == QLatin1String("Icon"))
-        return VEIconManager::sharedIconManager().iconForFileSmall(path, true);
+    const Row& entry = mRows[static_cast<size_t>(row)];
     if (column == QLatin1String("NA"))
         return {};
-    return VESearchNames::displayNameForPath(path);
+    if (column == QLatin1String("Icon"))
+        return entry.kind == Row::Path ? VEIconManager::sharedIconManager().iconForFileSmall(entry.path, true)
+                                       : QVariant();
+    switch (entry.kind) {
+    case Row::Calculation:
+        return QStringLiteral("= ") + entry.text;
+    case Row::Action:
+        return QStringLiteral("    ") + entry.text;
+    case Row::Path:
+        break;
+    }
+    return VESearchNames::displayNameForPath(entry.path);
 }
 
 void VESearchBarMenuItem::doAction()
@@ -490,16 +571,30 @@ void VESearchBarMenuItem::doAction()
     const int row = mResultsTable && mResultsTable->selectionModel() && mResultsTable->selectionModel()->hasSelection()
                         ? mResultsTable->selectionModel()->selectedRows().value(0).row()
                         : -1;
-    if (mFilteredPaths.isEmpty()) {
+    if (mRows.empty()) {
         beep();
         return;
     }
-    if (row < 0 || row >= mFilteredPaths.size())
+    if (row < 0 || row >= static_cast<int>(mRows.size()))
         return;
-    const QString path = mFilteredPaths[row];
-    const bool application = row < mApplicationMatches;
+    const Row entry = mRows[static_cast<size_t>(row)];
+    if (entry.kind == Row::Calculation) {
+        hideSearchFieldWindow();
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(entry.text);
+        return;
+    }
+    const QString path = entry.path;
+    const bool application = entry.application;
     const bool reveal = optionKeyDown();
     hideSearchFieldWindow();
+    if (entry.kind == Row::Action) {
+        if (VEProcessService::isInstalled())
+            VEDesktop::sharedDesktop().launchApplicationAction(path, entry.action);
+        countLaunch(path);
+        _addRecentApp(path);
+        return;
+    }
     if (VEProcessService::isInstalled()) {
         VEDesktop& desktop = VEDesktop::sharedDesktop();
         if (reveal) {
@@ -512,6 +607,8 @@ void VESearchBarMenuItem::doAction()
             VEIconManager::sharedIconManager().fadeOutIconForFile(path);
         }
     }
+    if (!reveal)
+        countLaunch(path);
     if (application)
         _addRecentApp(path);
     else

@@ -21,6 +21,12 @@ class VESearchBarPrefsPane;
 // lists at most 11 applications and 21 matches in all in a window below the
 // item; Return opens the selected match (Alt+Return reveals it in the file
 // manager), Escape closes everything.
+//
+// Smart results (on unless turned off) rank the matches (VESearchIndex::
+// rankedFilter, with usage from the recent lists and the launch counts kept in
+// their own preferences domain), show a calculator row first when the text is
+// arithmetic (Return copies the result) and the desktop actions of the top
+// application beneath it. Off, matching is the plain walk of filter().
 class VESearchBarMenuItem : public VEMenuItem, public VEHotKeyObserver {
     Q_OBJECT
 public:
@@ -58,9 +64,20 @@ public:
     void doAction();
     void handleSpecialKeyDown(QKeyEvent* event);
     void setMouseDownCallback();
-    int numberOfRowsInSearchTableView() const { return static_cast<int>(mFilteredPaths.size()); }
+    int numberOfRowsInSearchTableView() const { return static_cast<int>(mRows.size()); }
     QVariant searchTableViewObjectValue(const QString& column, int row) const;
 
+    // A row of the result list.
+    struct Row {
+        enum Kind { Path, Calculation, Action };
+        Kind kind = Path;
+        QString path;             // the match, or the application of an action
+        bool application = false;
+        QString text;             // the calculator's result, or the action's name
+        QString action;           // the action's id
+    };
+    const std::vector<Row>& rows() const { return mRows; }
+    // The paths of the matches (rows of kind Path), in order.
     const QStringList& filteredPaths() const { return mFilteredPaths; }
     int applicationMatchCount() const { return mApplicationMatches; }
     VECustomWindow* fieldWindow() const { return mFieldWindow.data(); }
@@ -82,10 +99,16 @@ public:
     QString preferencesName() override;
     QPixmap preferencesIcon() override;
     void setUsesRecentItems(bool uses) { mUseRecentItems = uses; }
+    bool usesSmartResults() const { return mSmartResults; }
+    void setUsesSmartResults(bool uses) { mSmartResults = uses; }
+    // Times each path was opened from the results (smart results' usage).
+    qint64 launchCount(const QString& path) const { return mLaunchCounts.value(path, 0); }
     // Listens to the key code from now on (-1: none).
     void setHotKey(int keyCode);
 
     static constexpr int kMaxRecentItems = 40;
+    static constexpr int kMaxLaunchCounts = 200;
+    static inline const QString kLaunchCountsDomain = QStringLiteral("com.Corvane.Velmora.LaunchCounts");
     static constexpr int kMaxApplicationMatches = 11;
     static constexpr int kMaxMatches = 21;
     static constexpr int kDefaultHotKey = 100; // F8
@@ -96,6 +119,8 @@ public:
 private:
     void readDictionary(const VEPlistDictionary* dictionary);
     void addRecent(std::vector<VESearchIndex::Recent>& list, const QString& path);
+    void countLaunch(const QString& path);
+    QHash<QString, double> usageScores() const;
 
     QPointer<VESearchBarTextView> mSearchField;
     QPointer<VECustomWindow> mResultsWindow;
@@ -109,6 +134,9 @@ private:
     std::vector<VESearchIndex::Recent> mRecentApplicationPaths;
     std::vector<VESearchIndex::Recent> mRecentFilePaths;
     QStringList mFilteredPaths;
+    std::vector<Row> mRows;
+    bool mSmartResults = true;
+    QHash<QString, qint64> mLaunchCounts;
     int mApplicationMatches = 0;
     QPointer<QTimer> mRecentTimer;
     class VESearchResultsModel* mResultsModel = nullptr;

@@ -108,6 +108,13 @@ void VESearchBarPrefsPane::buildPreferencesView()
     layout->addWidget(recents);
     mUseRecentsCheckBox = recents;
 
+    auto* smart = new QCheckBox(QStringLiteral("Smart results: rank matches, find words in any order and near misses, "
+                                               "calculate"));
+    smart->setChecked(mItem->usesSmartResults());
+    connect(smart, &QCheckBox::toggled, this, [this] { prefsChangeSettings(); });
+    layout->addWidget(smart);
+    mSmartResultsCheckBox = smart;
+
     addHotKeyRow(layout);
     reloadFolderTable(true);
     reloadFolderTable(false);
@@ -237,6 +244,8 @@ void VESearchBarPrefsPane::prefsChangeSettings()
 {
     if (mUseRecentsCheckBox)
         mItem->setUsesRecentItems(mUseRecentsCheckBox->isChecked());
+    if (mSmartResultsCheckBox)
+        mItem->setUsesSmartResults(mSmartResultsCheckBox->isChecked());
 }
 
 void VESearchBarPrefsPane::prefsChangeHotKey()

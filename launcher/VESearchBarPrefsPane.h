@@ -14,7 +14,7 @@ class VESearchBarMenuItem;
 
 // The quick launcher's settings pane: the application and document folder
 // tables with their Subfolders check boxes, adding, removing and dropping
-// folders, the recent-items check box and the hot key pop-up. Every change is
+// folders, the recent-items and smart-results check boxes and the hot key pop-up. Every change is
 // live (through the item and its search index); a change of a folder list
 // starts a scan. Created and owned by its item. Main thread only.
 class VESearchBarPrefsPane : public QWidget, public VETableViewDeleting {
@@ -38,6 +38,7 @@ public:
     VECustomTableView* appFoldersTable() const { return mAppFoldersTable.data(); }
     VECustomTableView* fileFoldersTable() const { return mFileFoldersTable.data(); }
     QCheckBox* useRecentsCheckBox() const { return mUseRecentsCheckBox.data(); }
+    QCheckBox* smartResultsCheckBox() const { return mSmartResultsCheckBox.data(); }
     QComboBox* hotKeyPopUp() const { return mHotKeyPopUp.data(); }
     QPushButton* appFolderRemoveButton() const { return mAppFolderRemoveButton.data(); }
     QPushButton* fileFolderRemoveButton() const { return mFileFolderRemoveButton.data(); }
@@ -57,6 +58,7 @@ private:
     QPointer<QPushButton> mAppFolderRemoveButton;
     QPointer<QPushButton> mFileFolderRemoveButton;
     QPointer<QCheckBox> mUseRecentsCheckBox;
+    QPointer<QCheckBox> mSmartResultsCheckBox;
     QPointer<QComboBox> mHotKeyPopUp;
     bool mReloadingFolders = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "launcher/VEFolderWatcher.h"
 #include "launcher/VEPathIndex.h"
 #include "services/VEPropertyList.h"
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,7 +33,8 @@ namespace VESearchNames {
 QString displayNameForPath(const QString& path);
 // The same, read from the file (desktop entries) only when the path names one.
 // shown is set to false for a desktop entry kept off this desktop (NoDisplay,
-// Hidden, OnlyShowIn or NotShowIn against $XDG_CURRENT_DESKTOP) or unreadable.
+// Hidden, OnlyShowIn or NotShowIn against $XDG_CURRENT_DESKTOP), whose TryExec
+// program is not installed, or unreadable.
 QString displayNameForPath(const QString& path, bool* shown);
 // Case-folded UTF-8 form used for matching (names and typed text alike).
 std::string folded(const QString& text);
@@ -42,6 +45,30 @@ QStringView plainNameView(QStringView path);
 // ("sub/foo.desktop" under one gives "sub-foo.desktop"); empty otherwise.
 QString desktopFileId(const QString& path, const QStringList& applicationFolders);
 } // namespace VESearchNames
+
+// What else an application is called, and what else it does, from its desktop
+// entry.
+struct VEApplicationDetails {
+    // Case-folded: the localized GenericName and Keywords and the name of the
+    // program it runs, one a line.
+    std::string otherNames;
+    struct Action {
+        QString id;
+        QString name; // localized
+    };
+    std::vector<Action> actions;
+};
+
+namespace VESearchNames {
+VEApplicationDetails applicationDetails(const QString& path);
+}
+
+// A row of smart results: a path, and whether it is an application.
+struct VESearchResult {
+    QString path;
+    bool application = false;
+    bool operator==(const VESearchResult&) const = default;
+};
 
 // Folder lists as stored: a flat array alternating folder path and Subfolders
 // flag. Reading skips pairs that are not (string, boolean or number) and an odd
@@ -67,7 +94,11 @@ VESearchFolderList defaultDocumentFolders();
 // between the worker's merges and the main thread's filtering; the worker
 // writes new entries where filtering does not look and takes the lock (after
 // mSearchingLock) only to publish them, so filtering never waits for a
-// listing's work. mFolderLock guards the folder lists and the timestamps, which the
+// listing's work. A live index's worker also follows the folders it has
+// listed (VEFolderWatcher): between passes it waits for their changes and
+// applies them as they come (under mSearchingLock, published like a listing),
+// and lists the folders it could not watch again every rescan interval when
+// their timestamp changed. mFolderLock guards the folder lists and the timestamps, which the
 // settings pane changes on the main thread while a pass may run; it is never
 // held while another lock is taken. Destroying the index stops the worker after
 // the folder it is listing and waits for it.
@@ -92,6 +123,21 @@ public:
     void setFolderTimestamp(const QString& path, uint32_t timestamp);
     void removeAllFolderTimestamps();
 
+    // A live index watches the folders of its lists from its next pass on: an
+    // entry added, renamed or removed there is added or removed at once; the
+    // folders beyond the limit of watches are checked every rescan interval
+    // instead (said once in the log). Without it entries only come with
+    // passes and never leave.
+    void setLive(bool live) { mLive.store(live); }
+    bool isLive() const { return mLive.load(); }
+    // A limit of watches below the system's, and the rescan interval (tests
+    // and benchmarks); set before the first pass.
+    void setWatchLimit(size_t limit) { mWatchLimit.store(limit); }
+    void setRescanInterval(int milliseconds) { mRescanInterval.store(milliseconds); }
+    static constexpr int kDefaultRescanInterval = 30000;
+    // Changes applied from watches and rescans so far (tests).
+    uint64_t appliedChanges() const { return mAppliedChanges.load(); }
+
     // Asks for one pass over both folder lists as they stand now.
     void startScan();
     // Waits until no pass runs or waits (tests and benchmarks).
@@ -113,6 +159,20 @@ public:
                        const std::vector<Recent>* recentFiles, int maxApplications, int maxTotal,
                        int* applicationCount) const;
 
+    // Smart results: the matches of the typed words (case-folded UTF-8, split
+    // at spaces), every word found in the name (or all in an application's
+    // other names), ranked: the name starts with the text, then a word of it
+    // does, then anywhere; among equals the higher usage (path to score),
+    // applications before documents, the shorter path.
+    // When nothing matches so, the names holding the letters in order, the
+    // tightest first. At most maxApplications applications, maxTotal in all.
+    std::vector<VESearchResult> rankedFilter(const std::string& needle, const std::vector<Recent>* recentApplications,
+                                             const std::vector<Recent>* recentFiles,
+                                             const QHash<QString, double>* usage, int maxApplications,
+                                             int maxTotal) const;
+    // The desktop actions of an indexed application.
+    std::vector<VEApplicationDetails::Action> applicationActions(const QString& path) const;
+
     // Snapshots of the path lists (tests).
     QStringList applicationPaths() const;
     QStringList filePaths() const;
@@ -120,16 +180,38 @@ public:
     // One pass, on the calling thread (the worker runs this).
     void _backgroundFileSearch(const VESearchFolderList& applicationFolders, const VESearchFolderList& fileFolders);
 
+    // Appends entries to the document list as a pass would (benchmarks).
+    void _appendFilePaths(const std::vector<VEPathIndex::Entry>& entries);
+
     // Entries appended per hold of the path-array lock.
     static constexpr size_t kMergeBatch = 4096;
 
 private:
+    using Scope = VEFolderWatcher::Scope;
     void workerLoop();
     void scanFolders(const VESearchFolderList& folders, bool applications);
+    // Adds one listed path to its list as a pass does; false when it is left out.
+    bool addListedPath(VEPathIndex& index, const QString& path, bool applications, bool replacing);
+    // Live index (worker only).
+    void watchRoots(const VESearchFolderList& applicationFolders, const VESearchFolderList& fileFolders);
+    void waitForWork();
+    void applyEvents(const std::vector<VEFolderWatcher::Event>& events);
+    void addTree(const QString& folder, Scope scope);
+    void removePath(const QString& path, bool folder, Scope scope);
+    // Brings the entries of a folder up to date with a fresh listing: its
+    // direct entries (deep: every entry below it).
+    void resyncFolder(const QString& folder, Scope scope, bool deep);
+    void rescanUnwatched();
+    void reportUnwatched();
+    void publishBoth();
 
     std::atomic<bool> mEnabled{true};
     std::atomic<bool> mStopping{false};
     std::atomic<uint64_t> mCompletedScans{0};
+    std::atomic<bool> mLive{false};
+    std::atomic<size_t> mWatchLimit{SIZE_MAX};
+    std::atomic<int> mRescanInterval{kDefaultRescanInterval};
+    std::atomic<uint64_t> mAppliedChanges{0};
 
     mutable std::mutex mFolderLock; // folder lists and timestamps
     VESearchFolderList mApplicationSearchPaths;
@@ -140,6 +222,7 @@ private:
     mutable std::mutex mPathArrayLock; // the two path lists
     VEPathIndex mApplicationPaths;
     VEPathIndex mFilePaths;
+    QHash<QString, VEApplicationDetails> mApplicationDetails; // by path, under mPathArrayLock
     // Desktop-file id to the path that stands for it (worker only, under
     // mSearchingLock): the first entry of an id in folder order wins.
     std::unordered_map<std::string, QString> mDesktopIds;
@@ -152,5 +235,13 @@ private:
     bool mRunning = false;
     VESearchFolderList mPendingApplications;
     VESearchFolderList mPendingFiles;
+    int mWakeFd = -1; // an eventfd that wakes the worker for a request
     std::thread mWorker;
+
+    // The worker's watches, the roots they were made for, and when the
+    // unwatched folders are next listed again (a steady clock reading).
+    std::unique_ptr<VEFolderWatcher> mWatcher;
+    std::vector<std::pair<VESearchFolder, bool>> mWatchedRoots;
+    int64_t mNextRescan = 0;
+    bool mUnwatchedReported = false;
 };

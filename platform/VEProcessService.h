@@ -101,6 +101,9 @@ public:
     // Starts the application at the path (a desktop entry, launched through
     // GIO, or an executable). False when it cannot be started.
     virtual bool launchApplication(const QString& path) = 0;
+    // Starts one of the desktop actions of the application whose desktop entry
+    // is at the path ("new-window", say). False when it cannot be started.
+    virtual bool launchApplicationAction(const QString& path, const QString& action) = 0;
     // Opens the file or folder with its default application (GIO).
     virtual bool openFile(const QString& path) = 0;
     // Opens the address with the desktop's default handler for its scheme.

@@ -299,6 +299,11 @@ bool VEDesktop::launchApplication(const QString& path)
     return !path.isEmpty() && backend().launchApplication(path);
 }
 
+bool VEDesktop::launchApplicationAction(const QString& path, const QString& action)
+{
+    return !path.isEmpty() && !action.isEmpty() && backend().launchApplicationAction(path, action);
+}
+
 bool VEDesktop::openFile(const QString& path)
 {
     return !path.isEmpty() && backend().openFile(path);

@@ -91,6 +91,8 @@ public:
 
     // Desktop operations for the items.
     bool launchApplication(const QString& path);
+    // One of the application's desktop actions (its desktop entry at the path).
+    bool launchApplicationAction(const QString& path, const QString& action);
     bool openFile(const QString& path);
     bool openURL(const QUrl& url);
     // Shows the file selected in the file manager (the root is not used: the

@@ -3,6 +3,7 @@
 #include "services/VEDesktopEntry.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEFileSystemNames.h"
+#include "platform/VEPathBytes.h"
 
 #include <QFile>
 #include <QSet>
@@ -92,6 +93,13 @@ bool joinPath(const QString& folder, std::string_view name, QString* out)
         return false;
     path.truncate(prefix + length);
     *out = std::move(path);
+    return true;
+}
+
+// The same for a name that is not UTF-8: its bytes escaped.
+bool joinEscaped(const QString& folder, std::string_view name, QString* out)
+{
+    *out = (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + VEPathBytes::decode(name);
     return true;
 }
 
@@ -284,7 +292,7 @@ void listLevel(Listing& listing, const Options& options, int parentFd, const cha
         QString path;
         if (item.target >= 0)
             path = level.targets[static_cast<size_t>(item.target)];
-        else if (!joinPath(folderPath, name, &path))
+        else if (!joinPath(folderPath, name, &path) && !(options.keepUndecodableNames && joinEscaped(folderPath, name, &path)))
             continue;
         switch (options.flavour) {
         case Flavour::Every:
@@ -322,7 +330,7 @@ void listLevel(Listing& listing, const Options& options, int parentFd, const cha
 QStringList list(const QString& path, const Options& options)
 {
     const QString folder = resolveAliasFileAtPath(path);
-    const QByteArray bytes = QFile::encodeName(folder);
+    const QByteArray bytes = VEPathBytes::encode(folder);
     if (bytes.isEmpty())
         return {};
     Listing listing;

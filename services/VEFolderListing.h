@@ -20,6 +20,9 @@ struct Options {
     bool searchSubfolders = false;
     bool searchSystemFolders = true;
     QList<uint32_t>* timestamps = nullptr;
+    // Names that are not valid UTF-8 are listed too, their bytes escaped
+    // (VEPathBytes), instead of being left out.
+    bool keepUndecodableNames = false;
 };
 
 // The entries of the folder at the path (an alias of a folder is resolved

@@ -159,6 +159,12 @@ bool VEFakeProcesses::launchApplication(const QString& path)
     return mOpenSucceeds;
 }
 
+bool VEFakeProcesses::launchApplicationAction(const QString& path, const QString& action)
+{
+    mLaunchedActions << path + QLatin1Char('#') + action;
+    return mOpenSucceeds;
+}
+
 bool VEFakeProcesses::openFile(const QString& path)
 {
     mOpened << path;

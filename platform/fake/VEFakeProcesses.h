@@ -51,6 +51,7 @@ public:
     std::optional<QString> fileManagerLocation() override { return mFileManagerLocation; }
     bool fileExistsAtPath(const QString& path) override { return mExistingFiles.count(path) > 0; }
     bool launchApplication(const QString& path) override;
+    bool launchApplicationAction(const QString& path, const QString& action) override;
     bool openFile(const QString& path) override;
     bool openURL(const QUrl& url) override;
     bool selectFile(const QString& path) override;
@@ -71,6 +72,7 @@ public:
     std::vector<std::pair<VEApplicationHandle, bool>> mShowHideRequests;
     std::vector<VEApplicationHandle> mQuitEvents;
     QStringList mLaunched;
+    QStringList mLaunchedActions; // "path#action"
     QStringList mOpened;
     std::vector<QUrl> mOpenedURLs;
     QStringList mSelected;

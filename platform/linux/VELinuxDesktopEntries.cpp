@@ -1,6 +1,7 @@
 #include "platform/linux/VELinuxDesktopEntries.h"
 
 #include "platform/linux/VEX11.h"
+#include "platform/VEPathBytes.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -326,13 +327,47 @@ bool launchApplication(const QString& path)
     return launchWithContext(info.get(), false, file.fileName(), path, QString());
 }
 
+bool launchApplicationAction(const QString& path, const QString& action)
+{
+    if (!path.endsWith(QLatin1String(".desktop")) || action.isEmpty())
+        return false;
+    const QByteArray file = VEPathBytes::encode(path);
+    GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(file.constData()));
+    if (!info)
+        return false;
+    const QByteArray name = action.toUtf8();
+    const gchar* const* actions = g_desktop_app_info_list_actions(info.get());
+    bool listed = false;
+    for (; actions && *actions && !listed; ++actions)
+        listed = name == *actions;
+    if (!listed)
+        return false;
+    GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+    g_app_launch_context_unsetenv(context.get(), "DESKTOP_STARTUP_ID");
+    g_desktop_app_info_launch_action(info.get(), name.constData(), context.get());
+    return true;
+}
+
 bool openURI(const QUrl& url)
 {
     if (!url.isValid() || url.isEmpty())
         return false;
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
         return false;
-    const QByteArray uri = url.toEncoded();
+    return openEncodedURI(url.toEncoded());
+}
+
+bool openEncodedURI(const QByteArray& uri)
+{
+    if (uri.isEmpty())
+        return false;
+    if (uri.startsWith("file://")) {
+        gchar* file = g_filename_from_uri(uri.constData(), nullptr, nullptr);
+        const bool exists = file && ::access(file, F_OK) == 0;
+        g_free(file);
+        if (!exists)
+            return false;
+    }
     GError* error = nullptr;
     const bool opened = g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error);
     if (error)

@@ -41,8 +41,12 @@ inline const QString kFallbackFileManagerEntry = QStringLiteral("/usr/share/appl
 // notification when the entry supports it) or an executable file. False when
 // it cannot be started.
 bool launchApplication(const QString& path);
+// Starts a desktop action of the application whose desktop entry is at the path.
+bool launchApplicationAction(const QString& path, const QString& action);
 // Opens the file, folder or URL with the desktop's default application.
 bool openURI(const QUrl& url);
+// Opens an encoded URI (a file:// one names an existing file) with its default application.
+bool openEncodedURI(const QByteArray& uri);
 // Shows the files selected in the file manager (org.freedesktop.FileManager1
 // on the session bus); false when no file manager answers that interface.
 bool showItemsInFileManager(const QStringList& paths);

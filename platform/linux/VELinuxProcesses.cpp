@@ -4,6 +4,7 @@
 #include "platform/linux/VELinuxClientQueries.h"
 #include "platform/linux/VELinuxDesktopEntries.h"
 #include "platform/linux/VEX11.h"
+#include "platform/VEPathBytes.h"
 
 #include <QFileInfo>
 
@@ -322,10 +323,18 @@ bool VELinuxProcesses::launchApplication(const QString& path)
     return VELinuxDesktopEntries::launchApplication(path);
 }
 
+bool VELinuxProcesses::launchApplicationAction(const QString& path, const QString& action)
+{
+    return VELinuxDesktopEntries::launchApplicationAction(path, action);
+}
+
 bool VELinuxProcesses::openFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    // A name that is not UTF-8 is opened by its real bytes.
+    if (VEPathBytes::hasEscapes(path))
+        return path.startsWith(QLatin1Char('/')) && VELinuxDesktopEntries::openEncodedURI(VEPathBytes::fileUri(path));
     return VELinuxDesktopEntries::openURI(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 

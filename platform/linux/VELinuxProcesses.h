@@ -34,6 +34,7 @@ public:
     std::optional<QString> fileManagerLocation() override;
     bool fileExistsAtPath(const QString& path) override;
     bool launchApplication(const QString& path) override;
+    bool launchApplicationAction(const QString& path, const QString& action) override;
     bool openFile(const QString& path) override;
     bool openURL(const QUrl& url) override;
     bool selectFile(const QString& path) override;

@@ -11,12 +11,16 @@
 #include "platform/fake/VEFakeSoundPlayer.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEHotKeyManager.h"
+#include "services/VEUserDefaults.h"
 #include "services/VENotificationCenter.h"
 #include "strip/VEStripNotifications.h"
 #include "tests/support/VEPrivateHome.h"
 #include "tests/support/VETrackingRecorder.h"
+#include "tests/support/VEXSession.h"
+#include "platform/VEPathBytes.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +30,11 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +61,7 @@ protected:
         // The shared hot key manager keeps the installed fakes: reset their records only.
         fakePlatform().processes->mOpened.clear();
         fakePlatform().processes->mLaunched.clear();
+        fakePlatform().processes->mLaunchedActions.clear();
         fakePlatform().processes->mSelected.clear();
         fakePlatform().input->mModifiers = 0;
         ASSERT_TRUE(dir.isValid());
@@ -386,4 +396,198 @@ TEST_F(SearchBarTest, PaneEditsTheFoldersLive)
     popUp->setCurrentIndex(popUp->findData(98));
     pane->prefsChangeHotKey();
     EXPECT_EQ(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(98).size(), 1u);
+}
+
+TEST_F(SearchBarTest, TheIndexFollowsFilesAndApplicationsAsTheyComeAndGo)
+{
+    const QString apps = dir.path() + "/apps";
+    const QString docs = dir.path() + "/home/Documents";
+    writeFile(docs + "/old/Kept memo.txt");
+    writeFile(apps + "/editor.desktop", "[Desktop Entry]\nType=Application\nName=Plain Editor\nExec=true\n");
+    const VEPlistDictionary d = dictionaryWithFolders(apps, docs);
+    VESearchBarMenuItem item(&d);
+    item.searchIndex().waitUntilIdle();
+    const auto found = [&item](const char* text) {
+        item.filterPathsWithString(QString::fromUtf8(text));
+        return item.filteredPaths();
+    };
+    const auto eventually = [](const std::function<bool()>& condition) { return VEXSession::waitUntil(condition, 30); };
+    ASSERT_EQ(found("kept memo"), QStringList({docs + "/old/Kept memo.txt"}));
+
+    // Each step changes the folders, then waits for the index to follow.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* text;
+        QStringList expected;
+    } steps[] = {
+        {"a new document", [&] { writeFile(docs + "/Fresh note.txt", "x"); }, "fresh note", {docs + "/Fresh note.txt"}},
+        {"a document in a new folder", [&] { writeFile(docs + "/new/deep/Trip plan.odt"); }, "trip plan",
+         {docs + "/new/deep/Trip plan.odt"}},
+        {"a document renamed, old name",
+         [&] { QFile::rename(docs + "/Fresh note.txt", docs + "/Renamed note.txt"); }, "fresh note", {}},
+        {"a document renamed, new name", [] {}, "renamed note", {docs + "/Renamed note.txt"}},
+        {"a document deleted", [&] { QFile::remove(docs + "/Renamed note.txt"); }, "renamed note", {}},
+        {"a folder moved away", [&] { QDir().rename(docs + "/new", dir.path() + "/elsewhere"); }, "trip plan", {}},
+        {"a folder moved in", [&] { QDir().rename(dir.path() + "/elsewhere", docs + "/back"); }, "trip plan",
+         {docs + "/back/deep/Trip plan.odt"}},
+        {"a folder deleted", [&] { QDir(docs + "/old").removeRecursively(); }, "kept memo", {}},
+        {"a new application",
+         [&] {
+             writeFile(apps + "/viewer.desktop", "[Desktop Entry]\nType=Application\nName=Picture Viewer\nExec=true\n");
+         },
+         "picture viewer", {apps + "/viewer.desktop"}},
+        {"an application hidden",
+         [&] {
+             writeFile(apps + "/viewer.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Picture Viewer\nExec=true\nNoDisplay=true\n");
+         },
+         "picture viewer", {}},
+        {"an application renamed inside",
+         [&] { writeFile(apps + "/editor.desktop", "[Desktop Entry]\nType=Application\nName=Fancy Pad\nExec=true\n"); },
+         "fancy pad", {apps + "/editor.desktop"}},
+        {"an application removed", [&] { QFile::remove(apps + "/editor.desktop"); }, "fancy pad", {}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_TRUE(eventually([&] { return found(step.text) == step.expected; }))
+            << step.what << ": " << found(step.text).join(", ").toStdString();
+    }
+    // Nothing was listed again for any of it.
+    EXPECT_EQ(item.searchIndex().completedScans(), 1u);
+}
+
+TEST_F(SearchBarTest, NamesThatAreNotUtf8AreFoundShownAndOpenedByTheirBytes)
+{
+    const QString docs = dir.path() + "/docs";
+    QDir().mkpath(docs);
+    const QByteArray folder = QFile::encodeName(docs);
+    // Latin-1 "café menu.txt", and a folder "d\xFFr" (never UTF-8) holding "inner file.txt".
+    const QByteArray latin = folder + "/caf\xE9 menu.txt";
+    const QByteArray inner = folder + "/d\xFFr/inner file.txt";
+    ASSERT_EQ(::mkdir((folder + "/d\xFFr").constData(), 0700), 0);
+    for (const QByteArray& path : {latin, inner}) {
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    auto item = shownItem(dir.path() + "/apps", docs);
+    struct Case {
+        const char* typed;
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"menu", latin, QStringLiteral("caf\uFFFD menu")},
+        {"inner file", inner, QStringLiteral("inner file")},
+        {"caf\xEF\xBF\xBD", latin, QStringLiteral("caf\uFFFD menu")}, // typed as shown
+    };
+    for (const Case& c : cases) {
+        item->searchField()->setText(QString::fromUtf8(c.typed));
+        ASSERT_EQ(item->filteredPaths().size(), 1) << c.typed;
+        EXPECT_EQ(VEPathBytes::encode(item->filteredPaths().first()), c.bytes) << c.typed;
+        EXPECT_EQ(item->searchTableViewObjectValue(QStringLiteral("File"), 0).toString(), c.shown) << c.typed;
+        fakePlatform().processes->mOpened.clear();
+        press(item->searchField(), Qt::Key_Return);
+        ASSERT_EQ(fakePlatform().processes->mOpened.size(), 1) << c.typed;
+        EXPECT_EQ(VEPathBytes::encode(fakePlatform().processes->mOpened.first()), c.bytes) << c.typed;
+        item->showSearchFieldWindow();
+    }
+    // Deleted by its bytes, it leaves the index (the recent list keeps what was opened).
+    ASSERT_EQ(::unlink(inner.constData()), 0);
+    EXPECT_TRUE(VEXSession::waitUntil(
+        [&] {
+            const QStringList paths = item->searchIndex().filePaths();
+            return std::none_of(paths.begin(), paths.end(),
+                                [&](const QString& path) { return VEPathBytes::encode(path) == inner; });
+        },
+        30));
+    // Qt's own removal of the temporary home cannot name these.
+    ::unlink(latin.constData());
+    ::rmdir((folder + "/d\xFFr").constData());
+}
+
+TEST_F(SearchBarTest, SmartResultsCalculateOfferActionsAndCountLaunchesAndTurnOff)
+{
+    const QString apps = dir.path() + "/apps";
+    const QString docs = dir.path() + "/docs";
+    writeFile(apps + "/xterm.desktop",
+              "[Desktop Entry]\nType=Application\nName=XTerm\nGenericName=Terminal\nExec=xterm\n");
+    writeFile(apps + "/firefox.desktop",
+              "[Desktop Entry]\nType=Application\nName=Firefox\nGenericName=Web Browser\nExec=firefox %u\n"
+              "Actions=new-window;\n[Desktop Action new-window]\nName=New Window\nExec=firefox -new-window\n");
+    writeFile(docs + "/Term paper.odt");
+    writeFile(docs + "/2+3 notes.txt");
+    auto item = shownItem(apps, docs);
+    ASSERT_TRUE(item->usesSmartResults());
+    const auto shown = [&item] {
+        QStringList rows;
+        for (int row = 0; row < item->numberOfRowsInSearchTableView(); ++row)
+            rows << item->searchTableViewObjectValue(QStringLiteral("File"), row).toString();
+        return rows;
+    };
+    struct Case {
+        const char* typed;
+        QStringList smart;
+        QStringList plain;
+    } cases[] = {
+        {"term", {"XTerm", "Term paper"}, {"XTerm", "Term paper"}},
+        {"x term", {"XTerm"}, {}},
+        {"browser", {"Firefox", "    New Window"}, {}},
+        {"frfx", {"Firefox", "    New Window"}, {}},
+        {"2+3*4", {"= 14"}, {}},
+        {"2+3", {"= 5", "2+3 notes"}, {"2+3 notes"}},
+    };
+    for (const bool smart : {true, false}) {
+        item->setUsesSmartResults(smart);
+        for (const Case& c : cases) {
+            item->searchField()->setText(QString::fromUtf8(c.typed));
+            EXPECT_EQ(shown(), smart ? c.smart : c.plain) << c.typed << (smart ? " (smart)" : " (plain)");
+        }
+    }
+    item->setUsesSmartResults(true);
+
+    // Return on the calculator row copies the result.
+    item->searchField()->setText(QStringLiteral("(1.5e3-20)/7"));
+    press(item->searchField(), Qt::Key_Return);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("211.428571428571"));
+    EXPECT_TRUE(fakePlatform().processes->mLaunched.isEmpty());
+
+    // An action row starts the action; the launch is counted and kept.
+    item->showSearchFieldWindow();
+    item->searchField()->setText(QStringLiteral("firefox"));
+    press(item->searchField(), Qt::Key_Down);
+    press(item->searchField(), Qt::Key_Return);
+    EXPECT_EQ(fakePlatform().processes->mLaunchedActions, QStringList({apps + "/firefox.desktop#new-window"}));
+    EXPECT_EQ(item->launchCount(apps + "/firefox.desktop"), 1);
+    const auto stored = VEUserDefaults::standardUserDefaults().persistentDomainForName(
+        VESearchBarMenuItem::kLaunchCountsDomain);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->at(apps + "/firefox.desktop").toInteger(), 1);
+
+    // The setting is stored, read back, and the pane's check box changes it.
+    EXPECT_TRUE(item->saveDictionary().at(QStringLiteral("SmartResults")).toBool(false));
+    auto* pane = qobject_cast<VESearchBarPrefsPane*>(item->preferencesView());
+    ASSERT_TRUE(pane && pane->smartResultsCheckBox());
+    EXPECT_TRUE(pane->smartResultsCheckBox()->isChecked());
+    pane->smartResultsCheckBox()->setChecked(false);
+    EXPECT_FALSE(item->usesSmartResults());
+    const VEPlistDictionary saved = item->saveDictionary();
+    EXPECT_FALSE(saved.at(QStringLiteral("SmartResults")).toBool(true));
+    VESearchBarMenuItem reread(&saved);
+    EXPECT_FALSE(reread.usesSmartResults());
+    EXPECT_EQ(reread.launchCount(apps + "/firefox.desktop"), 1);
+    VEUserDefaults::standardUserDefaults().removePersistentDomainForName(VESearchBarMenuItem::kLaunchCountsDomain);
+}
+
+TEST_F(SearchBarTest, TheFieldsPictureLeavesItsRoundedCornersClear)
+{
+    auto item = shownItem(dir.path() + "/apps", dir.path() + "/docs");
+    const QImage picture = item->fieldImage().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const int right = picture.width() - 1;
+    const int bottom = picture.height() - 1;
+    // The strip shows through the corners; inside the border the field is white.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+        EXPECT_EQ(qAlpha(picture.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    EXPECT_EQ(picture.pixelColor(4, picture.height() / 2), QColor(Qt::white));
 }

@@ -5,6 +5,7 @@
 #include "tests/launcher/launcher_test_support.h"
 #include "launcher/VEPathIndex.h"
 #include "launcher/VESearchIndex.h"
+#include "launcher/VESmartMatch.h"
 #include "services/VEFileManagerAdditions.h"
 #include "tests/support/VEXSession.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -22,7 +24,7 @@
 namespace {
 
 
-QByteArray desktopEntry(const char* name, const char* extra = "")
+QByteArray desktopEntry(const char* name, const QByteArray& extra = {})
 {
     return QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=true\n" + extra;
 }
@@ -285,13 +287,22 @@ TEST_F(SearchIndexTest, DesktopEntriesKeptOffThisDesktopOrShadowedAreNotOffered)
     writeFile(system + "/gnome-only.desktop", desktopEntry("Files", "OnlyShowIn=GNOME;\n"));
     writeFile(system + "/not-gnome.desktop", desktopEntry("Konsole", "NotShowIn=GNOME;\n"));
     writeFile(system + "/gone.desktop", desktopEntry("Gone", "Hidden=true\n"));
+    // TryExec names a program that must be there (by path, or found on $PATH).
+    writeFile(system + "/not-installed.desktop", desktopEntry("Absent", "TryExec=/nonexistent/program\n"));
+    writeFile(system + "/not-on-path.desktop", desktopEntry("Absent Too", "TryExec=no-such-program-anywhere\n"));
+    writeFile(system + "/not-executable.desktop",
+              desktopEntry("Absent Three", QByteArray("TryExec=" + QFile::encodeName(system) + "/gone.desktop\n")));
+    writeFile(system + "/on-path.desktop", desktopEntry("Shell", "TryExec=sh\n"));
+    writeFile(system + "/by-path.desktop", desktopEntry("Shell Too", "TryExec=/bin/sh\n"));
     VESearchIndex index;
     index.setApplicationSearchPaths({{user, true}, {system, true}});
     scan(index);
     qunsetenv("XDG_CURRENT_DESKTOP");
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_DIRS");
-    EXPECT_EQ(sorted(index.applicationPaths()), QStringList({system + "/gnome-only.desktop", user + "/editor.desktop"}));
+    EXPECT_EQ(sorted(index.applicationPaths()),
+              QStringList({system + "/by-path.desktop", system + "/gnome-only.desktop", system + "/on-path.desktop",
+                           user + "/editor.desktop"}));
     // Matching uses the entry's Name, not its file name.
     EXPECT_EQ(match(index, "my ed"), QStringList({user + "/editor.desktop"}));
     EXPECT_EQ(match(index, "FILES"), QStringList({system + "/gnome-only.desktop"}));
@@ -450,4 +461,193 @@ TEST(PathIndexTest, ReadersSeeOnlyPublishedEntries)
     index.publish();
     index.forEachMatch("one", collect);
     EXPECT_EQ(found, QStringList({"/p/one"}));
+}
+
+namespace {
+
+// Counts the warnings that contain a text, from any thread.
+class WarningCounter {
+public:
+    explicit WarningCounter(const char* text)
+    {
+        sText = text;
+        sCount.store(0);
+        mPrevious = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg && message.contains(QLatin1String(sText)))
+                sCount.fetch_add(1);
+        });
+    }
+    ~WarningCounter() { qInstallMessageHandler(mPrevious); }
+    int count() const { return sCount.load(); }
+
+private:
+    static inline const char* sText = "";
+    static inline std::atomic<int> sCount{0};
+    QtMessageHandler mPrevious = nullptr;
+};
+
+} // namespace
+
+TEST_F(SearchIndexTest, BeyondTheLimitOfWatchesFoldersAreListedAgainSlowly)
+{
+    // Two watches for a tree of four folders: "a/b" and "a/b/c" (and what comes
+    // below them) are listed again instead, and the log says so once.
+    const QString docs = root + "/docs";
+    writeFile(docs + "/top.txt");
+    writeFile(docs + "/a/first.txt");
+    writeFile(docs + "/a/b/second.txt");
+    writeFile(docs + "/a/b/c/third.txt");
+    WarningCounter warnings("limit of folder watches");
+    VESearchIndex index;
+    index.setLive(true);
+    index.setWatchLimit(2);
+    index.setRescanInterval(50);
+    index.setFileSearchPaths({{docs, true}});
+    scan(index);
+    const auto eventually = [](const std::function<bool()>& condition) { return VEXSession::waitUntil(condition, 30); };
+    const auto has = [&index](const QString& path) { return index.filePaths().contains(path); };
+    EXPECT_EQ(sorted(names(index.filePaths())), QStringList({"first.txt", "second.txt", "third.txt", "top.txt"}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QString path;
+        bool present;
+    } steps[] = {
+        {"added in a watched folder", [&] { writeFile(docs + "/a/watched.txt"); }, docs + "/a/watched.txt", true},
+        {"added in an unwatched folder", [&] { writeFile(docs + "/a/b/c/slow.txt"); }, docs + "/a/b/c/slow.txt", true},
+        {"deleted from an unwatched folder", [&] { QFile::remove(docs + "/a/b/second.txt"); }, docs + "/a/b/second.txt",
+         false},
+        {"in a new folder below an unwatched one", [&] { writeFile(docs + "/a/b/c/d/deeper.txt"); },
+         docs + "/a/b/c/d/deeper.txt", true},
+        {"an unwatched folder deleted", [&] { QDir(docs + "/a/b/c").removeRecursively(); }, docs + "/a/b/c/third.txt",
+         false},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_TRUE(eventually([&] { return has(step.path) == step.present; })) << step.what;
+    }
+    EXPECT_FALSE(has(docs + "/a/b/c/d/deeper.txt"));
+    EXPECT_TRUE(has(docs + "/top.txt"));
+    EXPECT_EQ(warnings.count(), 1);
+    EXPECT_EQ(index.completedScans(), 1u);
+}
+
+TEST_F(SearchIndexTest, AnIndexThatIsNotLiveWatchesNothing)
+{
+    writeFile(root + "/docs/a.txt");
+    VESearchIndex index;
+    index.setFileSearchPaths({{root + "/docs", true}});
+    scan(index);
+    writeFile(root + "/docs/b.txt");
+    QFile::remove(root + "/docs/a.txt");
+    // A pass forced to list again is the only way in; nothing ever leaves.
+    index.setFolderTimestamp(root + "/docs", 0);
+    scan(index);
+    EXPECT_EQ(sorted(names(index.filePaths())), QStringList({"a.txt", "b.txt"}));
+    EXPECT_EQ(index.appliedChanges(), 0u);
+}
+
+TEST(SmartMatchTest, WordsSubsequencesAndArithmetic)
+{
+    using namespace VESmartMatch;
+    struct TierCase {
+        const char* name;
+        const char* typed;
+        int tier;
+    } tiers[] = {
+        {"xterm", "xt", kPrefix},        {"mid term", "term", kWordStart}, {"determine", "term", kSubstring},
+        {"xterm", "term x", kSubstring}, {"xterm", "x term", kSubstring},  {"xterm", "term y", kNoMatch},
+        {"a-b.term", "term", kWordStart}, {"été plan", "plan été", kWordStart}, {"plan", "", kNoMatch},
+    };
+    for (const TierCase& c : tiers)
+        EXPECT_EQ(substringTier(c.name, words(c.typed)), c.tier) << c.name << " / " << c.typed;
+    EXPECT_EQ(subsequenceSpan("firefox esr", "frfx"), 7);
+    EXPECT_EQ(subsequenceSpan("f r fx frfx", "frfx"), 4); // the tightest stretch, not the first
+    EXPECT_EQ(subsequenceSpan("firefox", "xf"), -1);
+
+    struct Calculation {
+        const char* text;
+        std::optional<double> value;
+    } calculations[] = {
+        {"2+3*4", 14},          {"(1.5e3-20)/7", 1480.0 / 7}, {"2^10", 1024}, {"2^3^2", 512},
+        {"-2^2", -4},           {" 7 - -2 ", 9},              {"1.5E+2*2", 300}, {".5+.25", 0.75},
+        {"42", std::nullopt},   {"-5", std::nullopt},         {"2+", std::nullopt}, {"1/0", std::nullopt},
+        {"(2+3", std::nullopt}, {"2+3)", std::nullopt},       {"abc", std::nullopt}, {"2e+", std::nullopt},
+        {"10^400", std::nullopt}, {"", std::nullopt},         {"٣+٤", std::nullopt},
+    };
+    for (const Calculation& c : calculations) {
+        const std::optional<double> value = calculate(QString::fromUtf8(c.text));
+        ASSERT_EQ(value.has_value(), c.value.has_value()) << c.text;
+        if (value) {
+            EXPECT_DOUBLE_EQ(*value, *c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(formatResult(14), QStringLiteral("14"));
+    EXPECT_EQ(formatResult(1480.0 / 7), QStringLiteral("211.428571428571"));
+    EXPECT_FALSE(calculate(QString(100000, QLatin1Char('('))).has_value());
+}
+
+TEST_F(SearchIndexTest, SmartResultsRankByPlaceUsageKindAndLength)
+{
+    const QString apps = root + "/apps";
+    const QString docs = root + "/docs";
+    writeFile(apps + "/xterm.desktop",
+              desktopEntry("XTerm", "GenericName=Terminal\nKeywords=shell;prompt;\nExec=xterm -ls\n"));
+    writeFile(apps + "/firefox.desktop",
+              desktopEntry("Firefox ESR", "GenericName=Web Browser\nExec=/usr/lib/firefox-esr/firefox-esr %u\n"
+                                          "Actions=new-window;new-private-window;\n"
+                                          "[Desktop Action new-window]\nName=New Window\nExec=firefox -new-window\n"
+                                          "[Desktop Action new-private-window]\nName=New Private Window\n"
+                                          "Exec=firefox -private-window\n"));
+    writeFile(apps + "/gedit.desktop", desktopEntry("Text Editor", "Keywords=notepad;\nExec=gedit %U\n"));
+    writeFile(apps + "/mousepad.desktop", desktopEntry("Mousepad", "GenericName=Text Editor\nExec=mousepad\n"));
+    writeFile(docs + "/Term paper.odt");
+    writeFile(docs + "/a/deeper/folder/term sheet.pdf");
+    writeFile(docs + "/mid term.txt");
+    writeFile(docs + "/determine.txt");
+    writeFile(docs + "/report a.txt");
+    writeFile(docs + "/report b.txt");
+    VESearchIndex index;
+    index.setApplicationSearchPaths({{apps, true}});
+    index.setFileSearchPaths({{docs, true}});
+    scan(index);
+    const QHash<QString, double> usage{{docs + "/report b.txt", 2.0}};
+    const auto ranked = [&](const char* text, int maxApplications = 11, int maxTotal = 21) {
+        QStringList found;
+        for (const VESearchResult& result :
+             index.rankedFilter(VESearchNames::folded(QString::fromUtf8(text)), nullptr, nullptr, &usage,
+                                maxApplications, maxTotal))
+            found << QFileInfo(result.path).fileName() + (result.application ? "*" : "");
+        return found;
+    };
+    struct Case {
+        const char* typed;
+        QStringList expected;
+    } cases[] = {
+        // Its generic name starts with the text: XTerm first, the application before the equal document.
+        {"term", {"xterm.desktop*", "Term paper.odt", "term sheet.pdf", "mid term.txt", "determine.txt"}},
+        {"term x", {"xterm.desktop*"}},
+        {"x term", {"xterm.desktop*"}},
+        {"browser", {"firefox.desktop*"}},
+        {"edit", {"gedit.desktop*", "mousepad.desktop*"}},
+        {"gedit", {"gedit.desktop*"}},
+        {"notepad", {"gedit.desktop*"}},
+        {"frfx", {"firefox.desktop*"}},
+        {"rprtb", {"report b.txt"}}, // near misses only when nothing matches as text
+        {"report", {"report b.txt", "report a.txt"}},
+        {"zzz", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ranked(c.typed), c.expected) << c.typed;
+    // The caps apply to the ranked list.
+    EXPECT_EQ(ranked("e", 1, 3).size(), 3);
+    EXPECT_EQ(ranked("e", 1, 3).filter("*").size(), 1);
+    EXPECT_EQ(index.applicationActions(apps + "/firefox.desktop").size(), 2u);
+    EXPECT_EQ(index.applicationActions(apps + "/firefox.desktop").at(1).name, QStringLiteral("New Private Window"));
+    // The plain walk is as it was: names only, in order, no words, no near misses.
+    EXPECT_EQ(names(match(index, "term")).first(), QStringLiteral("xterm.desktop"));
+    EXPECT_TRUE(match(index, "term x").isEmpty());
+    EXPECT_TRUE(match(index, "browser").isEmpty());
+    EXPECT_TRUE(match(index, "frfx").isEmpty());
 }
