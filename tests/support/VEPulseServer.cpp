@@ -41,7 +41,12 @@ bool VEPulseServer::start()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRuntime.path());
     env.insert(QStringLiteral("HOME"), mRuntime.path());
     env.remove(QStringLiteral("PULSE_SERVER"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // The server talks to the test's own session bus; without one it gets an
+    // address that leads nowhere, since a server with a display and no bus
+    // would start a bus of its own that outlives the test.
+    if (env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=%1/no-session-bus").arg(mRuntime.path()));
     mServer.setProcessEnvironment(env);
     mServer.setProcessChannelMode(QProcess::MergedChannels);
     // A process group of its own, so that every process of the server stops.
