@@ -418,3 +418,85 @@ TEST_F(SwitchingITest, ClickOpensAMenuOfTheRunningClientsWithTheFrontOneChecked)
         EXPECT_TRUE(titles.contains(QString::fromLatin1(name))) << name << " in " << titles.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(checked, QStringLiteral("X Logo"));
 }
+
+namespace {
+
+// The pixel at the point of a screenshot of the whole screen.
+QColor pixelAt(int x, int y)
+{
+    return screenshot(QStringLiteral("pixel")).pixelColor(x, y);
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 && std::abs(a.blue() - b.blue()) <= 4;
+}
+
+std::string describe(const QColor& colour)
+{
+    return colour.name().toStdString();
+}
+
+} // namespace
+
+TEST_F(SwitchingITest, TheCoverShowsItsColourAtItsOpacityUnderACompositorAndSolidWithout)
+{
+    struct Case {
+        std::vector<std::string> compositor; // none: empty
+    };
+    const Case cases[] = {{}, {{"xcompmgr"}}, {{"picom", "--backend", "xrender", "--config", "/dev/null"}}};
+    // Half opaque: a compositor blends it with what lies below; without one the
+    // colour shows solid.
+    const QColor colour(200, 40, 50, 128);
+    const double alpha = colour.alphaF();
+    for (const Case& test : cases) {
+        const std::string name = test.compositor.empty() ? "no compositor" : test.compositor.front();
+        SCOPED_TRACE(name);
+        pid_t compositor = -1;
+        if (!test.compositor.empty()) {
+            compositor = session().startClient(test.compositor);
+            ASSERT_GT(compositor, 0);
+        }
+        ASSERT_TRUE(VEXSession::waitUntil(
+            [&] { return VEWindowSystem::shared().supportsTranslucentWindows() == (compositor > 0); }, 10));
+        // What lies below, as the screen shows it now (a compositor paints its
+        // own background where the root window has no picture).
+        QColor below;
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            const QColor first = pixelAt(640, 400);
+            below = pixelAt(640, 400);
+            return first == below && below.isValid();
+        }));
+        const QColor expected =
+            compositor > 0 ? QColor::fromRgbF(float(colour.redF() * alpha + below.redF() * (1 - alpha)),
+                                              float(colour.greenF() * alpha + below.greenF() * (1 - alpha)),
+                                              float(colour.blueF() * alpha + below.blueF() * (1 - alpha)))
+                           : QColor(colour.red(), colour.green(), colour.blue());
+        {
+            VEDesktopBlockerWindow cover;
+            cover.setBackgroundColor(colour);
+            cover.desktopView()->setDrawsDesktopImage(false);
+            cover.desktopView()->fadeIn();
+            ASSERT_TRUE(VEXSession::waitUntil([&] { return cover.isVisible() && !cover.desktopView()->isFading(); }));
+            // Faded in: the window's opacity is no longer the fade's start.
+            const std::string opacity =
+                session().output("xprop -id " + std::to_string(cover.winId()) + " _NET_WM_WINDOW_OPACITY");
+            EXPECT_EQ(opacity.find("= 0\n"), std::string::npos) << opacity;
+            QColor shown;
+            EXPECT_TRUE(VEXSession::waitUntil([&] {
+                shown = pixelAt(640, 400);
+                return near(shown, expected);
+            })) << describe(shown) << " instead of " << describe(expected) << " over " << describe(below);
+            cover.desktopView()->fadeOut();
+            ASSERT_TRUE(VEXSession::waitUntil([&] { return !cover.isVisible(); }));
+            EXPECT_TRUE(VEXSession::waitUntil([&] {
+                shown = pixelAt(640, 400);
+                return near(shown, below);
+            })) << describe(shown);
+        }
+        if (compositor > 0) {
+            VEXSession::stopProcess(compositor);
+            ASSERT_TRUE(VEXSession::waitUntil([] { return !VEWindowSystem::shared().supportsTranslucentWindows(); }, 10));
+        }
+    }
+}
