@@ -3,8 +3,6 @@
 #include "clock/VECalendarDate.h"
 #include "clock/VEClockFace.h"
 #include "clock/VEClockSettings.h"
-#include "platform/VEProcessService.h"
-#include "services/VEDesktop.h"
 #include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
 #include "strip/VEViewFrame.h"
@@ -25,10 +23,12 @@ constexpr int kHighestYear = 2200;
 
 } // namespace
 
-VEClockCalendarMenu::VEClockCalendarMenu() = default;
+VEClockCalendarMenu::VEClockCalendarMenu(QWidget* item) : mItem(item) {}
 
 VEClockCalendarMenu::~VEClockCalendarMenu()
 {
+    if (mCalendarWindow)
+        disconnect(mCalendarWindow.data(), nullptr, this, nullptr);
     delete mCalendarWindow.data();
 }
 
@@ -54,7 +54,12 @@ void VEClockCalendarMenu::createCalendarWindow()
 {
     if (mCalendarWindow)
         return;
-    VECustomWindow* window = VEPopUpWindow::create(VESize{kCalendarWidth, kCalendarHeight}, QStringLiteral("Calendar"));
+    VECustomWindow* window =
+        VEPopUpWindow::create(VESize{kCalendarWidth, kCalendarHeight}, QStringLiteral("Calendar"), mItem.data());
+    connect(window, &VECustomWindow::didHide, this, [this] {
+        if (!mCalendarHiding)
+            emit windowDidClose();
+    });
     auto* content = new QWidget;
     content->resize(static_cast<int>(kCalendarWidth), static_cast<int>(kCalendarHeight));
     window->setContentView(content);
@@ -129,9 +134,7 @@ bool VEClockCalendarMenu::placeBelowItem(const VEPoint& anchor, const VERect& st
 
 void VEClockCalendarMenu::present()
 {
-    if (VEProcessService::isInstalled())
-        VEDesktop::sharedDesktop().setCurrentApplicationFront();
-    VEPopUpWindow::showAsKeyWindow(mCalendarWindow, mCalendarView);
+    VEPopUpWindow::show(mCalendarWindow, mCalendarView);
 }
 
 void VEClockCalendarMenu::fadeOut()

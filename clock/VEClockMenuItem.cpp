@@ -17,9 +17,15 @@
 // ---- Creation ------------------------------------------------------------------
 
 VEClockMenuItem::VEClockMenuItem(const VEPlistDictionary* dictionary)
-    : VEMenuItem(dictionary), mSettings(VEClockSettings::fromDictionary(dictionary)), mAlarms(this)
+    : VEMenuItem(dictionary), mSettings(VEClockSettings::fromDictionary(dictionary)), mAlarms(this), mCalendar(this)
 {
     setMouseDownCallback();
+    // The calendar closed itself (Escape, a click outside it).
+    connect(&mCalendar, &VEClockCalendarMenu::windowDidClose, this, [this] {
+        mHilighted = false;
+        QWidget::update();
+        VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
+    });
     VENotificationCenter& center = VENotificationCenter::defaultCenter();
     for (const QString& name :
          {kVelmoraFrontApplicationDidChangeNotification, kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})

@@ -1,6 +1,7 @@
 #include "preferences/VEPreferencesController.h"
 
 #include "platform/VEProcessService.h"
+#include "platform/VEWindowSystem.h"
 #include "preferences/VEGeneralPane.h"
 #include "preferences/VEMenuItemsDrop.h"
 #include "preferences/VEMenuItemsPane.h"
@@ -75,7 +76,11 @@ void VEPreferencesController::showPrefs()
     _growWindowToFitPane();
     _keepWindowOnScreen();
     mWindow->raise();
-    mWindow->activateWindow();
+    // Made for typing: it takes the keyboard, and gives it back when closed.
+    if (VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().activateWindow(mWindow);
+    else
+        mWindow->activateWindow();
 }
 
 void VEPreferencesController::_placeWindowOnFirstOpening()

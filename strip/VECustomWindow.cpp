@@ -6,6 +6,8 @@
 #include "strip/VEViewFrame.h"
 
 #include <QEventLoop>
+#include <QHideEvent>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <cmath>
@@ -20,8 +22,25 @@ QRect qtGeometry(const VERect& frame)
 }
 } // namespace
 
-VECustomWindow::VECustomWindow(const VERect& contentRect)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+namespace {
+Qt::WindowFlags flagsOfKind(VECustomWindow::Kind kind)
+{
+    switch (kind) {
+    case VECustomWindow::Kind::Typing:
+        return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    case VECustomWindow::Kind::PopUp:
+        return Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    case VECustomWindow::Kind::Overlay:
+        return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+    case VECustomWindow::Kind::Strip:
+        break;
+    }
+    return Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+}
+} // namespace
+
+VECustomWindow::VECustomWindow(const VERect& contentRect, Kind kind)
+    : QWidget(nullptr, flagsOfKind(kind)), mKind(kind)
 {
     // Not opaque: the background view draws the strip's backing and its shadow on
     // a clear window.
@@ -31,9 +50,9 @@ VECustomWindow::VECustomWindow(const VERect& contentRect)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(qtGeometry(contentRect));
-    // Kept above normal windows, out of task bars and window switchers, on every
-    // desktop; a click into it still gives it the keyboard.
-    if (VEWindowSystem::isInstalled())
+    // The strip: kept above normal windows, out of task bars and window
+    // switchers, on every desktop, never the keyboard's.
+    if (kind == Kind::Strip && VEWindowSystem::isInstalled())
         VEWindowSystem::shared().makeDockWindow(this);
 }
 
@@ -134,6 +153,25 @@ void VECustomWindow::moveEvent(QMoveEvent* event)
     // The backing depends on the edge the window is docked at.
     if (mContentView)
         mContentView->update();
+}
+
+void VECustomWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Only the window's own hiding, not a minimised state.
+    if (!event->spontaneous())
+        emit didHide();
+}
+
+void VECustomWindow::mousePressEvent(QMouseEvent* event)
+{
+    // A press outside a pop-up closes it (QWidget's own handling); one on the
+    // item it hangs from is not handed on to the item.
+    if (mKind == Kind::PopUp && !rect().contains(event->position().toPoint())) {
+        const QRect item = mOwnerItem ? QRect(mOwnerItem->mapToGlobal(QPoint(0, 0)), mOwnerItem->size()) : QRect();
+        setAttribute(Qt::WA_NoMouseReplay, item.contains(event->globalPosition().toPoint()));
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void VECustomWindow::resizeEvent(QResizeEvent* event)

@@ -7,10 +7,10 @@
 
 class QPropertyAnimation;
 
-// The control strip's window: a borderless top-level that can still take
-// keyboard focus (the quick launcher's search field types into it), with its own
-// resize-animation time. Frames are in global program coordinates (points,
-// origin bottom-left of the first screen).
+// A borderless top-level window of the strip, with its own resize-animation
+// time: the strip itself, a window made for typing, a pop-up or an overlay.
+// Only the window made for typing ever takes the keyboard. Frames are in global
+// program coordinates (points, origin bottom-left of the first screen).
 //
 // An animated frame change runs to its end before setFrameDisplayAnimate returns
 // (a modal animation: user input waits meanwhile, timers and painting go on), so
@@ -18,12 +18,35 @@ class QPropertyAnimation;
 class VECustomWindow : public QWidget {
     Q_OBJECT
 public:
-    // A borderless window whose content area is the given rectangle.
-    explicit VECustomWindow(const VERect& contentRect);
+    enum class Kind {
+        // A dock kept above normal windows, out of task bars and window
+        // switchers, on every desktop; it never takes the keyboard, a click
+        // into it leaves the keyboard where it is.
+        Strip,
+        // Made for typing (the quick launcher's field): kept above, it takes the
+        // keyboard on purpose (VEWindowSystem::activateWindow) and gives it back
+        // when hidden.
+        Typing,
+        // A pop-up hanging from an item (the calendar, the volume): while shown
+        // it has the keyboard and the pointer to itself without taking the
+        // focus from the application in front; Escape or a click outside it
+        // closes it (didHide tells).
+        PopUp,
+        // Shown above everything and never the keyboard's (the launcher's
+        // results).
+        Overlay,
+    };
+
+    // A borderless window of the kind whose content area is the given rectangle.
+    explicit VECustomWindow(const VERect& contentRect, Kind kind = Kind::Strip);
     ~VECustomWindow() override;
 
+    Kind kind() const { return mKind; }
     bool canBecomeKeyWindow() const { return true; }
     bool canBecomeMainWindow() const { return true; }
+    // The item a pop-up hangs from: a click on it while the pop-up is shown
+    // closes the pop-up and goes no further (it would open it again).
+    void setOwnerItem(QWidget* item) { mOwnerItem = item; }
     // Seconds an animated change to the new frame takes: in the oldest toolkit
     // generation |current width - new width| / 150 x 0.165; otherwise 0.2.
     virtual double animationResizeTime(const VERect& newFrame) const;
@@ -49,11 +72,19 @@ public:
     // The newer generations' animation time.
     static constexpr double kDefaultAnimationResizeTime = 0.2;
 
+signals:
+    // The window went off the screen, whoever hid it.
+    void didHide();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    Kind mKind = Kind::Strip;
+    QPointer<QWidget> mOwnerItem;
     QPointer<QWidget> mContentView;
     QPointer<QPropertyAnimation> mAnimation;
 };

@@ -3,11 +3,9 @@
 #include "platform/VEAudioService.h"
 #include "platform/VEInputService.h"
 #include "platform/VEMenuEvents.h"
-#include "platform/VEProcessService.h"
 #include "platform/VESoundPlayer.h"
 #include "services/VEBundle.h"
 #include "services/VENotificationCenter.h"
-#include "services/VEDesktop.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
@@ -70,6 +68,8 @@ VEVolumeMenuItem::~VEVolumeMenuItem()
     if (VEAudioService::isInstalled())
         VEAudioService::shared().removeObserver(this);
     VEMenuEvents::removeMenuOpeningHandler(this);
+    if (mVolumeWindow)
+        disconnect(mVolumeWindow.data(), nullptr, this, nullptr);
     delete mVolumeWindow.data();
 }
 
@@ -242,8 +242,11 @@ void VEVolumeMenuItem::createVolumeWindow()
 {
     if (mVolumeWindow)
         return;
-    // It can become the key window: the slider takes the arrow keys.
-    VECustomWindow* window = VEPopUpWindow::create(VESize{kWindowWidth, kWindowHeight}, QStringLiteral("Sound Volume"));
+    // A pop-up: the slider takes the arrow keys while it is shown, Escape
+    // closes it, the application in front keeps the focus.
+    VECustomWindow* window =
+        VEPopUpWindow::create(VESize{kWindowWidth, kWindowHeight}, QStringLiteral("Sound Volume"), this);
+    connect(window, &VECustomWindow::didHide, this, [this] { volumeWindowDidHide(); });
 
     auto* view = new VEVolumeSettingsView;
     view->resize(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
@@ -303,15 +306,22 @@ void VEVolumeMenuItem::showVolumeWindow()
     mHilighted = true;
     repaint();
     QPointer<VEVolumeMenuItem> self(this);
-    if (VEProcessService::isInstalled())
-        VEDesktop::sharedDesktop().setCurrentApplicationFront();
-    if (!self || !mVolumeWindow)
-        return;
     mVolumeWindow->setFrameOrigin(VEPoint{x, y});
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemWillBeginTrackingNotification, this);
     if (!self || !mVolumeWindow)
         return;
-    VEPopUpWindow::showAsKeyWindow(mVolumeWindow, mVolumeSlider);
+    VEPopUpWindow::show(mVolumeWindow, mVolumeSlider);
+}
+
+void VEVolumeMenuItem::volumeWindowDidHide()
+{
+    // hideVolumeWindow has said it all; otherwise the pop-up closed itself
+    // (Escape, a click outside it).
+    if (mHiding)
+        return;
+    mHilighted = false;
+    QWidget::update();
+    VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
 }
 
 void VEVolumeMenuItem::hideVolumeWindow()

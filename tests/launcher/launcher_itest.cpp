@@ -200,7 +200,7 @@ TEST(LauncherIntegration, F8OverATerminalTakesTheTypingEveryTimeAndEscapeGivesTh
         const bool open = VEXSession::waitUntil([&] {
             return strip.fieldHasKeyboard() && x.focusedWindow() == std::to_string(strip.item.fieldWindow()->winId());
         });
-        EXPECT_TRUE(open) << "focus on " << x.focusedWindow();
+        EXPECT_TRUE(open) << "the keyboard is with " << x.focusedWindow();
         if (!open) {
             strip.item.hideSearchFieldWindow();
             continue;

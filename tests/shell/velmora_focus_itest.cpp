@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QSet>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace velmora_itest;
@@ -82,8 +83,9 @@ TEST_P(VelmoraFocus, NoItemTakesTheKeyboardFromTheFrontApplication)
 {
     VEXSession& x = VEXSession::current();
     const std::string manager = GetParam();
-    if (manager != "openbox")
+    if (manager != "openbox") {
         ASSERT_TRUE(x.startWindowManager(manager));
+    }
     VETestEnvironment::resetPreferences();
     registerBuiltInItemClasses();
     const std::string terminal = x.startFocusedTerminal("Typing Here");
@@ -136,8 +138,9 @@ TEST_P(VelmoraFocus, NoItemTakesTheKeyboardFromTheFrontApplication)
         opened += opening.opened ? 1 : 0;
         // Only the quick launcher's field is made for typing; menus and pop-ups
         // leave the keyboard where it was.
-        if (name != QLatin1String("VESearchBarMenuItem"))
+        if (name != QLatin1String("VESearchBarMenuItem")) {
             EXPECT_EQ(opening.focusWhileOpen, terminal);
+        }
         EXPECT_TRUE(VEXSession::waitUntil([&] { return x.focusedWindow() == terminal; })) << x.focusedWindow();
         // Closed by Escape: nothing of the item's is left on the screen.
         EXPECT_FALSE(QApplication::activePopupWidget());
