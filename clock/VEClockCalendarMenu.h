@@ -14,9 +14,8 @@ class QMenu;
 // The clock's month calendar: a small window holding the month view, a month
 // pop-up and a year box, hung below the clock item. It opens on today; the
 // pop-up and the year box browse months and years. The window is a pop-up
-// (VEPopUpWindow): while shown it has the keyboard to itself (the year box takes
-// typing) without taking the focus from the application in front; Escape or a
-// click outside closes it.
+// (VEPopUpWindow) that leaves the focus with the application in front; Escape
+// or a press outside it closes it.
 //
 // The clock item opens and closes it, highlighting itself and posting the
 // tracking notifications around it. Main thread only.

@@ -1,13 +1,14 @@
 #include "strip/VECustomWindow.h"
 
 #include "platform/VECoordinates.h"
+#include "platform/VEInputService.h"
 #include "platform/VEToolkit.h"
 #include "platform/VEWindowSystem.h"
 #include "strip/VEViewFrame.h"
 
 #include <QEventLoop>
 #include <QHideEvent>
-#include <QMouseEvent>
+#include <QShowEvent>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <cmath>
@@ -29,7 +30,6 @@ Qt::WindowFlags flagsOfKind(VECustomWindow::Kind kind)
     case VECustomWindow::Kind::Typing:
         return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     case VECustomWindow::Kind::PopUp:
-        return Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
     case VECustomWindow::Kind::Overlay:
         return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
     case VECustomWindow::Kind::Strip:
@@ -58,6 +58,10 @@ VECustomWindow::VECustomWindow(const VERect& contentRect, Kind kind)
 
 VECustomWindow::~VECustomWindow()
 {
+    if (mHoldsEscape)
+        VEHotKeyManager::sharedHotKeyManager().removeObserver(this);
+    if (mPointerWatcher != 0 && VEInputService::isInstalled())
+        VEInputService::shared().removePointerWatcher(mPointerWatcher);
     if (mAnimation)
         mAnimation->stop();
 }
@@ -155,23 +159,59 @@ void VECustomWindow::moveEvent(QMoveEvent* event)
         mContentView->update();
 }
 
+void VECustomWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A pop-up takes no keyboard, yet Escape closes it: the key is held from
+    // the desktop while it is shown (a passive grab, which moves no focus).
+    if (mKind == Kind::PopUp && !mHoldsEscape) {
+        mHoldsEscape = true;
+        VEHotKeyManager::sharedHotKeyManager().addObserverForKeyCode(this, kEscapeKeyCode);
+    }
+    // A press elsewhere closes it, as it closes a menu; nothing is grabbed, so
+    // the window manager and the other applications go on undisturbed.
+    if (mKind == Kind::PopUp && VEInputService::isInstalled())
+        mButtonWasDown = VEInputService::shared().button();
+    if (mKind == Kind::PopUp && mPointerWatcher == 0 && VEInputService::isInstalled())
+        mPointerWatcher = VEInputService::shared().addPointerWatcher([this] { _pointerDidChange(); });
+}
+
+void VECustomWindow::_pointerDidChange()
+{
+    if (!isVisible() || !VEInputService::isInstalled())
+        return;
+    // A press: the button went down since the last look (a drag that began in
+    // the pop-up and goes beyond it closes nothing).
+    const bool down = VEInputService::shared().button();
+    const bool pressed = down && !mButtonWasDown;
+    mButtonWasDown = down;
+    if (!pressed)
+        return;
+    const QPoint at = VECoordinates::toQt(VEInputService::shared().mouseLocation()).toPoint();
+    const QRect item = mOwnerItem ? QRect(mOwnerItem->mapToGlobal(QPoint(0, 0)), mOwnerItem->size()) : QRect();
+    if (!frameGeometry().contains(at) && !item.contains(at))
+        hide();
+}
+
 void VECustomWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (mHoldsEscape) {
+        mHoldsEscape = false;
+        VEHotKeyManager::sharedHotKeyManager().removeObserverForKeyCode(this, kEscapeKeyCode);
+    }
+    if (mPointerWatcher != 0 && VEInputService::isInstalled())
+        VEInputService::shared().removePointerWatcher(mPointerWatcher);
+    mPointerWatcher = 0;
     // Only the window's own hiding, not a minimised state.
     if (!event->spontaneous())
         emit didHide();
 }
 
-void VECustomWindow::mousePressEvent(QMouseEvent* event)
+void VECustomWindow::hotKeyDown(int32_t keyCode)
 {
-    // A press outside a pop-up closes it (QWidget's own handling); one on the
-    // item it hangs from is not handed on to the item.
-    if (mKind == Kind::PopUp && !rect().contains(event->position().toPoint())) {
-        const QRect item = mOwnerItem ? QRect(mOwnerItem->mapToGlobal(QPoint(0, 0)), mOwnerItem->size()) : QRect();
-        setAttribute(Qt::WA_NoMouseReplay, item.contains(event->globalPosition().toPoint()));
-    }
-    QWidget::mousePressEvent(event);
+    if (keyCode == kEscapeKeyCode && isVisible())
+        hide();
 }
 
 void VECustomWindow::resizeEvent(QResizeEvent* event)

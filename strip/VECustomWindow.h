@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/VEGeometry.h"
+#include "services/VEHotKeyManager.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,7 @@ class QPropertyAnimation;
 // An animated frame change runs to its end before setFrameDisplayAnimate returns
 // (a modal animation: user input waits meanwhile, timers and painting go on), so
 // that callers read the final frame right after.
-class VECustomWindow : public QWidget {
+class VECustomWindow : public QWidget, public VEHotKeyObserver {
     Q_OBJECT
 public:
     enum class Kind {
@@ -27,10 +28,11 @@ public:
         // keyboard on purpose (VEWindowSystem::activateWindow) and gives it back
         // when hidden.
         Typing,
-        // A pop-up hanging from an item (the calendar, the volume): while shown
-        // it has the keyboard and the pointer to itself without taking the
-        // focus from the application in front; Escape or a click outside it
-        // closes it (didHide tells).
+        // A pop-up hanging from an item (the calendar, the volume): shown
+        // above everything without taking the keyboard or the focus from the
+        // application in front, nor grabbing anything; while it is shown,
+        // Escape (wherever the keyboard is) and a press anywhere outside it
+        // and its item close it (didHide tells).
         PopUp,
         // Shown above everything and never the keyboard's (the launcher's
         // results).
@@ -44,9 +46,16 @@ public:
     Kind kind() const { return mKind; }
     bool canBecomeKeyWindow() const { return true; }
     bool canBecomeMainWindow() const { return true; }
-    // The item a pop-up hangs from: a click on it while the pop-up is shown
-    // closes the pop-up and goes no further (it would open it again).
+    // A pop-up's Escape (the hot key it holds while shown).
+    void hotKeyDown(int32_t keyCode) override;
+    // The item a pop-up hangs from: a press on it does not close the pop-up
+    // (the item's own click does).
     void setOwnerItem(QWidget* item) { mOwnerItem = item; }
+    // A pop-up looks at the pointer: a press outside it and its item closes
+    // it.
+    void _pointerDidChange();
+    // The virtual key code of Escape.
+    static constexpr int32_t kEscapeKeyCode = 53;
     // Seconds an animated change to the new frame takes: in the oldest toolkit
     // generation |current width - new width| / 150 x 0.165; otherwise 0.2.
     virtual double animationResizeTime(const VERect& newFrame) const;
@@ -79,11 +88,14 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     Kind mKind = Kind::Strip;
+    bool mHoldsEscape = false;
+    int mPointerWatcher = 0;
+    bool mButtonWasDown = false;
     QPointer<QWidget> mOwnerItem;
     QPointer<QWidget> mContentView;
     QPointer<QPropertyAnimation> mAnimation;

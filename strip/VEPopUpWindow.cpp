@@ -30,14 +30,10 @@ VEPoint anchorOfItem(const QWidget* item)
 
 void show(VECustomWindow* window, QWidget* focus)
 {
-    // The view that gets the keyboard first; the pop-up's own grab brings the
-    // keys to it, the application in front keeps the focus.
-    if (focus)
-        focus->setFocus(Qt::PopupFocusReason);
     window->show();
     window->raise();
     if (focus)
-        focus->setFocus(Qt::PopupFocusReason);
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

@@ -52,9 +52,16 @@ VEVolumeMenuItem::VEVolumeMenuItem(const VEPlistDictionary* dictionary) : VEMenu
     setMouseDownCallback();
     syncToSoundSettings();
     VENotificationCenter& center = VENotificationCenter::defaultCenter();
-    for (const QString& name :
-         {kVelmoraFrontApplicationDidChangeNotification, kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
+    for (const QString& name : {kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
         center.addObserver(this, name, nullptr, [this](const VENotification&) { hideVolumeWindow(); });
+    // A press anywhere outside the pop-up closes it, so the user reaches
+    // another application only after it closed: a front-application change
+    // reported while it is shown was made before it opened (a switch just
+    // before the click on the item), and leaves it open.
+    center.addObserver(this, kVelmoraFrontApplicationDidChangeNotification, nullptr, [this](const VENotification&) {
+        if (!isVolumeWindowVisible())
+            hideVolumeWindow();
+    });
     if (VEAudioService::isInstalled())
         VEAudioService::shared().addObserver(this, [this] { syncToSoundSettings(); });
 }
@@ -242,8 +249,7 @@ void VEVolumeMenuItem::createVolumeWindow()
 {
     if (mVolumeWindow)
         return;
-    // A pop-up: the slider takes the arrow keys while it is shown, Escape
-    // closes it, the application in front keeps the focus.
+    // A pop-up: the application in front keeps the focus, Escape closes it.
     VECustomWindow* window =
         VEPopUpWindow::create(VESize{kWindowWidth, kWindowHeight}, QStringLiteral("Sound Volume"), this);
     connect(window, &VECustomWindow::didHide, this, [this] { volumeWindowDidHide(); });

@@ -3,6 +3,7 @@
 // from the terminal; the windows made for typing take it and give it back.
 // Under openbox and fluxbox.
 #include "preferences/VEPreferencesController.h"
+#include "services/VEUserDefaults.h"
 #include "shell/VEAppController.h"
 #include "shell/VEItemClasses.h"
 #include "strip/VECustomWindow.h"
@@ -88,10 +89,14 @@ TEST_P(VelmoraFocus, NoItemTakesTheKeyboardFromTheFrontApplication)
     }
     VETestEnvironment::resetPreferences();
     registerBuiltInItemClasses();
+    // Past the first run: no welcome panel.
+    VEUserDefaults::standardUserDefaults().setIntegerForKey(3, QStringLiteral("FirstRun"));
     const std::string terminal = x.startFocusedTerminal("Typing Here");
     ASSERT_FALSE(terminal.empty());
 
     VEAppController controller;
+    VEPreferencesController preferencesController(&controller);
+    controller.setPreferencesController(&preferencesController);
     controller.prepareToStart();
     controller.startVelmora();
     VECustomWindow* strip = controller.controlStripWindow();
@@ -119,7 +124,11 @@ TEST_P(VelmoraFocus, NoItemTakesTheKeyboardFromTheFrontApplication)
                 preferences = controller.preferencesController();
                 return preferences && preferences->window() && preferences->window()->isVisible() &&
                        x.focusedWindow() == std::to_string(preferences->window()->winId());
-            })) << x.focusedWindow();
+            })) << "the keyboard is with " << x.focusedWindow() << "; the preferences window "
+                << (preferences && preferences->window()
+                        ? std::to_string(preferences->window()->winId()) +
+                              (preferences->window()->isVisible() ? " shown" : " hidden")
+                        : std::string("none"));
             preferences->window()->close();
             EXPECT_TRUE(VEXSession::waitUntil([&] { return x.focusedWindow() == terminal; })) << x.focusedWindow();
             continue;

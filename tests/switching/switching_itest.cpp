@@ -437,6 +437,42 @@ std::string describe(const QColor& colour)
     return colour.name().toStdString();
 }
 
+// A desktop of one colour, as the root window and its picture properties say
+// (what compositing managers paint below the windows), for as long as it lives.
+struct PlainDesktop {
+    explicit PlainDesktop(const QColor& colour)
+    {
+        xcb_connection_t* c = VEX11::connection();
+        const xcb_window_t root = VEX11::rootWindow();
+        pixmap = xcb_generate_id(c);
+        xcb_create_pixmap(c, VEX11::screen()->root_depth, pixmap, root, 16, 16);
+        gc = xcb_generate_id(c);
+        const uint32_t pixel = colour.rgb() & 0xffffff;
+        xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &pixel);
+        const xcb_rectangle_t all{0, 0, 16, 16};
+        xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);
+        xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+        for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"})
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, VEX11::atom(name), XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+        xcb_flush(c);
+    }
+    ~PlainDesktop()
+    {
+        xcb_connection_t* c = VEX11::connection();
+        const xcb_window_t root = VEX11::rootWindow();
+        for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"})
+            xcb_delete_property(c, root, VEX11::atom(name));
+        const uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &none);
+        xcb_free_gc(c, gc);
+        xcb_free_pixmap(c, pixmap);
+        xcb_flush(c);
+    }
+    xcb_pixmap_t pixmap = 0;
+    xcb_gcontext_t gc = 0;
+};
+
 } // namespace
 
 TEST_F(SwitchingITest, TheCoverShowsItsColourAtItsOpacityUnderACompositorAndSolidWithout)
@@ -449,6 +485,8 @@ TEST_F(SwitchingITest, TheCoverShowsItsColourAtItsOpacityUnderACompositorAndSoli
     // colour shows solid.
     const QColor colour(200, 40, 50, 128);
     const double alpha = colour.alphaF();
+    const QColor below(20, 60, 120);
+    PlainDesktop plain(below);
     for (const Case& test : cases) {
         const std::string name = test.compositor.empty() ? "no compositor" : test.compositor.front();
         SCOPED_TRACE(name);
@@ -459,14 +497,9 @@ TEST_F(SwitchingITest, TheCoverShowsItsColourAtItsOpacityUnderACompositorAndSoli
         }
         ASSERT_TRUE(VEXSession::waitUntil(
             [&] { return VEWindowSystem::shared().supportsTranslucentWindows() == (compositor > 0); }, 10));
-        // What lies below, as the screen shows it now (a compositor paints its
-        // own background where the root window has no picture).
-        QColor below;
-        ASSERT_TRUE(VEXSession::waitUntil([&] {
-            const QColor first = pixelAt(640, 400);
-            below = pixelAt(640, 400);
-            return first == below && below.isValid();
-        }));
+        // The desktop shows (a compositor paints the root window's picture).
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return near(pixelAt(640, 400), below); }, 10))
+            << describe(pixelAt(640, 400));
         const QColor expected =
             compositor > 0 ? QColor::fromRgbF(float(colour.redF() * alpha + below.redF() * (1 - alpha)),
                                               float(colour.greenF() * alpha + below.greenF() * (1 - alpha)),

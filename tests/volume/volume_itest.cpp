@@ -350,13 +350,14 @@ TEST(VolumeIntegration, AnIdleConnectionSendsNothingAndTheDefaultSinkRemovedIsFo
 TEST(VolumeIntegration, RightAfterSwitchingWindowsEveryClickOpensAndEscapeCloses)
 {
     VEXSession& x = VEXSession::current();
-    const std::string logo = [&x] {
-        x.startClient({"xlogo", "-title", "Switch Logo"});
-        const std::string window = x.waitForVisibleWindowNamed("^Switch Logo$");
+    // Two applications: terminals of two classes.
+    const std::string other = [&x] {
+        x.startClient({"xterm", "-class", "VEOtherTerm", "-T", "Other Here"});
+        const std::string window = x.waitForVisibleWindowNamed("^Other Here$");
         return x.focusWindow(window) ? window : std::string();
     }();
-    ASSERT_FALSE(logo.empty());
-    const VEApplicationHandle logoApplication = VEFrontProcessService::shared().frontProcess();
+    ASSERT_FALSE(other.empty());
+    const VEApplicationHandle otherApplication = VEFrontProcessService::shared().frontProcess();
     const std::string terminal = x.startFocusedTerminal("Typing Here");
     ASSERT_FALSE(terminal.empty());
     StripWindow strip;
@@ -368,21 +369,21 @@ TEST(VolumeIntegration, RightAfterSwitchingWindowsEveryClickOpensAndEscapeCloses
     tracker.watchChanges();
     ASSERT_TRUE(VEXSession::waitUntil([&] { return tracker.currentProcess() == VEFrontProcessService::shared().frontProcess(); }));
     const VEApplicationHandle terminalApplication = tracker.currentProcess();
-    ASSERT_NE(terminalApplication, logoApplication);
+    ASSERT_NE(terminalApplication, otherApplication);
 
     const QPoint at = strip.item.mapToGlobal(QPoint(strip.item.width() / 2, strip.item.height() / 2));
     int opened = 0;
     for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE(round);
-        const bool toLogo = round % 2 == 0;
-        const std::string target = toLogo ? logo : terminal;
+        const bool toOther = round % 2 == 0;
+        const std::string target = toOther ? other : terminal;
         // The switch and the click at once, as a quick user makes them.
         x.run("xdotool windowactivate " + target + " mousemove " + std::to_string(at.x()) + " " +
               std::to_string(at.y()) + " click 1");
         const bool shown = VEXSession::waitUntil([&] { return strip.item.isVolumeWindowVisible(); });
         // The program has seen the switch, and the pop-up is still open.
         EXPECT_TRUE(VEXSession::waitUntil(
-            [&] { return tracker.currentProcess() == (toLogo ? logoApplication : terminalApplication); }));
+            [&] { return tracker.currentProcess() == (toOther ? otherApplication : terminalApplication); }));
         const bool stayed = shown && strip.item.isVolumeWindowVisible();
         EXPECT_TRUE(stayed);
         // The keyboard stays with the application switched to.
