@@ -3,12 +3,14 @@
 #include "clock/VECalendarDate.h"
 #include "clock/VEClockFace.h"
 #include "clock/VEClockSettings.h"
+#include "platform/VEWindowSystem.h"
 #include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
 #include "strip/VEViewFrame.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -88,12 +90,23 @@ void VEClockCalendarMenu::createCalendarWindow()
         years->addItem(QString::number(year));
     VEViewFrame::setFrame(years, VERect(70, 113, 54, 22));
     connect(years->lineEdit(), &QLineEdit::editingFinished, this, [this, years] { changeCalendarDate(years); });
+    // The year box is made for typing: a click into it takes the keyboard on
+    // purpose, given back when the calendar closes.
+    years->lineEdit()->installEventFilter(this);
     connect(years, &QComboBox::activated, this, [this, years](int) { changeCalendarDate(years); });
 
     mCalendarWindow = window;
     mCalendarView = calendar;
     mCalendarMonthPopUp = popUp;
     mCalendarYearComboBox = years;
+}
+
+bool VEClockCalendarMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && mCalendarYearComboBox &&
+        watched == mCalendarYearComboBox->lineEdit() && mCalendarWindow && VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().activateWindow(mCalendarWindow);
+    return QObject::eventFilter(watched, event);
 }
 
 void VEClockCalendarMenu::showToday()

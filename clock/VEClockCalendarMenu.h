@@ -14,8 +14,9 @@ class QMenu;
 // The clock's month calendar: a small window holding the month view, a month
 // pop-up and a year box, hung below the clock item. It opens on today; the
 // pop-up and the year box browse months and years. The window is a pop-up
-// (VEPopUpWindow) that leaves the focus with the application in front; Escape
-// or a press outside it closes it.
+// (VEPopUpWindow) that leaves the focus with the application in front, until
+// a click into the year box takes the keyboard on purpose (given back when the
+// calendar closes); Escape or a press outside it closes it.
 //
 // The clock item opens and closes it, highlighting itself and posting the
 // tracking notifications around it. Main thread only.
@@ -53,6 +54,9 @@ public:
     Calendar* calendarView() const { return mCalendarView.data(); }
     VEPopUpButton* calendarMonthPopUp() const { return mCalendarMonthPopUp.data(); }
     QComboBox* calendarYearComboBox() const { return mCalendarYearComboBox.data(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // The window closed itself (Escape, a click outside it), not by fadeOut.

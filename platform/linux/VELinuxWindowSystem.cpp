@@ -373,9 +373,11 @@ void VELinuxWindowSystem::activateWindow(QWidget* window)
         mFocusFilter = std::make_unique<FocusInFilter>(this);
         QCoreApplication::instance()->installNativeEventFilter(mFocusFilter.get());
     }
-    // Through the window manager once the window is mapped (Qt asks it), and
-    // at once when the window is on the screen already.
-    window->activateWindow();
+    // Through the window manager once the window is mapped (Qt asks it, for a
+    // window that accepts focus), and at once when the window is on the screen
+    // already (a pop-up the window manager does not know included).
+    if (!window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        window->activateWindow();
     auto attributes =
         reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, nativeWindow(window)), nullptr));
     if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
