@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -255,6 +256,22 @@ void VELinuxWindowSystem::writeDockProperties(QWidget* window)
     // On every desktop.
     const uint32_t allDesktops = 0xFFFFFFFFu;
     replaceCardinals(w, VEX11::atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, &allDesktops, 1);
+    // No input at all: without WM_TAKE_FOCUS among its protocols a window
+    // manager does not hand the dock the keyboard on a click (openbox would
+    // focus nothing and wait for the dock to take it).
+    const xcb_atom_t protocols = VEX11::atom("WM_PROTOCOLS");
+    const xcb_atom_t takeFocus = VEX11::atom("WM_TAKE_FOCUS");
+    auto current = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, w, protocols, XCB_ATOM_ATOM, 0, 32), nullptr));
+    if (current && current->format == 32 && takeFocus != XCB_ATOM_NONE) {
+        const auto* atoms = static_cast<const uint32_t*>(xcb_get_property_value(current.get()));
+        const int count = xcb_get_property_value_length(current.get()) / 4;
+        std::vector<uint32_t> kept;
+        for (int i = 0; i < count; ++i)
+            if (atoms[i] != takeFocus)
+                kept.push_back(atoms[i]);
+        if (static_cast<int>(kept.size()) != count)
+            replaceCardinals(w, protocols, XCB_ATOM_ATOM, kept.data(), static_cast<uint32_t>(kept.size()));
+    }
     xcb_flush(c);
 }
 
