@@ -3,14 +3,14 @@
 #include "clock/VECalendarDate.h"
 #include "clock/VEClockFace.h"
 #include "clock/VEClockSettings.h"
-#include "platform/VEProcessService.h"
-#include "services/VEDesktop.h"
+#include "platform/VEWindowSystem.h"
 #include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
 #include "strip/VEViewFrame.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -25,10 +25,12 @@ constexpr int kHighestYear = 2200;
 
 } // namespace
 
-VEClockCalendarMenu::VEClockCalendarMenu() = default;
+VEClockCalendarMenu::VEClockCalendarMenu(QWidget* item) : mItem(item) {}
 
 VEClockCalendarMenu::~VEClockCalendarMenu()
 {
+    if (mCalendarWindow)
+        disconnect(mCalendarWindow.data(), nullptr, this, nullptr);
     delete mCalendarWindow.data();
 }
 
@@ -54,7 +56,12 @@ void VEClockCalendarMenu::createCalendarWindow()
 {
     if (mCalendarWindow)
         return;
-    VECustomWindow* window = VEPopUpWindow::create(VESize{kCalendarWidth, kCalendarHeight}, QStringLiteral("Calendar"));
+    VECustomWindow* window =
+        VEPopUpWindow::create(VESize{kCalendarWidth, kCalendarHeight}, QStringLiteral("Calendar"), mItem.data());
+    connect(window, &VECustomWindow::didHide, this, [this] {
+        if (!mCalendarHiding)
+            emit windowDidClose();
+    });
     auto* content = new QWidget;
     content->resize(static_cast<int>(kCalendarWidth), static_cast<int>(kCalendarHeight));
     window->setContentView(content);
@@ -83,12 +90,23 @@ void VEClockCalendarMenu::createCalendarWindow()
         years->addItem(QString::number(year));
     VEViewFrame::setFrame(years, VERect(70, 113, 54, 22));
     connect(years->lineEdit(), &QLineEdit::editingFinished, this, [this, years] { changeCalendarDate(years); });
+    // The year box is made for typing: a click into it takes the keyboard on
+    // purpose, given back when the calendar closes.
+    years->lineEdit()->installEventFilter(this);
     connect(years, &QComboBox::activated, this, [this, years](int) { changeCalendarDate(years); });
 
     mCalendarWindow = window;
     mCalendarView = calendar;
     mCalendarMonthPopUp = popUp;
     mCalendarYearComboBox = years;
+}
+
+bool VEClockCalendarMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && mCalendarYearComboBox &&
+        watched == mCalendarYearComboBox->lineEdit() && mCalendarWindow && VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().activateWindow(mCalendarWindow);
+    return QObject::eventFilter(watched, event);
 }
 
 void VEClockCalendarMenu::showToday()
@@ -129,9 +147,7 @@ bool VEClockCalendarMenu::placeBelowItem(const VEPoint& anchor, const VERect& st
 
 void VEClockCalendarMenu::present()
 {
-    if (VEProcessService::isInstalled())
-        VEDesktop::sharedDesktop().setCurrentApplicationFront();
-    VEPopUpWindow::showAsKeyWindow(mCalendarWindow, mCalendarView);
+    VEPopUpWindow::show(mCalendarWindow, mCalendarView);
 }
 
 void VEClockCalendarMenu::fadeOut()

@@ -13,15 +13,18 @@ class QMenu;
 
 // The clock's month calendar: a small window holding the month view, a month
 // pop-up and a year box, hung below the clock item. It opens on today; the
-// pop-up and the year box browse months and years. The window can become the
-// key window (the year box takes typing).
+// pop-up and the year box browse months and years. The window is a pop-up
+// (VEPopUpWindow) that leaves the focus with the application in front, until
+// a click into the year box takes the keyboard on purpose (given back when the
+// calendar closes); Escape or a press outside it closes it.
 //
 // The clock item opens and closes it, highlighting itself and posting the
 // tracking notifications around it. Main thread only.
 class VEClockCalendarMenu : public QObject {
     Q_OBJECT
 public:
-    VEClockCalendarMenu();
+    // The item the window hangs from (a click on it only closes the window).
+    explicit VEClockCalendarMenu(QWidget* item = nullptr);
     ~VEClockCalendarMenu() override;
 
     void createCalendarWindow();
@@ -30,7 +33,7 @@ public:
     // the screen's right edge; above a strip at the bottom of the screen. The
     // screen is the strip's, or else the anchor's. False: there is no window.
     bool placeBelowItem(const VEPoint& anchor, const VERect& stripFrame);
-    // Brings the program to the front and shows the window as the key window.
+    // Shows the window in front with the keyboard on the month view.
     void present();
     // Fades the window out and hides it.
     void fadeOut();
@@ -52,9 +55,17 @@ public:
     VEPopUpButton* calendarMonthPopUp() const { return mCalendarMonthPopUp.data(); }
     QComboBox* calendarYearComboBox() const { return mCalendarYearComboBox.data(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // The window closed itself (Escape, a click outside it), not by fadeOut.
+    void windowDidClose();
+
 private:
     void showToday();
 
+    QPointer<QWidget> mItem;
     QPointer<VECustomWindow> mCalendarWindow;
     QPointer<Calendar> mCalendarView;
     QPointer<VEPopUpButton> mCalendarMonthPopUp;

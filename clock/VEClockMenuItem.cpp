@@ -17,13 +17,25 @@
 // ---- Creation ------------------------------------------------------------------
 
 VEClockMenuItem::VEClockMenuItem(const VEPlistDictionary* dictionary)
-    : VEMenuItem(dictionary), mSettings(VEClockSettings::fromDictionary(dictionary)), mAlarms(this)
+    : VEMenuItem(dictionary), mSettings(VEClockSettings::fromDictionary(dictionary)), mAlarms(this), mCalendar(this)
 {
     setMouseDownCallback();
+    // The calendar closed itself (Escape, a click outside it).
+    connect(&mCalendar, &VEClockCalendarMenu::windowDidClose, this, [this] {
+        mHilighted = false;
+        QWidget::update();
+        VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
+    });
     VENotificationCenter& center = VENotificationCenter::defaultCenter();
-    for (const QString& name :
-         {kVelmoraFrontApplicationDidChangeNotification, kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
+    for (const QString& name : {kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
         center.addObserver(this, name, nullptr, [this](const VENotification&) { hideCalendarWindow(); });
+    // A press anywhere outside the calendar closes it: a front-application
+    // change reported while it is shown was made before it opened, and leaves
+    // it open.
+    center.addObserver(this, kVelmoraFrontApplicationDidChangeNotification, nullptr, [this](const VENotification&) {
+        if (!isCalendarWindowVisible())
+            hideCalendarWindow();
+    });
     // A disabled clock makes no sound, not even now: it would chime and sound
     // alarms that no click on it can stop. It only knows its text. Enabling
     // starts the tick.

@@ -314,8 +314,8 @@ void VESearchBarMenuItem::createSearchFieldWindow()
     if (mFieldWindow)
         return;
     const VERect content(0, 0, kFieldWidth + 2 * kFieldMargin, kFieldHeight + 2 * kFieldMargin);
-    auto* window = new VECustomWindow(content);
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Made for typing: it takes the keyboard when shown and gives it back.
+    auto* window = new VECustomWindow(content, VECustomWindow::Kind::Typing);
     const bool translucent = !VEWindowSystem::isInstalled() || VEWindowSystem::shared().supportsTranslucentWindows();
     window->setAttribute(Qt::WA_TranslucentBackground, translucent);
     window->setWindowTitle(QStringLiteral("Quick Launcher"));
@@ -360,11 +360,8 @@ void VESearchBarMenuItem::createSearchFieldWindow()
     table->horizontalHeader()->setStretchLastSection(true);
     connect(table, &QAbstractItemView::doubleClicked, this, [this] { doAction(); });
 
-    auto* results = new VECustomWindow(VERect(0, 0, kResultsWidth, kRowHeight));
     // Shown without taking the keyboard: the field keeps typing.
-    results->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                            Qt::WindowDoesNotAcceptFocus);
-    results->setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* results = new VECustomWindow(VERect(0, 0, kResultsWidth, kRowHeight), VECustomWindow::Kind::Overlay);
     results->setWindowTitle(QStringLiteral("Quick Launcher Results"));
     results->setContentView(table);
 
@@ -398,8 +395,6 @@ void VESearchBarMenuItem::showSearchFieldWindow()
     if (mSearchField) {
         mSearchField->clear();
     }
-    if (VEProcessService::isInstalled())
-        VEDesktop::sharedDesktop().setCurrentApplicationFront();
     // Before the item has been drawn once (or while it is not in a shown strip)
     // there is no window to show.
     if (!mFieldWindow || !isVisible())
@@ -407,6 +402,8 @@ void VESearchBarMenuItem::showSearchFieldWindow()
     mFieldWindow->setFrameOrigin(point);
     mFieldWindow->show();
     mFieldWindow->raise();
+    // The field takes the keyboard on purpose; hidden, it gives it back to the
+    // window that had it.
     if (VEWindowSystem::isInstalled())
         VEWindowSystem::shared().activateWindow(mFieldWindow);
     else

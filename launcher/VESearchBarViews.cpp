@@ -41,6 +41,17 @@ void VESearchBarTextView::keyPressEvent(QKeyEvent* event)
     keyDown(event);
 }
 
+bool VESearchBarTextView::focusNextPrevChild(bool next)
+{
+    // The keyboard stays in the field; Tab moves through the results as Down
+    // does (Shift+Tab as Up).
+    if (mHelper && mHelper->isResultsWindowVisible()) {
+        QKeyEvent move(QEvent::KeyPress, next ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        mHelper->handleSpecialKeyDown(&move);
+    }
+    return true;
+}
+
 VESearchBarTableView::VESearchBarTableView(QWidget* parent) : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);

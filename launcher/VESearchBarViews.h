@@ -8,7 +8,8 @@ class VESearchBarMenuItem;
 
 // The search field's editor: Up, Down and Escape go to the item
 // (handleSpecialKeyDown), Return and Enter choose the selected match (doAction);
-// everything else edits the text.
+// Tab and Shift+Tab move through the results, if any, and never take the
+// keyboard out of the field; everything else edits the text.
 class VESearchBarTextView : public QLineEdit {
     Q_OBJECT
 public:
@@ -19,6 +20,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     VESearchBarMenuItem* mHelper = nullptr; // not owned

@@ -1,6 +1,14 @@
 #include "platform/VEWindowSystem.h"
 
+#include <QWidget>
+
 #include <algorithm>
+
+void VEWindowSystem::setWindowOpacity(QWidget* window, double opacity)
+{
+    if (window && window->isWindow())
+        window->setWindowOpacity(opacity);
+}
 
 std::array<uint32_t, 12> VEWindowSystem::topStrutPartial(const QRect& screen, int height)
 {

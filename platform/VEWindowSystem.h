@@ -24,10 +24,10 @@ public:
     // give the window a new native window that is not a dock), best before the
     // widget is first shown; a visible widget is hidden and shown again so that
     // the window manager sees it as a dock. The dock keeps these properties
-    // every time it is shown again. A click into the dock gives it keyboard
-    // focus (window managers do not focus docks by themselves), as
-    // activateWindow() does. False when the widget is not a top-level widget or
-    // there is no window system.
+    // every time it is shown again. A dock never takes the keyboard: it does not
+    // accept focus (Qt::WindowDoesNotAcceptFocus, WM_HINTS input false), and a
+    // click into it leaves the keyboard with the application that has it. False
+    // when the widget is not a top-level widget or there is no window system.
     virtual bool makeDockWindow(QWidget* window) = 0;
 
     // Reserves the band `height` points high along the top edge of the screen
@@ -58,7 +58,16 @@ public:
         return false;
     }
 
-    // Gives the shown window keyboard focus (and makes it Qt's active window).
+    // Sets the top-level window's opacity (0 to 1) as a compositing manager
+    // shows it (_NET_WM_WINDOW_OPACITY); without one the window stays solid.
+    // QWidget::windowOpacity() answers it back.
+    virtual void setWindowOpacity(QWidget* window, double opacity);
+
+    // Gives the shown window, one made for typing, the keyboard on purpose (and
+    // makes it Qt's active window). The other program's window that had the
+    // keyboard gets it back when this window is hidden, if the keyboard is
+    // still in this program's windows (or nowhere) then: the user who moved on
+    // to another window meanwhile keeps it.
     virtual void activateWindow(QWidget* window) = 0;
 
     // Whether the top-level widget's native window still exists: one destroyed

@@ -90,7 +90,11 @@ void VEPreferencesController::showPrefs()
     _growWindowToFitPane();
     _keepWindowOnScreen();
     mWindow->raise();
-    mWindow->activateWindow();
+    // Made for typing: it takes the keyboard, and gives it back when closed.
+    if (VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().activateWindow(mWindow);
+    else
+        mWindow->activateWindow();
 }
 
 void VEPreferencesController::_placeWindowOnFirstOpening()

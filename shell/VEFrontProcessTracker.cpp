@@ -53,6 +53,12 @@ void VEFrontProcessTracker::checkCurrentProcess()
     // This program in front: the record keeps naming the last other application.
     if (processes.sameProcess(front, processes.currentProcess()))
         return;
+    // Nothing in front either: the window manager passes through "no active
+    // window" on every hand-over of the keyboard, to one of this program's own
+    // windows too (the launcher's field taking the keyboard), which must not
+    // close that very window.
+    if (front == kVENoApplication)
+        return;
     mCurrentProcess = front;
     VENotificationCenter::defaultCenter().postNotificationName(kVelmoraFrontApplicationDidChangeNotification, mSender);
 }

@@ -7,7 +7,8 @@
 class QTimer;
 
 // Which other application is in front: keeps a record of the last front
-// process other than this program, follows its changes from the desktop's
+// process other than this program (this program's own windows and "nothing in
+// front" never count as a change), follows its changes from the desktop's
 // events where the platform reports them (else from a poll every 0.75
 // seconds), and posts kVelmoraFrontApplicationDidChangeNotification, from the
 // sender it was given, when the record changes. Main thread only.
@@ -27,8 +28,8 @@ public:
     void watchChanges();
     // Stops following the platform's change events.
     void stopWatching();
-    // Looks at the front process; a new one other than this program is
-    // recorded and posted.
+    // Looks at the front process; a new application other than this program
+    // is recorded and posted.
     void checkCurrentProcess();
 
     // The last front process other than this program.

@@ -1,11 +1,14 @@
 #include "strip/VECustomWindow.h"
 
 #include "platform/VECoordinates.h"
+#include "platform/VEInputService.h"
 #include "platform/VEToolkit.h"
 #include "platform/VEWindowSystem.h"
 #include "strip/VEViewFrame.h"
 
 #include <QEventLoop>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <cmath>
@@ -20,8 +23,24 @@ QRect qtGeometry(const VERect& frame)
 }
 } // namespace
 
-VECustomWindow::VECustomWindow(const VERect& contentRect)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+namespace {
+Qt::WindowFlags flagsOfKind(VECustomWindow::Kind kind)
+{
+    switch (kind) {
+    case VECustomWindow::Kind::Typing:
+        return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    case VECustomWindow::Kind::PopUp:
+    case VECustomWindow::Kind::Overlay:
+        return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+    case VECustomWindow::Kind::Strip:
+        break;
+    }
+    return Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+}
+} // namespace
+
+VECustomWindow::VECustomWindow(const VERect& contentRect, Kind kind)
+    : QWidget(nullptr, flagsOfKind(kind)), mKind(kind)
 {
     // Not opaque: the background view draws the strip's backing and its shadow on
     // a clear window.
@@ -31,14 +50,18 @@ VECustomWindow::VECustomWindow(const VERect& contentRect)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(qtGeometry(contentRect));
-    // Kept above normal windows, out of task bars and window switchers, on every
-    // desktop; a click into it still gives it the keyboard.
-    if (VEWindowSystem::isInstalled())
+    // The strip: kept above normal windows, out of task bars and window
+    // switchers, on every desktop, never the keyboard's.
+    if (kind == Kind::Strip && VEWindowSystem::isInstalled())
         VEWindowSystem::shared().makeDockWindow(this);
 }
 
 VECustomWindow::~VECustomWindow()
 {
+    if (mHoldsEscape)
+        VEHotKeyManager::sharedHotKeyManager().removeObserver(this);
+    if (mPointerWatcher != 0 && VEInputService::isInstalled())
+        VEInputService::shared().removePointerWatcher(mPointerWatcher);
     if (mAnimation)
         mAnimation->stop();
 }
@@ -134,6 +157,61 @@ void VECustomWindow::moveEvent(QMoveEvent* event)
     // The backing depends on the edge the window is docked at.
     if (mContentView)
         mContentView->update();
+}
+
+void VECustomWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A pop-up takes no keyboard, yet Escape closes it: the key is held from
+    // the desktop while it is shown (a passive grab, which moves no focus).
+    if (mKind == Kind::PopUp && !mHoldsEscape) {
+        mHoldsEscape = true;
+        VEHotKeyManager::sharedHotKeyManager().addObserverForKeyCode(this, kEscapeKeyCode);
+    }
+    // A press elsewhere closes it, as it closes a menu; nothing is grabbed, so
+    // the window manager and the other applications go on undisturbed.
+    if (mKind == Kind::PopUp && VEInputService::isInstalled())
+        mButtonWasDown = VEInputService::shared().button();
+    if (mKind == Kind::PopUp && mPointerWatcher == 0 && VEInputService::isInstalled())
+        mPointerWatcher = VEInputService::shared().addPointerWatcher([this] { _pointerDidChange(); });
+}
+
+void VECustomWindow::_pointerDidChange()
+{
+    if (!isVisible() || !VEInputService::isInstalled())
+        return;
+    // A press: the button went down since the last look (a drag that began in
+    // the pop-up and goes beyond it closes nothing).
+    const bool down = VEInputService::shared().button();
+    const bool pressed = down && !mButtonWasDown;
+    mButtonWasDown = down;
+    if (!pressed)
+        return;
+    const QPoint at = VECoordinates::toQt(VEInputService::shared().mouseLocation()).toPoint();
+    const QRect item = mOwnerItem ? QRect(mOwnerItem->mapToGlobal(QPoint(0, 0)), mOwnerItem->size()) : QRect();
+    if (!frameGeometry().contains(at) && !item.contains(at))
+        hide();
+}
+
+void VECustomWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (mHoldsEscape) {
+        mHoldsEscape = false;
+        VEHotKeyManager::sharedHotKeyManager().removeObserverForKeyCode(this, kEscapeKeyCode);
+    }
+    if (mPointerWatcher != 0 && VEInputService::isInstalled())
+        VEInputService::shared().removePointerWatcher(mPointerWatcher);
+    mPointerWatcher = 0;
+    // Only the window's own hiding, not a minimised state.
+    if (!event->spontaneous())
+        emit didHide();
+}
+
+void VECustomWindow::hotKeyDown(int32_t keyCode)
+{
+    if (keyCode == kEscapeKeyCode && isVisible())
+        hide();
 }
 
 void VECustomWindow::resizeEvent(QResizeEvent* event)

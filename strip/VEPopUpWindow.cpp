@@ -8,11 +8,10 @@
 
 namespace VEPopUpWindow {
 
-VECustomWindow* create(const VESize& size, const QString& title)
+VECustomWindow* create(const VESize& size, const QString& title, QWidget* item)
 {
-    auto* window = new VECustomWindow(VERect(0, 0, size.width, size.height));
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    auto* window = new VECustomWindow(VERect(0, 0, size.width, size.height), VECustomWindow::Kind::PopUp);
+    window->setOwnerItem(item);
     const bool translucent = !VEWindowSystem::isInstalled() || VEWindowSystem::shared().supportsTranslucentWindows();
     window->setAttribute(Qt::WA_TranslucentBackground, translucent);
     if (!translucent) {
@@ -29,29 +28,35 @@ VEPoint anchorOfItem(const QWidget* item)
     return VECoordinates::fromQt(item->mapToGlobal(local));
 }
 
-void showAsKeyWindow(VECustomWindow* window, QWidget* focus)
+void show(VECustomWindow* window, QWidget* focus)
 {
     window->show();
     window->raise();
-    if (VEWindowSystem::isInstalled())
-        VEWindowSystem::shared().activateWindow(window);
-    else
-        window->activateWindow();
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+void setOpacity(QWidget* window, double opacity)
+{
+    if (VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().setWindowOpacity(window, opacity);
+    else
+        window->setWindowOpacity(opacity);
+}
+} // namespace
+
 void fadeOutAndHide(VECustomWindow* window)
 {
     QPointer<VECustomWindow> guard(window);
-    window->setWindowOpacity(0.6);
+    setOpacity(window, 0.6);
     VERunLoop::runForSeconds(0.035);
     if (guard)
-        guard->setWindowOpacity(0.3);
+        setOpacity(guard, 0.3);
     VERunLoop::runForSeconds(0.035);
     if (guard) {
         guard->hide();
-        guard->setWindowOpacity(1.0);
+        setOpacity(guard, 1.0);
     }
 }
 

@@ -1,8 +1,6 @@
 #include "strip/VEPreferencesMenuItem.h"
 
-#include "platform/VEProcessService.h"
 #include "services/VEBundle.h"
-#include "services/VEDesktop.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEStripHost.h"
 
@@ -39,8 +37,7 @@ void VEPreferencesMenuItem::registerClass()
 
 void VEPreferencesMenuItem::doAction()
 {
-    if (VEProcessService::isInstalled())
-        VEDesktop::sharedDesktop().setCurrentApplicationFront();
+    // The preferences window takes the keyboard itself when it shows.
     if (VEStripHost* controller = VEStripHost::current())
         controller->showPreferenes();
 }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,7 +54,12 @@ double VEDesktopView::windowOpacity() const
 
 void VEDesktopView::setOpacity(double opacity)
 {
-    if (QWidget* w = window())
+    QWidget* w = window();
+    if (!w)
+        return;
+    if (VEWindowSystem::isInstalled())
+        VEWindowSystem::shared().setWindowOpacity(w, opacity);
+    else
         w->setWindowOpacity(opacity);
 }
 
@@ -83,14 +89,23 @@ void VEDesktopView::fadeOut()
     mFadeTimer.start();
 }
 
+void VEDesktopView::setFullOpacity(double opacity)
+{
+    mFullOpacity = std::clamp(opacity, 0.0, 1.0);
+    // A cover already up takes it at once.
+    const QWidget* w = window();
+    if (w && w->isVisible() && !mFadeTimer.isActive())
+        setOpacity(mFullOpacity);
+}
+
 void VEDesktopView::_fadeStep()
 {
     double opacity = windowOpacity();
     if (mFadeDirection > 0) {
         opacity += fadeStep();
-        if (opacity >= 1) {
+        if (opacity >= mFullOpacity) {
             mFadeTimer.stop();
-            opacity = 1;
+            opacity = mFullOpacity;
         }
         setOpacity(opacity);
         return;
@@ -214,9 +229,13 @@ VEDesktopBlockerWindow::VEDesktopBlockerWindow()
 void VEDesktopBlockerWindow::setBackgroundColor(const QColor& color)
 {
     mColor = color;
+    // Painted solid; the colour's opacity is the window's.
+    QColor solid = color;
+    solid.setAlphaF(1.0f);
     QPalette p = palette();
-    p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::Window, solid);
     setPalette(p);
+    mView->setFullOpacity(color.isValid() ? color.alphaF() : 1.0);
     update();
 }
 

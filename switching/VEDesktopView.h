@@ -26,7 +26,8 @@ public:
     bool drawsDesktopImage() const { return mDrawDesktopImage; }
 
     // Starts (or continues) the window's fade-in: the window comes up at
-    // opacity 0 and reaches 1 in steps. A fade-out in progress turns round.
+    // opacity 0 and reaches its full opacity in steps. A fade-out in progress
+    // turns round.
     void fadeIn();
     // Starts (or continues) the fade-out; the last step takes the window off
     // the screen. A fade-in in progress turns round.
@@ -36,6 +37,10 @@ public:
     int fadeDirection() const { return mFadeTimer.isActive() ? mFadeDirection : 0; }
     // The opacity step of the running toolkit.
     static double fadeStep();
+    // The opacity a fade-in ends at: 1 unless set (the cover's colour's own
+    // opacity). A compositing manager shows it; without one the window is solid.
+    void setFullOpacity(double opacity);
+    double fullOpacity() const { return mFullOpacity; }
 
     // Reads the desktop settings and loads the picture; sets the placement.
     QImage desktopImage();
@@ -70,12 +75,15 @@ private:
     QTimer mFadeTimer;
     int mFadeDirection = 0;
     double mDissolve = 1.0;
+    double mFullOpacity = 1.0;
 };
 
 // The desktop blocker window: a frameless window over the menu-bar screen,
 // kept below every normal window and above the desktop, out of task bars and
 // pagers, never taking focus, but clickable. Its background colour shows
-// where the view draws no picture.
+// where the view draws no picture: painted solid, the colour's own opacity is
+// the window's when faded in (under a compositing manager the desktop shows
+// through; without one the colour shows solid).
 class VEDesktopBlockerWindow : public QWidget {
     Q_OBJECT
 public:

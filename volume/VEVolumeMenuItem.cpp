@@ -3,11 +3,9 @@
 #include "platform/VEAudioService.h"
 #include "platform/VEInputService.h"
 #include "platform/VEMenuEvents.h"
-#include "platform/VEProcessService.h"
 #include "platform/VESoundPlayer.h"
 #include "services/VEBundle.h"
 #include "services/VENotificationCenter.h"
-#include "services/VEDesktop.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
@@ -54,9 +52,16 @@ VEVolumeMenuItem::VEVolumeMenuItem(const VEPlistDictionary* dictionary) : VEMenu
     setMouseDownCallback();
     syncToSoundSettings();
     VENotificationCenter& center = VENotificationCenter::defaultCenter();
-    for (const QString& name :
-         {kVelmoraFrontApplicationDidChangeNotification, kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
+    for (const QString& name : {kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification})
         center.addObserver(this, name, nullptr, [this](const VENotification&) { hideVolumeWindow(); });
+    // A press anywhere outside the pop-up closes it, so the user reaches
+    // another application only after it closed: a front-application change
+    // reported while it is shown was made before it opened (a switch just
+    // before the click on the item), and leaves it open.
+    center.addObserver(this, kVelmoraFrontApplicationDidChangeNotification, nullptr, [this](const VENotification&) {
+        if (!isVolumeWindowVisible())
+            hideVolumeWindow();
+    });
     if (VEAudioService::isInstalled())
         VEAudioService::shared().addObserver(this, [this] { syncToSoundSettings(); });
 }
@@ -70,6 +75,8 @@ VEVolumeMenuItem::~VEVolumeMenuItem()
     if (VEAudioService::isInstalled())
         VEAudioService::shared().removeObserver(this);
     VEMenuEvents::removeMenuOpeningHandler(this);
+    if (mVolumeWindow)
+        disconnect(mVolumeWindow.data(), nullptr, this, nullptr);
     delete mVolumeWindow.data();
 }
 
@@ -242,8 +249,10 @@ void VEVolumeMenuItem::createVolumeWindow()
 {
     if (mVolumeWindow)
         return;
-    // It can become the key window: the slider takes the arrow keys.
-    VECustomWindow* window = VEPopUpWindow::create(VESize{kWindowWidth, kWindowHeight}, QStringLiteral("Sound Volume"));
+    // A pop-up: the application in front keeps the focus, Escape closes it.
+    VECustomWindow* window =
+        VEPopUpWindow::create(VESize{kWindowWidth, kWindowHeight}, QStringLiteral("Sound Volume"), this);
+    connect(window, &VECustomWindow::didHide, this, [this] { volumeWindowDidHide(); });
 
     auto* view = new VEVolumeSettingsView;
     view->resize(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
@@ -303,15 +312,22 @@ void VEVolumeMenuItem::showVolumeWindow()
     mHilighted = true;
     repaint();
     QPointer<VEVolumeMenuItem> self(this);
-    if (VEProcessService::isInstalled())
-        VEDesktop::sharedDesktop().setCurrentApplicationFront();
-    if (!self || !mVolumeWindow)
-        return;
     mVolumeWindow->setFrameOrigin(VEPoint{x, y});
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemWillBeginTrackingNotification, this);
     if (!self || !mVolumeWindow)
         return;
-    VEPopUpWindow::showAsKeyWindow(mVolumeWindow, mVolumeSlider);
+    VEPopUpWindow::show(mVolumeWindow, mVolumeSlider);
+}
+
+void VEVolumeMenuItem::volumeWindowDidHide()
+{
+    // hideVolumeWindow has said it all; otherwise the pop-up closed itself
+    // (Escape, a click outside it).
+    if (mHiding)
+        return;
+    mHilighted = false;
+    QWidget::update();
+    VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
 }
 
 void VEVolumeMenuItem::hideVolumeWindow()

@@ -35,6 +35,9 @@ public:
 
     void showVolumeWindow();
     void hideVolumeWindow();
+    // The pop-up went off the screen: closed by the item or by itself (Escape,
+    // a click outside it).
+    void volumeWindowDidHide();
     void createVolumeWindow();
     // The action of the slider and of the check box.
     void changeVolume(QObject* sender);

@@ -106,8 +106,7 @@ TEST_F(ClockTest, CalendarClosesOnNotificationsAndOtherMenusButNotItsOwnPopUp)
     StripHost host(VERect(100, 878, 200, 22));
     VEClockMenuItem& item = host.item;
     QObject poster;
-    for (const QString& name : {kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification,
-                                QStringLiteral("VelmoraFrontApplicationDidChange")}) {
+    for (const QString& name : {kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification}) {
         item.showCalendarWindow();
         ASSERT_TRUE(item.isCalendarWindowVisible());
         VETrackingRecorder tracking(&item);
@@ -115,6 +114,13 @@ TEST_F(ClockTest, CalendarClosesOnNotificationsAndOtherMenusButNotItsOwnPopUp)
         EXPECT_FALSE(item.isCalendarWindowVisible()) << name.toStdString();
         EXPECT_EQ(tracking.events, QStringList{QStringLiteral("end")});
     }
+    // A front-application change reported while it is shown leaves it open
+    // (a press outside closes it first, so the change was made before it
+    // opened); while it is closed the change changes nothing either.
+    item.showCalendarWindow();
+    VENotificationCenter::defaultCenter().postNotificationName(QStringLiteral("VelmoraFrontApplicationDidChange"), &poster);
+    EXPECT_TRUE(item.isCalendarWindowVisible());
+    item.hideCalendarWindow();
 
     // Its own month pop-up opens over it.
     item.showCalendarWindow();

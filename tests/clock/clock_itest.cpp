@@ -12,7 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPalette>
 #include <QMenu>
 #include <QMouseEvent>
@@ -197,4 +199,35 @@ TEST(ClockIntegration, CalendarWindowOnTheDesktop)
     VEXSession::current().run("import -window root '" + shotBottom.toStdString() + "'");
     bottom.item.hideCalendarWindow();
     EXPECT_FALSE(above->isVisible());
+}
+
+TEST(ClockIntegration, TheCalendarLeavesTheKeyboardUntilTheYearBoxIsClickedAndGivesItBack)
+{
+    VEXSession& x = VEXSession::current();
+    const std::string terminal = x.startFocusedTerminal("Typing Here");
+    ASSERT_FALSE(terminal.empty());
+    const VERect screen = VEScreenService::shared().screens().front().frame;
+    StripWindow strip(VERect(screen.maxX() - 120, screen.maxY() - 22, 120, 22));
+    strip.clickClock();
+    VECustomWindow* calendar = strip.item.calendarMenu().calendarWindow();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return calendar && calendar->isVisible() && calendar->windowHandle()->isExposed(); }));
+    // Open, it leaves the keyboard with the terminal.
+    EXPECT_EQ(x.focusedWindow(), terminal);
+    // A click into the year box takes it on purpose: the year is typed there.
+    QComboBox* years = strip.item.calendarMenu().calendarYearComboBox();
+    QLineEdit* year = years->lineEdit();
+    const QPoint at = year->mapToGlobal(year->rect().center());
+    x.run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        return x.focusedWindow() == std::to_string(calendar->winId()) &&
+               (QApplication::focusWidget() == year || QApplication::focusWidget() == years);
+    })) << x.focusedWindow();
+    x.run("xdotool key ctrl+a type 2001");
+    x.run("xdotool key Return");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.calendarMenu().calendarView()->year() == 2001; }));
+    // Escape closes it, and the terminal has the keyboard again.
+    x.run("xdotool key Escape");
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return !calendar->isVisible(); }));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return x.focusedWindow() == terminal; })) << x.focusedWindow();
+    EXPECT_FALSE(strip.item.isHilighted());
 }

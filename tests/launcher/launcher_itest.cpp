@@ -1,11 +1,14 @@
 // The quick launcher on a real X server with openbox: F8 opens the field, typed
 // text (xdotool) shows the results, Return launches a desktop entry, Alt+Return
 // reveals a document, Escape closes both windows, and a private
-// recently-used.xbel feeds the recent documents.
+// recently-used.xbel feeds the recent documents. Over a terminal the user types
+// in, the field takes the keyboard and gives it back.
 #include "tests/launcher/launcher_test_support.h"
 #include "launcher/VESearchBarMenuItem.h"
 #include "platform/VECoordinates.h"
+#include "platform/VEFrontProcessService.h"
 #include "platform/VEScreenService.h"
+#include "shell/VEFrontProcessTracker.h"
 #include "strip/VECustomWindow.h"
 #include "tests/support/VEPrivateHome.h"
 #include "tests/support/VEXSession.h"
@@ -170,4 +173,53 @@ TEST(LauncherIntegration, AltReturnRevealsEscapeClosesAndRecentItemsTakePart)
     EXPECT_TRUE(VEXSession::waitUntil([&] { return !strip.item.fieldWindow()->isVisible(); }));
     EXPECT_FALSE(strip.item.isResultsWindowVisible());
     EXPECT_EQ(strip.item.recentFilePaths().value(0), home.docs + "/Quarterly Figures.txt");
+}
+
+TEST(LauncherIntegration, F8OverATerminalTakesTheTypingEveryTimeAndEscapeGivesTheKeyboardBack)
+{
+    LauncherHome home;
+    VEXSession& x = VEXSession::current();
+    const std::string terminal = x.startFocusedTerminal("Typing Here");
+    ASSERT_FALSE(terminal.empty());
+    Strip strip(home.dictionary());
+    // The program follows the front application as it runs: the field closes
+    // when another application comes to the front, never for its own window.
+    QObject sender;
+    VEFrontProcessTracker tracker(&sender);
+    tracker.recordFrontProcess();
+    tracker.watchChanges();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return tracker.currentProcess() == VEFrontProcessService::shared().frontProcess(); }));
+    const VEApplicationHandle terminalApplication = tracker.currentProcess();
+    ASSERT_NE(terminalApplication, kVENoApplication);
+
+    int typed = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(x.focusWindow(terminal));
+        key("F8");
+        const bool open = VEXSession::waitUntil([&] {
+            return strip.fieldHasKeyboard() && x.focusedWindow() == std::to_string(strip.item.fieldWindow()->winId());
+        });
+        EXPECT_TRUE(open) << "the keyboard is with " << x.focusedWindow();
+        if (!open) {
+            strip.item.hideSearchFieldWindow();
+            continue;
+        }
+        type("gad");
+        // Tab leaves the keyboard in the field.
+        key("Tab");
+        type("get");
+        const bool took = VEXSession::waitUntil([&] { return strip.item.searchField()->text() == QStringLiteral("gadget"); }) &&
+                          strip.fieldHasKeyboard() && strip.item.isResultsWindowVisible();
+        EXPECT_TRUE(took) << strip.item.searchField()->text().toStdString();
+        // The front application is still the terminal: nothing closed the field.
+        EXPECT_EQ(tracker.currentProcess(), terminalApplication);
+        key("Escape");
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return !strip.item.fieldWindow()->isVisible(); }));
+        const bool back = VEXSession::waitUntil([&] { return x.focusedWindow() == terminal; });
+        EXPECT_TRUE(back) << "focus on " << x.focusedWindow();
+        typed += took && back ? 1 : 0;
+    }
+    EXPECT_EQ(typed, 20);
+    RecordProperty("TypedOfTwenty", typed);
 }

@@ -435,8 +435,8 @@ TEST_F(AppControllerTest, FrontProcessPoll)
         {{0, 2}, 0, {0, 100}},   // this program itself
         {{0, 101}, 1, {0, 101}}, // another application
         {{0, 101}, 1, {0, 101}},
-        {{0, 0}, 2, {0, 0}}, // nothing in front
-        {{0, 100}, 3, {0, 100}},
+        {{0, 0}, 1, {0, 101}}, // nothing in front: the last application stays on record
+        {{0, 100}, 2, {0, 100}},
     };
     for (const Row& row : rows) {
         fakePlatform().frontProcess->mFrontProcess = row.front;

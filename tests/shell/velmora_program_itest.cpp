@@ -101,14 +101,12 @@ TEST(VelmoraProgram, FirstLaunchDocksAtTheTopRightAndQuitSaves)
     EXPECT_EQ(g.height, 22 + 14);
     screenshot("control-strip");
     EXPECT_NE(trim(x.output("xdotool getwindowfocus 2>/dev/null")), window); // shown without taking focus
-    // A click into the dock gives it the keyboard (window managers do not focus
-    // docks by themselves). The click lands in the 7-point margin at the
-    // anchored (right) end, where no item takes it.
+    // Nor does a click into the dock take the keyboard. The click lands in the
+    // 7-point margin at the anchored (right) end, where no item takes it.
+    const std::string focusBefore = x.focusedWindow();
     x.run("xdotool mousemove " + std::to_string(g.x + g.width - 3) + " " + std::to_string(g.y + 18) +
           " click 1");
-    EXPECT_TRUE(VEXSession::waitUntil([&] {
-        return trim(x.output("xdotool getwindowfocus 2>/dev/null")) == window;
-    }));
+    EXPECT_FALSE(VEXSession::waitUntil([&] { return x.focusedWindow() != focusBefore; }, 1));
 
     ::kill(pid, SIGTERM);
     int status = 0;

@@ -437,3 +437,35 @@ std::string VEXSession::waitForVisibleWindowNamed(const std::string& pattern, do
         seconds);
     return found;
 }
+
+std::string VEXSession::focusedWindow() const
+{
+    std::string id = output("xdotool getwindowfocus 2>/dev/null");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
+    return id;
+}
+
+bool VEXSession::focusWindow(const std::string& window, double seconds) const
+{
+    if (window.empty())
+        return false;
+    // Asked again while it has not arrived: a request the window manager got
+    // before it managed the window is dropped.
+    return waitUntil(
+        [&] {
+            if (focusedWindow() == window)
+                return true;
+            run("xdotool windowactivate " + window + " >/dev/null 2>&1");
+            return waitUntil([&] { return focusedWindow() == window; }, 1);
+        },
+        seconds);
+}
+
+std::string VEXSession::startFocusedTerminal(const std::string& title)
+{
+    if (startClient({"xterm", "-T", title}) <= 0)
+        return {};
+    const std::string window = waitForVisibleWindowNamed("^" + title + "$");
+    return focusWindow(window) ? window : std::string();
+}

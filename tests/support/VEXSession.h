@@ -94,6 +94,15 @@ public:
     // Waits for a visible window whose title matches the pattern: the first
     // one's id, or "" when none came in time.
     std::string waitForVisibleWindowNamed(const std::string& pattern, double seconds = 10) const;
+    // The window that has the keyboard (the server's input focus), its id in
+    // decimal as xdotool prints it; "" when no window has it.
+    std::string focusedWindow() const;
+    // Gives the window the keyboard through the window manager, as a click on
+    // it would, and waits until the server says it has it.
+    bool focusWindow(const std::string& window, double seconds = 10) const;
+    // Starts an xterm titled `title`, gives it the keyboard and returns its
+    // window id; "" when it did not come up with the keyboard in time.
+    std::string startFocusedTerminal(const std::string& title);
 
     // The session of the running integration-test program.
     static VEXSession& current();

@@ -634,3 +634,118 @@ TEST_F(SwitchingIdentityITest, QuittingTheCurrentApplicationClosesEveryWindowOfI
     VELinuxApplicationTable::shared().invalidate();
     EXPECT_NE(desktop().handleForApplication(gDesktop.logoEntry), kVENoApplication);
 }
+
+namespace {
+
+// The pixel at the point of a screenshot of the whole screen.
+QColor pixelAt(int x, int y)
+{
+    return screenshot(QStringLiteral("pixel")).pixelColor(x, y);
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 && std::abs(a.blue() - b.blue()) <= 4;
+}
+
+std::string describe(const QColor& colour)
+{
+    return colour.name().toStdString();
+}
+
+// A desktop of one colour, as the root window and its picture properties say
+// (what compositing managers paint below the windows), for as long as it lives.
+struct PlainDesktop {
+    explicit PlainDesktop(const QColor& colour)
+    {
+        xcb_connection_t* c = VEX11::connection();
+        const xcb_window_t root = VEX11::rootWindow();
+        pixmap = xcb_generate_id(c);
+        xcb_create_pixmap(c, VEX11::screen()->root_depth, pixmap, root, 16, 16);
+        gc = xcb_generate_id(c);
+        const uint32_t pixel = colour.rgb() & 0xffffff;
+        xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &pixel);
+        const xcb_rectangle_t all{0, 0, 16, 16};
+        xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);
+        xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+        for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"})
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, VEX11::atom(name), XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+        xcb_flush(c);
+    }
+    ~PlainDesktop()
+    {
+        xcb_connection_t* c = VEX11::connection();
+        const xcb_window_t root = VEX11::rootWindow();
+        for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"})
+            xcb_delete_property(c, root, VEX11::atom(name));
+        const uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &none);
+        xcb_free_gc(c, gc);
+        xcb_free_pixmap(c, pixmap);
+        xcb_flush(c);
+    }
+    xcb_pixmap_t pixmap = 0;
+    xcb_gcontext_t gc = 0;
+};
+
+} // namespace
+
+TEST_F(SwitchingITest, TheCoverShowsItsColourAtItsOpacityUnderACompositorAndSolidWithout)
+{
+    struct Case {
+        std::vector<std::string> compositor; // none: empty
+    };
+    const Case cases[] = {{}, {{"xcompmgr"}}, {{"picom", "--backend", "xrender", "--config", "/dev/null"}}};
+    // Half opaque: a compositor blends it with what lies below; without one the
+    // colour shows solid.
+    const QColor colour(200, 40, 50, 128);
+    const double alpha = colour.alphaF();
+    const QColor below(20, 60, 120);
+    PlainDesktop plain(below);
+    for (const Case& test : cases) {
+        const std::string name = test.compositor.empty() ? "no compositor" : test.compositor.front();
+        SCOPED_TRACE(name);
+        pid_t compositor = -1;
+        if (!test.compositor.empty()) {
+            compositor = session().startClient(test.compositor);
+            ASSERT_GT(compositor, 0);
+        }
+        ASSERT_TRUE(VEXSession::waitUntil(
+            [&] { return VEWindowSystem::shared().supportsTranslucentWindows() == (compositor > 0); }, 10));
+        // The desktop shows (a compositor paints the root window's picture).
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return near(pixelAt(640, 400), below); }, 10))
+            << describe(pixelAt(640, 400));
+        const QColor expected =
+            compositor > 0 ? QColor::fromRgbF(float(colour.redF() * alpha + below.redF() * (1 - alpha)),
+                                              float(colour.greenF() * alpha + below.greenF() * (1 - alpha)),
+                                              float(colour.blueF() * alpha + below.blueF() * (1 - alpha)))
+                           : QColor(colour.red(), colour.green(), colour.blue());
+        {
+            VEDesktopBlockerWindow cover;
+            cover.setBackgroundColor(colour);
+            cover.desktopView()->setDrawsDesktopImage(false);
+            cover.desktopView()->fadeIn();
+            ASSERT_TRUE(VEXSession::waitUntil([&] { return cover.isVisible() && !cover.desktopView()->isFading(); }));
+            // Faded in: the window's opacity is no longer the fade's start.
+            const std::string opacity =
+                session().output("xprop -id " + std::to_string(cover.winId()) + " _NET_WM_WINDOW_OPACITY");
+            EXPECT_EQ(opacity.find("= 0\n"), std::string::npos) << opacity;
+            QColor shown;
+            EXPECT_TRUE(VEXSession::waitUntil([&] {
+                shown = pixelAt(640, 400);
+                return near(shown, expected);
+            })) << describe(shown) << " instead of " << describe(expected) << " over " << describe(below);
+            cover.desktopView()->fadeOut();
+            ASSERT_TRUE(VEXSession::waitUntil([&] { return !cover.isVisible(); }));
+            EXPECT_TRUE(VEXSession::waitUntil([&] {
+                shown = pixelAt(640, 400);
+                return near(shown, below);
+            })) << describe(shown);
+        }
+        if (compositor > 0) {
+            VEXSession::stopProcess(compositor);
+            ASSERT_TRUE(VEXSession::waitUntil([] { return !VEWindowSystem::shared().supportsTranslucentWindows(); }, 10));
+        }
+    }
+}

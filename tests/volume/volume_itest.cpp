@@ -1,10 +1,13 @@
 // The volume item against a real sound server: a private PulseAudio server with
-// null sinks, driven by pactl, and the item's window under X moved with xdotool.
+// null sinks, driven by pactl, and the item's window under X moved with xdotool;
+// its pop-up beside other applications the user switches between.
 #include "volume/VEVolumeMenuItem.h"
 
+#include "platform/VEFrontProcessService.h"
 #include "platform/VEScreenService.h"
 #include "platform/linux/VELinuxAudio.h"
 #include "platform/linux/VELinuxSoundPlayer.h"
+#include "shell/VEFrontProcessTracker.h"
 #include "tests/support/VEPulseServer.h"
 #include "tests/support/VEXSession.h"
 
@@ -344,4 +347,58 @@ TEST(VolumeIntegration, AnIdleConnectionSendsNothingAndTheDefaultSinkRemovedIsFo
     EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundLo"); }));
     EXPECT_NEAR(strip.item.volume(), 0.3, 0.001);
     qunsetenv("PULSE_SERVER");
+}
+
+TEST(VolumeIntegration, RightAfterSwitchingWindowsEveryClickOpensAndEscapeCloses)
+{
+    VEXSession& x = VEXSession::current();
+    // Two applications: terminals of two classes.
+    const std::string other = [&x] {
+        x.startClient({"xterm", "-class", "VEOtherTerm", "-T", "Other Here"});
+        const std::string window = x.waitForVisibleWindowNamed("^Other Here$");
+        return x.focusWindow(window) ? window : std::string();
+    }();
+    ASSERT_FALSE(other.empty());
+    const VEApplicationHandle otherApplication = VEFrontProcessService::shared().frontProcess();
+    const std::string terminal = x.startFocusedTerminal("Typing Here");
+    ASSERT_FALSE(terminal.empty());
+    StripWindow strip;
+    // The program follows the front application: a pop-up closes when another
+    // application comes to the front.
+    QObject sender;
+    VEFrontProcessTracker tracker(&sender);
+    tracker.recordFrontProcess();
+    tracker.watchChanges();
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return tracker.currentProcess() == VEFrontProcessService::shared().frontProcess(); }));
+    const VEApplicationHandle terminalApplication = tracker.currentProcess();
+    ASSERT_NE(terminalApplication, otherApplication);
+
+    const QPoint at = strip.item.mapToGlobal(QPoint(strip.item.width() / 2, strip.item.height() / 2));
+    int opened = 0;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const bool toOther = round % 2 == 0;
+        const std::string target = toOther ? other : terminal;
+        // The switch and the click at once, as a quick user makes them.
+        x.run("xdotool windowactivate " + target + " mousemove " + std::to_string(at.x()) + " " +
+              std::to_string(at.y()) + " click 1");
+        const bool shown = VEXSession::waitUntil([&] { return strip.item.isVolumeWindowVisible(); });
+        // The program has seen the switch, and the pop-up is still open.
+        EXPECT_TRUE(VEXSession::waitUntil(
+            [&] { return tracker.currentProcess() == (toOther ? otherApplication : terminalApplication); }));
+        const bool stayed = shown && strip.item.isVolumeWindowVisible();
+        EXPECT_TRUE(stayed);
+        // The keyboard stays with the application switched to.
+        EXPECT_EQ(x.focusedWindow(), target);
+        x.run("xdotool key Escape");
+        const bool closed = VEXSession::waitUntil([&] { return !strip.item.isVolumeWindowVisible(); });
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return x.focusedWindow() == target; })) << x.focusedWindow();
+        EXPECT_FALSE(strip.item.isHilighted());
+        opened += stayed && closed ? 1 : 0;
+        if (!closed)
+            strip.item.hideVolumeWindow();
+    }
+    EXPECT_EQ(opened, 25);
+    RecordProperty("OpenedOfTwentyFive", opened);
 }

@@ -229,8 +229,7 @@ TEST_F(VolumeTest, ClicksNotificationsAndMenusOpenAndCloseTheWindow)
     EXPECT_EQ(tracking.events, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
 
     QObject poster;
-    for (const QString& name : {kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification,
-                                QStringLiteral("VelmoraFrontApplicationDidChange")}) {
+    for (const QString& name : {kVEMenuViewWillCollapseNotification, kVEDragBarDidBeginDragNotification}) {
         item.showVolumeWindow();
         ASSERT_TRUE(item.isVolumeWindowVisible());
         VETrackingRecorder closing(&item);
@@ -238,6 +237,13 @@ TEST_F(VolumeTest, ClicksNotificationsAndMenusOpenAndCloseTheWindow)
         EXPECT_FALSE(item.isVolumeWindowVisible()) << name.toStdString();
         EXPECT_EQ(closing.events, QStringList{QStringLiteral("end")});
     }
+    // A front-application change reported while it is shown leaves it open
+    // (a press outside closes it first, so the change was made before it
+    // opened); while it is closed the change changes nothing either.
+    item.showVolumeWindow();
+    VENotificationCenter::defaultCenter().postNotificationName(QStringLiteral("VelmoraFrontApplicationDidChange"), &poster);
+    EXPECT_TRUE(item.isVolumeWindowVisible());
+    item.hideVolumeWindow();
 
     // Any menu of the program opening closes it.
     item.showVolumeWindow();
