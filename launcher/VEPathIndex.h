@@ -251,18 +251,5 @@ void VEPathIndex::forEachMatchEntry(std::string_view needle, Visit&& visit) cons
 template <typename Visit>
 void VEPathIndex::forEachMatch(std::string_view needle, Visit&& visit) const
 {
-    struct Context {
-        std::remove_reference_t<Visit>* visit;
-        const VEPathIndex* index;
-    } context{&visit, this};
-    auto call = [](const void* raw, const Chunk& chunk, uint32_t local) -> bool {
-        const auto* c = static_cast<const Context*>(raw);
-        const Record& r = chunk.records[local];
-        if (isDead(r))
-            return true;
-        return (*c->visit)(pathString(c->index->partsOf(chunk, r)));
-    };
-    for (const auto& chunk : mChunks)
-        if (!visitChunk(*chunk, needle, &context, call))
-            return;
+    forEachMatchEntry(needle, [&visit](std::string_view, const auto& parts) { return visit(pathString(parts)); });
 }

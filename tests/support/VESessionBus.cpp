@@ -12,8 +12,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +57,19 @@ bool reaped(pid_t pid)
     int status = 0;
     const pid_t r = waitpid(pid, &status, WNOHANG);
     return r == pid || (r < 0 && errno == ECHILD);
+}
+
+// Waits up to `milliseconds` for the child to end: its process descriptor
+// turns readable when it does. True when it has ended and been reaped.
+bool reapedWithin(pid_t pid, int milliseconds)
+{
+    const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (descriptor >= 0) {
+        pollfd ended{descriptor, POLLIN, 0};
+        ::poll(&ended, 1, milliseconds);
+        ::close(descriptor);
+    }
+    return reaped(pid);
 }
 
 } // namespace
@@ -194,12 +207,7 @@ void VESessionBus::stop()
             keepProcessWhenBusCloses();
         // The daemon and every service it started.
         ::kill(-mDaemon, SIGTERM);
-        bool gone = false;
-        for (int i = 0; i < 200 && !gone; ++i) {
-            gone = reaped(mDaemon);
-            if (!gone)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const bool gone = reapedWithin(mDaemon, 2000);
         ::kill(-mDaemon, SIGKILL);
         if (!gone) {
             int status = 0;
