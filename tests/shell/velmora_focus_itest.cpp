@@ -76,6 +76,16 @@ Opening clickThenEscape(const QWidget* item)
     return opening;
 }
 
+// A window named for a failure message: its id, class, title and type.
+std::string who(const std::string& window)
+{
+    if (window.empty())
+        return "nobody";
+    return window + " (" +
+           VEXSession::current().output("xprop -id " + window + " WM_CLASS WM_NAME _NET_WM_WINDOW_TYPE 2>&1 | tr '\\n' ' '") +
+           ")";
+}
+
 class VelmoraFocus : public ::testing::TestWithParam<const char*> {};
 
 } // namespace
@@ -106,7 +116,7 @@ TEST_P(VelmoraFocus, NoItemTakesTheKeyboardFromTheFrontApplication)
     // A dock that says it takes no input.
     EXPECT_NE(property(stripId, "WM_HINTS").find("accepts input or input focus: False"), std::string::npos)
         << property(stripId, "WM_HINTS");
-    EXPECT_EQ(x.focusedWindow(), terminal);
+    EXPECT_EQ(x.focusedWindow(), terminal) << who(x.focusedWindow()) << "; the strip is " << stripId;
 
     int opened = 0;
     for (VEMenuItem* item : controller.menuView()->menuItems()) {
@@ -130,7 +140,7 @@ TEST_P(VelmoraFocus, NoItemTakesTheKeyboardFromTheFrontApplication)
                               (preferences->window()->isVisible() ? " shown" : " hidden")
                         : std::string("none"));
             preferences->window()->close();
-            EXPECT_TRUE(VEXSession::waitUntil([&] { return x.focusedWindow() == terminal; })) << x.focusedWindow();
+            EXPECT_TRUE(VEXSession::waitUntil([&] { return x.focusedWindow() == terminal; })) << who(x.focusedWindow());
             continue;
         }
         if (name == QLatin1String("VEHideToggleMenuItem")) {
@@ -138,7 +148,8 @@ TEST_P(VelmoraFocus, NoItemTakesTheKeyboardFromTheFrontApplication)
             // second click puts the mode back.)
             for (int click = 0; click < 2; ++click) {
                 clickAt(item);
-                EXPECT_FALSE(VEXSession::waitUntil([&] { return x.focusedWindow() != terminal; }, 1));
+                EXPECT_FALSE(VEXSession::waitUntil([&] { return x.focusedWindow() != terminal; }, 1))
+                    << who(x.focusedWindow());
             }
             continue;
         }
@@ -148,9 +159,9 @@ TEST_P(VelmoraFocus, NoItemTakesTheKeyboardFromTheFrontApplication)
         // Only the quick launcher's field is made for typing; menus and pop-ups
         // leave the keyboard where it was.
         if (name != QLatin1String("VESearchBarMenuItem")) {
-            EXPECT_EQ(opening.focusWhileOpen, terminal);
+            EXPECT_EQ(opening.focusWhileOpen, terminal) << who(opening.focusWhileOpen);
         }
-        EXPECT_TRUE(VEXSession::waitUntil([&] { return x.focusedWindow() == terminal; })) << x.focusedWindow();
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return x.focusedWindow() == terminal; })) << who(x.focusedWindow());
         // Closed by Escape: nothing of the item's is left on the screen.
         EXPECT_FALSE(QApplication::activePopupWidget());
     }

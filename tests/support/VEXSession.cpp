@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <poll.h>
 #include <spawn.h>
@@ -265,11 +267,27 @@ bool VEXSession::startWindowManager(const std::string& name)
         mInitialWindowManager = name;
     if (name.empty())
         return true;
-    if (name == "openbox")
+    if (name == "openbox") {
         mWindowManager = spawn({"openbox", "--sm-disable", "--config-file",
                                 VELMORA_SOURCE_DIR "/tests/support/openbox-rc.xml"});
-    else
-        mWindowManager = spawn({name});
+    } else {
+        // Another manager writes its settings into its home: a folder of its
+        // own, never the user's. fluxbox's style would set a wallpaper through
+        // fbsetbg, which, when that fails (as it does on Xvfb now and then),
+        // says so in an xmessage window that takes the keyboard: the overlay
+        // turns the style's background off.
+        char folder[] = "/tmp/ve-window-manager-XXXXXX";
+        if (!mkdtemp(folder))
+            return false;
+        mWindowManagerHome = folder;
+        std::error_code ignored;
+        std::filesystem::create_directory(mWindowManagerHome + "/.fluxbox", ignored);
+        std::ofstream(mWindowManagerHome + "/.fluxbox/overlay") << "background: none\n";
+        const std::vector<std::string> argv = {"env", "HOME=" + mWindowManagerHome,
+                                               "XDG_CONFIG_HOME=" + mWindowManagerHome + "/config",
+                                               "XDG_CACHE_HOME=" + mWindowManagerHome + "/cache", name};
+        mWindowManager = spawn(argv);
+    }
     if (mWindowManager < 0)
         return false;
     return waitForWindowManager(20);
@@ -281,6 +299,11 @@ void VEXSession::stopWindowManager()
         stopProcess(mWindowManager);
         mWindowManager = -1;
         // The supporting-WM property may be left behind; a new manager replaces it.
+    }
+    if (!mWindowManagerHome.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(mWindowManagerHome, ignored);
+        mWindowManagerHome.clear();
     }
 }
 

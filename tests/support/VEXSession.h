@@ -135,4 +135,5 @@ private:
     std::vector<Monitor> mCurrentMonitors;
     std::string mWindowManagerName;
     std::string mInitialWindowManager;
+    std::string mWindowManagerHome; // a manager other than openbox keeps its settings here
 };
