@@ -59,6 +59,9 @@ void VEAppController::showLauncher()
             continue;
         if (mMenuView->isCollapsed())
             mMenuView->setCollapsedAnimate(false, false);
+        // A strip just started has not drawn the item yet, which is when the
+        // field's window is made otherwise.
+        launcher->createSearchFieldWindow();
         launcher->showSearchFieldWindow();
         return;
     }

@@ -532,11 +532,22 @@ TEST(VelmoraCommandLine, ActionsReachTheRunningCopy)
             autoHides = item.toObject().value(QStringLiteral("AutoHide")).toBool();
     EXPECT_TRUE(autoHides);
 
-    // With none running, an action starts a copy that does it.
-    const pid_t started = x.startClient({kVelmora, "--preferences"});
-    EXPECT_FALSE(waitForWindow().empty());
-    EXPECT_FALSE(waitForWindowNamed("Velmora Preferences").empty());
-    EXPECT_EQ(waitpid(started, nullptr, WNOHANG), 0); // it is the running copy
-    ASSERT_TRUE(act("--quit"));
-    EXPECT_TRUE(waitForExit(started, &status));
+    // With none running, an action starts a copy that does it; a toggle of
+    // the strip starts a copy that shows it.
+    const struct {
+        const char* option;
+        const char* window;
+    } starts[] = {{"--preferences", "Velmora Preferences"}, {"--show-launcher", "Quick Launcher"}, {"--toggle-hide", nullptr}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.option);
+        const pid_t started = x.startClient({kVelmora, start.option});
+        EXPECT_FALSE(waitForWindow().empty());
+        if (start.window) {
+            EXPECT_FALSE(waitForWindowNamed(start.window).empty());
+        }
+        EXPECT_EQ(waitpid(started, nullptr, WNOHANG), 0); // it is the running copy
+        ASSERT_TRUE(act("--quit"));
+        EXPECT_TRUE(waitForExit(started, &status));
+        EXPECT_TRUE(VEXSession::waitUntil([] { return velmoraWindows().empty(); }));
+    }
 }
