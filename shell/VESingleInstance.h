@@ -32,8 +32,9 @@ class QLocalSocket;
 // lock names a process that no longer runs) and taken over.
 //
 // The running copy trusts no peer: a request is at most 64 KiB, one that does
-// not begin with this program's header is refused at once, and a peer that has
-// not sent a whole request within a second is cut off.
+// not begin with this program's header is refused at once, as is a kind byte
+// that names no request or an action that comes with paths, and a peer that
+// has not sent a whole request within a second is cut off.
 class VESingleInstance final : public QObject {
     Q_OBJECT
 public:
