@@ -2,8 +2,8 @@
 // peer sends give a whole request, a wait for more, or a refusal, never a
 // crash. A refusal is final (more bytes never make a refused start whole), a
 // whole request was a wait at every shorter length, nothing over the size
-// limit is ever whole, and a whole request reads back the same once written
-// again.
+// limit is ever whole, a whole request is exactly one of an action, a reopen
+// or files to open, and it reads back the same once written again.
 #include "shell/VESingleInstance.h"
 
 #include <cstdint>
@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bytes.size() > VESingleInstance::kMaxRequestBytes)
         std::abort();
     const VESingleInstance::Request& request = whole.request;
-    if (request.paths.isEmpty() && !request.reopen)
+    const bool isAction = request.action != VESingleInstance::Action::None;
+    if (isAction && (request.reopen || !request.paths.isEmpty()))
+        std::abort();
+    if (!isAction && request.paths.isEmpty() && !request.reopen)
         std::abort();
     for (const QString& path : request.paths)
         if (path.isEmpty())

@@ -5,6 +5,7 @@
 #include "services/VEIconManager.h"
 #include "services/VEOldVelmora.h"
 #include "services/VEDesktop.h"
+#include "services/VEUpdateServer.h"
 #include "strip/VEMenuView.h"
 #include "strip/VEStripHost.h"
 #include "widgets/VEAlert.h"
@@ -61,6 +62,11 @@ QWidget* VEGeneralPane::build(QMainWindow* window)
     mAutoLaunchCheckBox->setObjectName(QStringLiteral("AutoLaunchCheckBox"));
     connect(mAutoLaunchCheckBox, &QCheckBox::clicked, this, [this] { changeGeneralSettings(mAutoLaunchCheckBox); });
     layout->addWidget(mAutoLaunchCheckBox);
+    mCheckForUpdatesCheckBox = new QCheckBox(tr("Check for a newer version when Velmora starts"));
+    mCheckForUpdatesCheckBox->setObjectName(QStringLiteral("CheckForUpdatesCheckBox"));
+    connect(mCheckForUpdatesCheckBox, &QCheckBox::clicked, this,
+            [this] { changeGeneralSettings(mCheckForUpdatesCheckBox); });
+    layout->addWidget(mCheckForUpdatesCheckBox);
     _buildDisplayOptions(layout);
     _buildFileViewerRow(layout);
     layout->addStretch(1);
@@ -135,6 +141,7 @@ void VEGeneralPane::refreshGeneralPane()
     if (!mAutoLaunchCheckBox)
         return;
     mAutoLaunchCheckBox->setChecked(mLoginItem.autoLaunches());
+    mCheckForUpdatesCheckBox->setChecked(VEUpdateServer::checksForUpdates());
     const bool controlStrip = mStripHost && mStripHost->showsAsControlStrip();
     mDisplayOptionsMatrix->button(controlStrip ? 1 : 0)->setChecked(true);
     VEMenuView* view = mStripHost ? mStripHost->menuView() : nullptr;
@@ -150,6 +157,8 @@ void VEGeneralPane::changeGeneralSettings(QObject* sender)
         return;
     if (sender == mAutoLaunchCheckBox)
         mLoginItem.setAutoLaunches(mAutoLaunchCheckBox->isChecked());
+    else if (sender == mCheckForUpdatesCheckBox)
+        VEUpdateServer::setChecksForUpdates(mCheckForUpdatesCheckBox->isChecked());
     else if (sender == mDisplayOptionsMatrix)
         _changeDisplayMode();
     else if (sender == mAutoCollapseCheckBox)

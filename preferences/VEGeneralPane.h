@@ -15,7 +15,8 @@ class QVBoxLayout;
 class QWidget;
 class VEStripHost;
 
-// The "General" pane of the preferences window: the login item, the display
+// The "General" pane of the preferences window: the login item, the update
+// check's switch (VEUpdateServer's "CheckForUpdates"), the display
 // mode (the bar along the top or the floating control strip) with its
 // auto-collapse, the file viewer, and the buttons for the home page, a bug
 // report, removing an earlier Velmora and quitting. The switches act at once
@@ -38,7 +39,8 @@ public:
     // The controls show the present settings.
     void refreshGeneralPane();
     void fillFileViewerPopUp();
-    // The login box, a display-mode button or the auto-collapse box changed.
+    // The login box, the update check's box, a display-mode button or the
+    // auto-collapse box changed.
     void changeGeneralSettings(QObject* sender);
     void changeFileViewer();
     // Quits an earlier Velmora, removes its login items and its installation,
@@ -52,6 +54,7 @@ public:
     void setApplicationChooser(std::function<QString()> chooser) { mApplicationChooser = std::move(chooser); }
 
     QCheckBox* autoLaunchCheckBox() const { return mAutoLaunchCheckBox; }
+    QCheckBox* checkForUpdatesCheckBox() const { return mCheckForUpdatesCheckBox; }
     QButtonGroup* displayOptionsMatrix() const { return mDisplayOptionsMatrix; }
     QCheckBox* autoCollapseCheckBox() const { return mAutoCollapseCheckBox; }
     QComboBox* fileViewerPopUp() const { return mFileViewerPopUp; }
@@ -74,6 +77,7 @@ private:
     QMainWindow* mWindow = nullptr;
     QWidget* mView = nullptr;
     QCheckBox* mAutoLaunchCheckBox = nullptr;
+    QCheckBox* mCheckForUpdatesCheckBox = nullptr;
     QButtonGroup* mDisplayOptionsMatrix = nullptr;
     QCheckBox* mAutoCollapseCheckBox = nullptr;
     QComboBox* mFileViewerPopUp = nullptr;

@@ -36,6 +36,17 @@ QUrl baseURL()
     return QUrl(kDefaultBaseURL);
 }
 
+bool checksForUpdates()
+{
+    const VEPlistValue stored = VEUserDefaults::standardUserDefaults().objectForKey(kCheckForUpdatesKey);
+    return !stored.isBoolean() || stored.toBool();
+}
+
+void setChecksForUpdates(bool checks)
+{
+    VEUserDefaults::standardUserDefaults().setBoolForKey(checks, kCheckForUpdatesKey);
+}
+
 QUrl urlForPath(const QString& path)
 {
     QUrl url = baseURL();

@@ -252,6 +252,7 @@ void VEAppController::setShowsAsControlStrip(bool showsAsControlStrip)
 {
     if (!mMenuView)
         return;
+    setStripHidden(false);
     if (showsAsControlStrip) {
         mStatusItemMode->release();
         mControlStripMode->open(mMenuView);

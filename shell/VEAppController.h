@@ -5,6 +5,7 @@
 #include "services/VEPropertyList.h"
 #include "shell/VEControlStripMode.h"
 #include "shell/VEFrontProcessTracker.h"
+#include "shell/VESingleInstance.h"
 #include "shell/VEStatusItemMode.h"
 #include "strip/VEStripHost.h"
 
@@ -63,6 +64,7 @@ class VEUpdateCheck;
 //   "FileViewer"          string, an application path, "" for none
 //   "SkipVersion"         string, the version the update check does not offer
 //   "UpdateServerURL"     string, the maker's server (VEUpdateServer)
+//   "CheckForUpdates"     bool, true when missing: whether the update check runs
 //
 // The pieces are classes of their own: the item list's restoring and saving
 // (VEStripItemList), the two display modes (VEControlStripMode,
@@ -160,6 +162,20 @@ public:
     // Quits the program the normal way: saving, then leaving the event loop.
     void terminate() override;
 
+    // The command-line actions (VECommandLine), handed over by a later copy
+    // or given to this one at its start (in VEAppControllerActions.cpp).
+    void performAction(VESingleInstance::Action action);
+    // Hides the strip's window, or shows it again. Only the window goes: the
+    // items, their hot keys and the saved state stay; a switch of display
+    // mode shows the strip first.
+    void setStripHidden(bool hidden);
+    bool isStripHidden() const { return mStripHidden; }
+    // Opens the search field of the strip's first enabled quick launcher,
+    // showing and expanding the strip first.
+    void showLauncher();
+    // Turns the first application switcher's auto-hide-others mode on or off.
+    void toggleAutoHideOthers();
+
     // The chosen file viewer application's path, or "" when none.
     QString fileViewer() const override;
     void setFileViewer(const std::optional<QString>& path) override;
@@ -204,6 +220,7 @@ private:
     VEPreferencesController* mPreferencesController = nullptr;
     std::function<bool()> mRelauncher;
     bool mTerminated = false;
+    bool mStripHidden = false;
     std::unique_ptr<VEUpdateCheck> mUpdateCheck;
     std::unique_ptr<VEStateSaver> mStateSaver;
     QPointer<QWindow> mPlacementWatch;

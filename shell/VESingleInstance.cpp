@@ -23,6 +23,12 @@ namespace {
 constexpr quint32 kMagic = 0x56454C4D; // "VELM"
 constexpr quint32 kVersion = 1;
 constexpr char kAcknowledge = 'K';
+// The kind byte: files to open (a reopen when there are none), a reopen, or
+// one of the actions.
+constexpr quint8 kOpenKind = 0;
+constexpr quint8 kReopenKind = 1;
+constexpr quint8 kFirstActionKind = quint8(VESingleInstance::Action::ToggleHide);
+constexpr quint8 kLastActionKind = quint8(VESingleInstance::Action::Quit);
 
 QString userSuffix()
 {
@@ -172,12 +178,21 @@ VESingleInstance::Request VESingleInstance::requestForArguments(const QStringLis
     return request;
 }
 
+VESingleInstance::Request VESingleInstance::requestForAction(Action action)
+{
+    Request request;
+    request.action = action;
+    request.reopen = action == Action::None;
+    return request;
+}
+
 void VESingleInstance::setRequestHandler(std::function<void(const Request&)> handler)
 {
     mHandler = std::move(handler);
 }
 
-std::optional<VESingleInstance::Role> VESingleInstance::start(const Request& request, int timeoutMilliseconds)
+std::optional<VESingleInstance::Role> VESingleInstance::start(const Request& request, int timeoutMilliseconds,
+                                                              bool startsWhenNoneRuns)
 {
     if (mFolder.isEmpty())
         return std::nullopt; // the problem is said already
@@ -189,6 +204,10 @@ std::optional<VESingleInstance::Role> VESingleInstance::start(const Request& req
     // Only a lock whose process no longer runs is stale, however old it is.
     mLock->setStaleLockTime(0);
     if (mLock->tryLock(0)) {
+        if (!startsWhenNoneRuns) {
+            mLock->unlock();
+            return Role::NoneRunning;
+        }
         if (listen())
             return Role::Primary;
         mLock->unlock();
@@ -256,16 +275,18 @@ VESingleInstance::Parsed VESingleInstance::parseRequest(const QByteArray& bytes)
         parsed.state = State::Invalid;
         return parsed;
     }
-    // Then, as QDataStream writes them: the reopen flag (one byte, 0 or 1),
-    // the number of paths and each path (its length in bytes, or 0xffffffff
-    // for none, and its UTF-16 text), all big-endian.
+    // Then, as QDataStream writes them: the kind (one byte: 0 files, 1 a
+    // reopen, 2 to 6 an action), the number of paths (none for an action) and
+    // each path (its length in bytes, or 0xffffffff for none, and its UTF-16
+    // text), all big-endian.
     const char* data = bytes.constData();
     qsizetype at = sizeof header;
     const auto has = [&](qsizetype count) { return bytes.size() - at >= count; };
     if (!has(1))
         return parsed;
-    const char reopen = data[at++];
-    if (reopen != 0 && reopen != 1) {
+    const auto kind = static_cast<quint8>(data[at++]);
+    const bool isAction = kind >= kFirstActionKind && kind <= kLastActionKind;
+    if (kind != kOpenKind && kind != kReopenKind && !isAction) {
         parsed.state = State::Invalid;
         return parsed;
     }
@@ -273,6 +294,10 @@ VESingleInstance::Parsed VESingleInstance::parseRequest(const QByteArray& bytes)
         return parsed;
     const quint32 count = qFromBigEndian<quint32>(data + at);
     at += 4;
+    if (isAction && count != 0) {
+        parsed.state = State::Invalid;
+        return parsed;
+    }
     // Every path takes four bytes at least.
     if (count > static_cast<quint32>((kMaxRequestBytes - at) / 4)) {
         parsed.state = State::Invalid;
@@ -305,8 +330,12 @@ VESingleInstance::Parsed VESingleInstance::parseRequest(const QByteArray& bytes)
         return parsed;
     }
     parsed.state = State::Complete;
+    if (isAction) {
+        parsed.request = requestForAction(static_cast<Action>(kind));
+        return parsed;
+    }
     parsed.request.paths = paths;
-    parsed.request.reopen = reopen == 1 || paths.isEmpty();
+    parsed.request.reopen = kind == kReopenKind || paths.isEmpty();
     return parsed;
 }
 
@@ -315,7 +344,10 @@ QByteArray VESingleInstance::encodeRequest(const Request& request)
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
-    out << kMagic << kVersion << request.reopen << request.paths;
+    // An action carries no paths.
+    const bool isAction = request.action != Action::None;
+    const quint8 kind = isAction ? quint8(request.action) : request.reopen ? kReopenKind : kOpenKind;
+    out << kMagic << kVersion << kind << (isAction ? QStringList() : request.paths);
     return bytes;
 }
 

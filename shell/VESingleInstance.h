@@ -19,7 +19,8 @@ class QLocalSocket;
 // that is not set, in a private folder "velmora-<uid>" of the temporary folder).
 // A later copy finds the lock taken, connects to the socket, hands over its
 // request and exits: without file arguments the request is a reopen, with file
-// arguments it asks the running copy to open each file.
+// arguments it asks the running copy to open each file, and a command-line
+// action (hide the strip, show the launcher, ...) asks for that action.
 //
 // Without XDG_RUNTIME_DIR the folder "velmora-<uid>" of the temporary folder is
 // used only when it is a real folder owned by this user with mode 0700 (another
@@ -31,21 +32,36 @@ class QLocalSocket;
 // lock names a process that no longer runs) and taken over.
 //
 // The running copy trusts no peer: a request is at most 64 KiB, one that does
-// not begin with this program's header is refused at once, and a peer that has
-// not sent a whole request within a second is cut off.
+// not begin with this program's header is refused at once, as is a kind byte
+// that names no request or an action that comes with paths, and a peer that
+// has not sent a whole request within a second is cut off.
 class VESingleInstance final : public QObject {
     Q_OBJECT
 public:
-    // What a later copy asks the running one.
+    // The actions a later copy may ask for, as sent (the request's kind byte;
+    // 0 and 1 are the file and reopen requests).
+    enum class Action : quint8 {
+        None = 0,
+        ToggleHide = 2,     // hide the strip's window, or show it again
+        ShowLauncher = 3,   // open the quick launcher's search field
+        ToggleAutoHide = 4, // turn the switcher's auto-hide-others mode on or off
+        Preferences = 5,    // open the preferences window
+        Quit = 6,           // quit, saving
+    };
+
+    // What a later copy asks the running one: an action, or else a reopen or
+    // files to open.
     struct Request {
         bool reopen = false;     // no file arguments
         QStringList paths;       // absolute paths to open, in order
+        Action action = Action::None; // an action: no reopen, no paths
         friend bool operator==(const Request&, const Request&) = default;
     };
 
     enum class Role {
-        Primary,   // this copy runs; it listens for requests
-        HandedOver // another copy runs and has received the request
+        Primary,    // this copy runs; it listens for requests
+        HandedOver, // another copy runs and has received the request
+        NoneRunning // no other copy runs, and this one was not to start
     };
 
     // folder: where the lock and the socket live; empty means the default folder.
@@ -75,12 +91,14 @@ public:
     // The request of a copy started with these file arguments (relative paths are
     // made absolute against the current folder).
     static Request requestForArguments(const QStringList& fileArguments);
+    static Request requestForAction(Action action);
 
     // Becomes the running copy, or hands the request to the running copy.
     // Returns none when neither is possible (the lock is held by a running copy
     // that does not answer on its socket within the timeout, or the folder
-    // cannot be used).
-    std::optional<Role> start(const Request& request, int timeoutMilliseconds = 5000);
+    // cannot be used). With startsWhenNoneRuns false a copy that finds no other
+    // one running does not become the running copy: NoneRunning.
+    std::optional<Role> start(const Request& request, int timeoutMilliseconds = 5000, bool startsWhenNoneRuns = true);
 
     // Called for every request a later copy hands over (primary only).
     void setRequestHandler(std::function<void(const Request&)> handler);

@@ -109,6 +109,20 @@ bool VEStatusBar::isOnScreen() const
     return mView && !mFrame.isEmpty() && static_cast<float>(mView->width()) <= freeWidth();
 }
 
+void VEStatusBar::setHidden(bool hidden)
+{
+    if (mHidden == hidden)
+        return;
+    mHidden = hidden;
+    if (hidden) {
+        if (VEWindowSystem::isInstalled())
+            VEWindowSystem::shared().clearReservedStrip(mWindow.get());
+        mWindow->hide();
+    } else {
+        placeBar();
+    }
+}
+
 bool VEStatusBar::eventFilter(QObject* watched, QEvent* event)
 {
     // The strip view puts itself at (0, 0) whenever it re-lays out; the bar
@@ -134,6 +148,11 @@ void VEStatusBar::placeBar()
     // reserved reaches from the screen's top edge down to the bar's bottom edge.
     const float reservedTop = windowSystem ? windowSystem->reservedTopHeightOfOthers() : 0;
     mFrame = barFrameForScreen(screen->frame, reservedTop);
+    if (mHidden) {
+        placeView();
+        emit spaceDidChange();
+        return;
+    }
     if (windowSystem) {
         windowSystem->reserveTopStrip(mWindow.get(), screen->frame, screen->frame.maxY() - mFrame.minY());
         windowSystem->setWindowFrame(mWindow.get(), mFrame);

@@ -26,6 +26,9 @@ public:
     void setView(QWidget* view) override;
     QWidget* view() const override { return mView.data(); }
     bool isOnScreen() const override;
+    // Unmaps the bar window, giving its band of the screen back, or maps it
+    // again; a screen change does not bring a hidden bar back.
+    void setHidden(bool hidden) override;
 
     // The bar window (none while there is no screen).
     QWidget* barWindow() const;
@@ -51,4 +54,5 @@ private:
     std::unique_ptr<Window> mWindow;
     QPointer<QWidget> mView;
     VERect mFrame;
+    bool mHidden = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QWidget>
 
 class QWidget;
 
@@ -23,6 +24,14 @@ public:
     // Whether the status item is shown, that is whether the bar has room for the
     // view's current width.
     virtual bool isOnScreen() const = 0;
+    // Hides the status item's window (the strip is out of sight and takes no
+    // room), or shows it again. The room it would have is unchanged, so
+    // isOnScreen() does not follow it.
+    virtual void setHidden(bool hidden)
+    {
+        if (QWidget* shown = view() ? view()->window() : nullptr)
+            shown->setVisible(!hidden);
+    }
 
 signals:
     // The room in the bar changed (screen geometry, other panels).

@@ -356,7 +356,9 @@ bool VEUpdateCheck::waitForFinished(int milliseconds) const
 
 void VEAppController::checkForUpdates()
 {
-    if (mUpdateCheck)
+    // With the switch off nothing is fetched: no thread, no fetching program,
+    // no connection.
+    if (mUpdateCheck || !VEUpdateServer::checksForUpdates())
         return;
     mUpdateCheck = std::make_unique<VEUpdateCheck>(
         VEUpdateServer::urlForPath(VEUpdateCheck::kFeedPath), this,

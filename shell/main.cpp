@@ -3,6 +3,7 @@
 #include "platform/linux/VELinuxSessionBus.h"
 #include "preferences/VEPreferencesController.h"
 #include "shell/VEAppController.h"
+#include "shell/VECommandLine.h"
 #include "shell/VEItemClasses.h"
 #include "shell/VEQuitSignals.h"
 #include "shell/VESingleInstance.h"
@@ -16,20 +17,30 @@
 
 namespace {
 
-// The file arguments: everything after the program name that is not an option.
-QStringList fileArguments(const QStringList& arguments)
+// The arguments as the program got them, before QApplication takes its own.
+QStringList argumentsOf(int argc, char** argv)
 {
-    QStringList files;
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        if (!arguments[i].startsWith(QLatin1Char('-')))
-            files.append(arguments[i]);
-    return files;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The command line is read before anything needs a display: --help,
+    // --version and a usage error end here, with a display or without.
+    const QStringList arguments = argumentsOf(argc, argv);
+    const VECommandLine::Parsed commandLine = VECommandLine::parse(arguments);
+    if (commandLine.outcome != VECommandLine::Outcome::Run) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+        return VECommandLine::finish(commandLine, arguments.value(0));
+    }
+    using Action = VESingleInstance::Action;
+
     // The strip repaints a little at a time, the clock once a minute. Drawn
     // through X shared memory, each repaint would first wait for the server to
     // finish reading the previous one (a round trip at every minute); plain
@@ -51,15 +62,20 @@ int main(int argc, char** argv)
     VEQuitSignals quitSignals;
     quitSignals.install({SIGTERM, SIGINT, SIGHUP});
 
-    // One copy per user session: a later copy hands its request over and ends.
-    const QStringList files = fileArguments(QCoreApplication::arguments());
+    // One copy per user session: a later copy hands its request (an action, a
+    // reopen, files) over and ends. With none running an action starts one,
+    // except a quit.
+    const QStringList files = commandLine.files;
+    const Action action = commandLine.action;
     VESingleInstance instance;
-    const auto role = instance.start(VESingleInstance::requestForArguments(files));
+    const auto role = instance.start(action != Action::None ? VESingleInstance::requestForAction(action)
+                                                            : VESingleInstance::requestForArguments(files),
+                                     5000, action != Action::Quit);
     if (!role) {
         std::fprintf(stderr, "Velmora: cannot start: %s\n", qPrintable(instance.problem()));
         return 1;
     }
-    if (*role == VESingleInstance::Role::HandedOver)
+    if (*role != VESingleInstance::Role::Primary)
         return 0;
 
     // The session bus going away (the desktop session ending) ends the program
@@ -79,6 +95,10 @@ int main(int argc, char** argv)
         controller.prepareToStart();
 
         instance.setRequestHandler([&controller](const VESingleInstance::Request& request) {
+            if (request.action != Action::None) {
+                controller.performAction(request.action);
+                return;
+            }
             if (request.reopen) {
                 controller.applicationShouldHandleReopen(controller.showsAsControlStrip() || controller.statusItem());
                 return;
@@ -102,10 +122,13 @@ int main(int argc, char** argv)
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
                          [&controller] { controller.applicationWillTerminate(); });
 
-        // Once the event loop runs: the strip, then the files the program was
-        // started with.
-        QTimer::singleShot(0, &controller, [&controller, files] {
+        // Once the event loop runs: the strip, then the files or the action
+        // the program was started with. A strip just started is shown: it
+        // needs no --toggle-hide to appear.
+        QTimer::singleShot(0, &controller, [&controller, files, action] {
             controller.applicationDidFinishLaunching();
+            if (action != Action::None && action != Action::ToggleHide)
+                controller.performAction(action);
             for (const QString& path : VESingleInstance::requestForArguments(files).paths)
                 controller.applicationOpenFile(path);
         });

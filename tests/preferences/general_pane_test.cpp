@@ -3,6 +3,8 @@
 // followed by the window and the login item.
 #include "tests/preferences/preferences_test_support.h"
 #include "services/VELoginItems.h"
+#include "services/VEUpdateServer.h"
+#include "services/VEUserDefaults.h"
 #include "shell/VEWelcomePanel.h"
 #include "strip/VEMenuView.h"
 
@@ -124,6 +126,24 @@ TEST_F(PreferencesTest, LoginCheckBoxWritesTheAutostartEntryAndKeepsOthers)
     EXPECT_EQ(mAlerts, QStringList{QStringLiteral("Velmora Not Found | No previous installations of Velmora could be "
                                                   "found.")});
     EXPECT_TRUE(general()->loginItem().autoLaunches());
+}
+
+TEST_F(PreferencesTest, UpdateCheckBoxTurnsTheCheckOffAndOn)
+{
+    mPrefs->showPrefs();
+    QCheckBox* box = general()->checkForUpdatesCheckBox();
+    ASSERT_NE(box, nullptr);
+    // On until the user turns it off.
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(VEUpdateServer::checksForUpdates());
+    EXPECT_EQ(VEUserDefaults::standardUserDefaults().objectForKey(VEUpdateServer::kCheckForUpdatesKey), VEPlistValue(false));
+    box->click();
+    EXPECT_TRUE(VEUpdateServer::checksForUpdates());
+    // The window shows a change made elsewhere when it opens again.
+    VEUpdateServer::setChecksForUpdates(false);
+    mPrefs->showPrefs();
+    EXPECT_FALSE(box->isChecked());
 }
 
 TEST_F(PreferencesTest, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsTheLoginItem)

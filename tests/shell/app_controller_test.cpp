@@ -515,6 +515,40 @@ TEST_F(AppControllerTest, FileViewerIsKeptOnlyWhenItExists)
     EXPECT_EQ(store().stringForKey(QStringLiteral("FileViewer")), QString());
 }
 
+TEST_F(AppControllerTest, TheStripHidesInEitherModeAndAModeSwitchShowsIt)
+{
+    using Action = VESingleInstance::Action;
+    mController->startVelmora();
+    ASSERT_TRUE(mController->showsAsControlStrip());
+    QWidget* window = mController->controlStripWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    mController->performAction(Action::ToggleHide);
+    EXPECT_TRUE(mController->isStripHidden());
+    EXPECT_FALSE(window->isVisible());
+    mController->performAction(Action::ToggleHide);
+    EXPECT_FALSE(mController->isStripHidden());
+    EXPECT_TRUE(window->isVisible());
+
+    // Hidden, then switched to the bar: the bar shows.
+    mController->performAction(Action::ToggleHide);
+    mController->setShowsAsControlStrip(false);
+    ASSERT_NE(mController->statusItem(), nullptr);
+    EXPECT_FALSE(mController->isStripHidden());
+    // The fake bar holds the view as a window of its own, shown here as a
+    // real bar shows it.
+    QWidget* bar = mController->menuView()->window();
+    bar->show();
+    mController->performAction(Action::ToggleHide);
+    EXPECT_FALSE(bar->isVisible());
+    // The items stay as they were: hiding clips nothing.
+    mController->frontApplicationDidChangeDelayed();
+    for (const VEMenuItem* item : mController->menuItems())
+        EXPECT_FALSE(item->isClipped()) << item->className().toStdString();
+    mController->performAction(Action::ToggleHide);
+    EXPECT_TRUE(bar->isVisible());
+}
+
 TEST(QuitSignalsTest, TerminationSignalsArriveOnTheEventLoop)
 {
     VEQuitSignals quitSignals;

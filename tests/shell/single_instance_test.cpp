@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +148,7 @@ QByteArray bigEndian(quint32 value)
 TEST(SingleInstanceRequest, ReadsWholeRequestsAndRefusesAnythingElse)
 {
     using State = VESingleInstance::Parsed::State;
+    using Action = VESingleInstance::Action;
     const QByteArray open = request(false, {QStringLiteral("/a/b.vlplug"), QStringLiteral("/ü")});
     // What a later copy sends is what the running one reads.
     EXPECT_EQ(VESingleInstance::encodeRequest({false, {QStringLiteral("/a/b.vlplug"), QStringLiteral("/ü")}}), open);
@@ -169,7 +171,15 @@ TEST(SingleInstanceRequest, ReadsWholeRequestsAndRefusesAnythingElse)
         {"a wrong first byte", "G", State::Invalid, {}},
         {"text", "GET / HTTP/1.0\r\n\r\n", State::Invalid, {}},
         {"another version", header(0x56454C4D, 2), State::Invalid, {}},
-        {"a flag neither 0 nor 1", header() + '\2', State::Invalid, {}},
+        {"hide", header() + '\2' + bigEndian(0), State::Complete, {false, {}, Action::ToggleHide}},
+        {"launcher", header() + '\3' + bigEndian(0), State::Complete, {false, {}, Action::ShowLauncher}},
+        {"auto-hide", header() + '\4' + bigEndian(0), State::Complete, {false, {}, Action::ToggleAutoHide}},
+        {"preferences", header() + '\5' + bigEndian(0), State::Complete, {false, {}, Action::Preferences}},
+        {"quit", header() + '\6' + bigEndian(0), State::Complete, {false, {}, Action::Quit}},
+        {"a kind no request has", header() + '\7', State::Invalid, {}},
+        {"a kind far off", header() + '\xff', State::Invalid, {}},
+        {"an action with a path", header() + '\6' + bigEndian(1), State::Invalid, {}},
+        {"an action with a missing path", header() + '\2' + bigEndian(1) + bigEndian(0xffffffff), State::Invalid, {}},
         {"more paths than could fit", header() + '\0' + bigEndian(0x10000000), State::Invalid, {}},
         {"a path longer than the limit", header() + '\0' + bigEndian(1) + bigEndian(0x20000), State::Invalid, {}},
         {"a path of an odd length", header() + '\0' + bigEndian(1) + bigEndian(3) + "abc", State::Invalid, {}},
@@ -185,6 +195,48 @@ TEST(SingleInstanceRequest, ReadsWholeRequestsAndRefusesAnythingElse)
             EXPECT_EQ(parsed.request, c.request);
         }
     }
+}
+
+TEST(SingleInstanceRequest, AnActionIsSentAloneAndReadBack)
+{
+    using Action = VESingleInstance::Action;
+    for (const Action action :
+         {Action::ToggleHide, Action::ShowLauncher, Action::ToggleAutoHide, Action::Preferences, Action::Quit}) {
+        SCOPED_TRACE(int(action));
+        VESingleInstance::Request sent = VESingleInstance::requestForAction(action);
+        EXPECT_FALSE(sent.reopen);
+        // Paths given with an action are not sent.
+        sent.paths = QStringList{QStringLiteral("/a")};
+        const QByteArray bytes = VESingleInstance::encodeRequest(sent);
+        EXPECT_EQ(bytes, header() + char(action) + bigEndian(0));
+        const VESingleInstance::Parsed parsed = VESingleInstance::parseRequest(bytes);
+        EXPECT_EQ(parsed.state, VESingleInstance::Parsed::State::Complete);
+        EXPECT_EQ(parsed.request, VESingleInstance::requestForAction(action));
+    }
+}
+
+TEST(SingleInstanceStart, QuittingWhenNoneRunsStartsNothing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto quit = VESingleInstance::requestForAction(VESingleInstance::Action::Quit);
+    {
+        VESingleInstance later(folder.path());
+        EXPECT_EQ(later.start(quit, 5000, false), VESingleInstance::Role::NoneRunning);
+        EXPECT_FALSE(QFile::exists(later.socketPath()));
+    }
+    // The lock is free again: the next copy runs, and a quit reaches it.
+    VESingleInstance running(folder.path());
+    ASSERT_EQ(running.start(VESingleInstance::requestForArguments({})), VESingleInstance::Role::Primary);
+    std::optional<VESingleInstance::Request> received;
+    running.setRequestHandler([&received](const VESingleInstance::Request& request) { received = request; });
+    std::optional<VESingleInstance::Role> role;
+    // The later copy waits for the answer while this thread serves the socket.
+    std::thread later([&] { role = VESingleInstance(folder.path()).start(quit, 10000, false); });
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return received.has_value(); }, 30));
+    later.join();
+    EXPECT_EQ(role, VESingleInstance::Role::HandedOver);
+    EXPECT_EQ(received, quit);
 }
 
 // A running copy in a folder of its own and a peer connected to it.

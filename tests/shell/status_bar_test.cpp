@@ -80,3 +80,23 @@ TEST_F(StatusBarTest, WithoutScreensThereIsNoRoom)
     EXPECT_EQ(fakePlatform().windowSystem->reservationOf(bar.barWindow()), nullptr);
     view.setParent(nullptr);
 }
+
+TEST_F(StatusBarTest, AHiddenBarGivesItsBandBackAndKeepsItsRoom)
+{
+    VEStatusBar bar;
+    QWidget view;
+    view.resize(100, 22);
+    bar.setView(&view);
+    bar.setHidden(true);
+    EXPECT_FALSE(bar.barWindow()->isVisible());
+    EXPECT_EQ(fakePlatform().windowSystem->reservationOf(bar.barWindow()), nullptr);
+    // The room is the bar's, shown or not: the clipping pass clips nothing for it.
+    EXPECT_TRUE(bar.isOnScreen());
+    bar.setHidden(false);
+    EXPECT_TRUE(bar.barWindow()->isVisible());
+    const auto* reservation = fakePlatform().windowSystem->reservationOf(bar.barWindow());
+    ASSERT_NE(reservation, nullptr);
+    EXPECT_EQ(reservation->height, 22);
+    EXPECT_EQ(view.pos(), QPoint(1340, 0));
+    view.setParent(nullptr);
+}

@@ -1,6 +1,6 @@
 // Velmora on a real X server with openbox, the program itself: first launch,
-// saving on quit and on signals, dragging the strip, collapsing it, and one
-// copy per session.
+// saving on quit and on signals, dragging the strip, collapsing it, one copy
+// per session, and the command line (help, version, usage errors, actions).
 #include "tests/shell/velmora_itest_support.h"
 #include "tests/support/VEPrivateHome.h"
 #include "tests/support/VESessionBus.h"
@@ -8,9 +8,12 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
+#include <QProcess>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -395,4 +398,156 @@ TEST(VelmoraProgram, AutoCollapseWaitsForTheStripToBePlaced)
         return g.x + g.width == 1280 && g.y == 14 && g.width > 10;
     })) << g;
     VEXSession::stopProcess(pid);
+}
+
+namespace {
+
+struct Finished {
+    int status = -1;
+    QString out, err;
+};
+
+// Runs the program to its end with the given arguments and environment
+// changes (a name mapped to an empty value is removed); none when it does not
+// end within 30 seconds.
+std::optional<Finished> runToEnd(const QStringList& arguments, const QMap<QString, QString>& environment = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it) {
+        if (it.value().isEmpty())
+            env.remove(it.key());
+        else
+            env.insert(it.key(), it.value());
+    }
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(kVelmora), arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return Finished{process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+                    QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// The program's visible dock windows (the strip).
+std::vector<std::string> visibleDocks()
+{
+    std::vector<std::string> docks;
+    for (const std::string& window : velmoraWindows())
+        if (property(window, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK") != std::string::npos)
+            docks.push_back(window);
+    return docks;
+}
+
+} // namespace
+
+// --help, --version and usage errors answer without a display, and without
+// starting anything.
+TEST(VelmoraCommandLine, HelpVersionAndUsageErrorsNeedNoDisplay)
+{
+    ProgramHome home;
+    const QMap<QString, QString> noDisplay{{QStringLiteral("DISPLAY"), QString()},
+                                           {QStringLiteral("WAYLAND_DISPLAY"), QString()},
+                                           {QStringLiteral("QT_QPA_PLATFORM"), QString()}};
+    for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-v")}) {
+        const auto version = runToEnd({option}, noDisplay);
+        ASSERT_TRUE(version);
+        EXPECT_EQ(version->status, 0);
+        EXPECT_EQ(version->out, QStringLiteral("Velmora 3.0.5\n"));
+        EXPECT_EQ(version->err, QString());
+    }
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const auto help = runToEnd({option}, noDisplay);
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->status, 0);
+        EXPECT_TRUE(help->out.startsWith(QStringLiteral("Usage: Velmora [options] [files...]\n"))) << help->out.toStdString();
+        for (const char* listed : {"--toggle-hide", "--show-launcher", "--toggle-auto-hide", "--preferences", "--quit",
+                                   "--version"})
+            EXPECT_TRUE(help->out.contains(QLatin1String(listed))) << listed;
+        // Qt's own options are taken but not listed.
+        EXPECT_FALSE(help->out.contains(QStringLiteral("platform")));
+    }
+    const struct {
+        QStringList arguments;
+        const char* error;
+    } errors[] = {
+        {{QStringLiteral("--bogus")}, "Velmora: Unknown option 'bogus'.\n"},
+        {{QStringLiteral("--quit"), QStringLiteral("--preferences")}, "Velmora: --preferences, --quit: one action at a time.\n"},
+        {{QStringLiteral("--toggle-hide"), QStringLiteral("/tmp/A.vlplug")}, "Velmora: --toggle-hide takes no files.\n"},
+        {{QStringLiteral("-platform")}, "Velmora: Missing value after '-platform'.\n"},
+    };
+    for (const auto& e : errors) {
+        SCOPED_TRACE(e.arguments.join(QLatin1Char(' ')).toStdString());
+        const auto finished = runToEnd(e.arguments, noDisplay);
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(finished->status, 2);
+        EXPECT_EQ(finished->out, QString());
+        EXPECT_EQ(finished->err, QLatin1String(e.error) + QStringLiteral("Usage: Velmora [options] [files...]\n"));
+    }
+    // Nothing ran: no settings were written.
+    EXPECT_FALSE(home.settings().contains(QStringLiteral("MenuItems")));
+}
+
+// The actions reach the running copy from a second invocation; with no copy
+// running an action starts one, a quit does not.
+TEST(VelmoraCommandLine, ActionsReachTheRunningCopy)
+{
+    ProgramHome home;
+    VEXSession& x = VEXSession::current();
+    // A quit with nothing running starts nothing.
+    const auto quitNothing = runToEnd({QStringLiteral("--quit")});
+    ASSERT_TRUE(quitNothing);
+    EXPECT_EQ(quitNothing->status, 0);
+    EXPECT_TRUE(velmoraWindows().empty());
+
+    const pid_t pid = x.startClient({kVelmora});
+    ASSERT_FALSE(waitForWindow().empty());
+    const auto act = [](const char* option) {
+        const auto finished = runToEnd({QLatin1String(option)});
+        return finished && finished->status == 0 && finished->err.isEmpty();
+    };
+    ASSERT_TRUE(act("--toggle-hide"));
+    EXPECT_TRUE(VEXSession::waitUntil([] { return visibleDocks().empty(); }));
+    ASSERT_TRUE(act("--toggle-hide"));
+    EXPECT_TRUE(VEXSession::waitUntil([] { return visibleDocks().size() == 1; }));
+    ASSERT_TRUE(act("--preferences"));
+    EXPECT_FALSE(waitForWindowNamed("Velmora Preferences").empty());
+    ASSERT_TRUE(act("--show-launcher"));
+    EXPECT_FALSE(waitForWindowNamed("Quick Launcher").empty());
+    screenshot("command-line-launcher");
+    ASSERT_TRUE(act("--toggle-auto-hide"));
+    ASSERT_TRUE(act("--quit"));
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(VEXSession::waitUntil([] { return velmoraWindows().empty(); }));
+    // The quit saved the strip, the switcher's mode turned on with it.
+    bool autoHides = false;
+    for (const QJsonValue& item : home.settings().value(QStringLiteral("MenuItems")).toArray())
+        if (item.toObject().value(QStringLiteral("ClassName")).toString() == QStringLiteral("VEApplicationSwitcherMenuItem"))
+            autoHides = item.toObject().value(QStringLiteral("AutoHide")).toBool();
+    EXPECT_TRUE(autoHides);
+
+    // With none running, an action starts a copy that does it; a toggle of
+    // the strip starts a copy that shows it.
+    const struct {
+        const char* option;
+        const char* window;
+    } starts[] = {{"--preferences", "Velmora Preferences"}, {"--show-launcher", "Quick Launcher"}, {"--toggle-hide", nullptr}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.option);
+        const pid_t started = x.startClient({kVelmora, start.option});
+        EXPECT_FALSE(waitForWindow().empty());
+        if (start.window) {
+            EXPECT_FALSE(waitForWindowNamed(start.window).empty());
+        }
+        EXPECT_EQ(waitpid(started, nullptr, WNOHANG), 0); // it is the running copy
+        ASSERT_TRUE(act("--quit"));
+        EXPECT_TRUE(waitForExit(started, &status));
+        EXPECT_TRUE(VEXSession::waitUntil([] { return velmoraWindows().empty(); }));
+    }
 }

@@ -99,6 +99,13 @@ struct FeedServer {
     {
         return QString::fromUtf8(readFile(logFile())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // How many connections the server has accepted, with a request or without.
+    qsizetype connections() const
+    {
+        return QString::fromUtf8(readFile(logFile() + QStringLiteral(".connections")))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .size();
+    }
     // A feed naming the given version, link and download.
     void serveVersion(const QString& version, const QString& link = QStringLiteral("https://example.org/velmora/"),
                       const QString& download = {}) const

@@ -5,7 +5,9 @@
 
 Listens on 127.0.0.1 on a free port and prints the port on standard output
 once it accepts connections. Every request's path is appended to LOG_FILE
-(one line each, flushed at once). Routes:
+(one line each, flushed at once), and a line "connection" to
+LOG_FILE.connections for every connection accepted, whether a request
+follows or not. Routes:
 
     .../versions.xml        the contents of FEED_FILE, read afresh each time
     /silent/...             accepts and never answers
@@ -82,8 +84,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def get_request(self):
+        accepted = super().get_request()
+        with open(self.log_file + ".connections", "a") as log:
+            log.write("connection\n")
+        return accepted
+
+
 def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = Server(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.feed_file, server.log_file = sys.argv[1], sys.argv[2]
     print(server.server_address[1], flush=True)

@@ -1,12 +1,14 @@
 // The release archive and the Debian package, made from the built tree by
 // scripts/package, and the archive's updater run for real: installing into
 // ~/Applications, quitting the running copy, the login item and menu entry,
-// launching the installed copy, and a destination it cannot write.
+// launching the installed copy, a destination it cannot write, and the
+// Debian package under lintian, AppStream's validator and man.
 #include "services/VELoginItems.h"
 #include "tests/updater/dist_test_support.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
 #include <functional>
@@ -150,7 +152,8 @@ TEST(Package, ArchiveAndDebianPackageHoldTheProgram)
     const QStringList listing = QString::fromStdString(run("tar -tzf " + quoted(files.archive))).split(QLatin1Char('\n'));
     for (const char* entry : {"Velmora 3.0.5/", "Velmora 3.0.5/Velmora.app/Velmora",
                               "Velmora 3.0.5/Velmora.app/velmora-fetch", "Velmora 3.0.5/VelmoraUpdater",
-                              "Velmora 3.0.5/Velmora.app/Resources/Velmora.png"})
+                              "Velmora 3.0.5/Velmora.app/Resources/Velmora.png",
+                              "Velmora 3.0.5/Velmora.app/Resources/com.corvane.velmora.metainfo.xml"})
         EXPECT_TRUE(listing.contains(QLatin1String(entry))) << entry;
     for (const QString& entry : listing)
         EXPECT_TRUE(entry.isEmpty() || entry.startsWith(QLatin1String("Velmora 3.0.5/"))) << entry.toStdString();
@@ -167,8 +170,20 @@ TEST(Package, ArchiveAndDebianPackageHoldTheProgram)
     const QString contents = QString::fromStdString(run("dpkg-deb --contents " + quoted(files.deb)));
     for (const char* path : {" ./opt/velmora/Velmora.app/Velmora\n", " ./opt/velmora/Velmora.app/Resources/Sounds/Glass.ogg\n",
                              " ./usr/share/applications/velmora.desktop\n",
-                             " ./usr/share/icons/hicolor/256x256/apps/velmora.png\n"})
+                             " ./usr/bin/velmora -> /opt/velmora/Velmora.app/Velmora\n",
+                             " ./usr/share/man/man1/velmora.1.gz\n",
+                             " ./usr/share/metainfo/com.corvane.velmora.metainfo.xml\n",
+                             " ./usr/share/doc/velmora/copyright\n", " ./usr/share/doc/velmora/changelog.gz\n",
+                             " ./usr/share/lintian/overrides/velmora\n",
+                             " ./usr/share/icons/hicolor/scalable/apps/velmora.svg\n"})
         EXPECT_TRUE(contents.contains(QLatin1String(path))) << path;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        EXPECT_TRUE(contents.contains(QStringLiteral(" ./usr/share/icons/hicolor/%1x%1/apps/velmora.png\n").arg(size)))
+            << size;
+    // The description's lines fit a terminal.
+    const QString description = QString::fromStdString(run("dpkg-deb -f " + quoted(files.deb) + " Description"));
+    for (const QString& line : description.split(QLatin1Char('\n')))
+        EXPECT_LT(line.size(), 80) << line.toStdString();
     for (const char* program : {"Velmora", "velmora-fetch"})
         EXPECT_TRUE(QRegularExpression(QStringLiteral("-rwxr-xr-x root/root .* \\./opt/velmora/Velmora.app/%1\n")
                                            .arg(QLatin1String(program)))
@@ -188,6 +203,24 @@ TEST(Package, ArchiveAndDebianPackageHoldTheProgram)
     EXPECT_NE(symbols.find("VELoginItems::"), std::string::npos);
     for (const char* name : {"VEUserDefaults", "VEPlistValue", "VEMenuView", "VEBundle", "VEAppController", "VEDesktop"})
         EXPECT_EQ(symbols.find(name), std::string::npos) << name;
+}
+
+// lintian finds no error or warning that is not overridden, AppStream's
+// validator accepts the metainfo pedantically, the desktop entry is valid and
+// man shows the manual page without a warning (scripts/package --check-deb).
+TEST(Package, LintianAppStreamAndManAcceptTheDebianPackage)
+{
+    const Packages files = packages();
+    ASSERT_FALSE(files.deb.isEmpty());
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(QStringLiteral(VELMORA_SOURCE_DIR "/scripts/package"), {QStringLiteral("--check-deb"), files.deb});
+    ASSERT_TRUE(check.waitForFinished(240 * 1000));
+    const QString said = QString::fromLocal8Bit(check.readAll());
+    EXPECT_EQ(check.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("NAME\n       velmora - a strip of small tools"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("\nW: "))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("\nE: "))) << said.toStdString();
 }
 
 TEST(Package, ArchiveUpdaterInstallsAVelmoraThatStartsAtLogin)

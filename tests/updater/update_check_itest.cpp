@@ -248,4 +248,39 @@ TEST(UpdateCheckProgram, SilentServerDelaysNothingAndQuitDoesNotWaitForIt)
     EXPECT_TRUE(home.settings().contains(QStringLiteral("MenuItems")));
 }
 
+// With the switch in the General pane off the program connects to nothing:
+// no fetching program runs and the server accepts no connection while the
+// strip comes up and afterwards, where the same launch with the switch on
+// fetches the feed at once.
+TEST(UpdateCheckProgram, SwitchedOffConnectsToNothing)
+{
+    PrivateHome home;
+    FeedServer server;
+    ASSERT_GT(server.port, 0);
+    server.serveVersion(QStringLiteral("3.1"));
+    const auto stripShown = [] {
+        return VEXSession::current().output("xdotool search --onlyvisible --class Velmora 2>/dev/null").size() > 0;
+    };
+    pid_t pid = startVelmora(home, server.url(), ", \"CheckForUpdates\": False");
+    ASSERT_TRUE(eventually(stripShown));
+    // Nothing to wait for when nothing is to come: the check would have
+    // started with the strip, and a generous while passes without it.
+    EXPECT_FALSE(eventually([&] { return server.connections() > 0 || fetchersOf(pid) > 0; }, 3));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(windowsNamed(kAlert).empty());
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitForExit(pid, &status));
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(home.settings().value(QStringLiteral("CheckForUpdates")), QJsonValue(false));
+
+    // Switched on, the same launch asks the server.
+    pid = startVelmora(home, server.url(), ", \"CheckForUpdates\": True");
+    EXPECT_FALSE(waitForWindowNamed(kAlert).empty());
+    EXPECT_EQ(server.requests(), QStringList{QStringLiteral("/versions.xml")});
+    EXPECT_GE(server.connections(), 1);
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(waitForExit(pid, &status));
+}
+
 } // namespace

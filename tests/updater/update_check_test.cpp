@@ -2,6 +2,7 @@
 // alert: exact texts, the three answers, the skipped version.
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
+#include "services/VEUpdateServer.h"
 #include "services/VEUserDefaults.h"
 #include "shell/VEAppController.h"
 #include "shell/VEUpdateCheck.h"
@@ -192,6 +193,33 @@ TEST_F(UpdateAlertTest, FirstRunDoesNotCheckLaterRunsDo)
     ASSERT_NE(second.updateCheck(), nullptr);
     // The built-in server is out of reach in tests: the check ends asking nothing.
     EXPECT_TRUE(second.updateCheck()->waitForFinished(5000));
+}
+
+TEST_F(UpdateAlertTest, TheCheckRunsOnlyWhileItsSwitchIsOn)
+{
+    const struct {
+        const char* what;
+        VEPlistValue stored;
+        bool checks;
+    } cases[] = {
+        {"missing", VEPlistValue(), true},
+        {"on", VEPlistValue(true), true},
+        {"off", VEPlistValue(false), false},
+        {"not a boolean", VEPlistValue(QStringLiteral("NO")), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VETestEnvironment::resetPreferences();
+        VEUserDefaults::standardUserDefaults().setIntegerForKey(3, QStringLiteral("FirstRun"));
+        VEUserDefaults::standardUserDefaults().setObjectForKey(c.stored, QStringLiteral("CheckForUpdates"));
+        EXPECT_EQ(VEUpdateServer::checksForUpdates(), c.checks);
+        VEAppController controller;
+        controller.startVelmora();
+        EXPECT_EQ(controller.updateCheck() != nullptr, c.checks);
+        if (controller.updateCheck()) {
+            EXPECT_TRUE(controller.updateCheck()->waitForFinished(5000));
+        }
+    }
 }
 
 } // namespace
