@@ -375,7 +375,7 @@ QWidget* VEClockMenuItem::preferencesView()
 
 QString VEClockMenuItem::preferencesName()
 {
-    return QStringLiteral("Clock");
+    return tr("Clock");
 }
 
 QPixmap VEClockMenuItem::preferencesIcon()
