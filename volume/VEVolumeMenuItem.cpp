@@ -92,7 +92,7 @@ QString VEVolumeMenuItem::className() const
 
 QString VEVolumeMenuItem::preferencesName()
 {
-    return QStringLiteral("Sound Volume");
+    return tr("Sound Volume");
 }
 
 void VEVolumeMenuItem::setImageNamed(const QString& name)
@@ -251,7 +251,7 @@ void VEVolumeMenuItem::createVolumeWindow()
         return;
     // A pop-up: the application in front keeps the focus, Escape closes it.
     VECustomWindow* window =
-        VEPopUpWindow::create(VESize{kWindowWidth, kWindowHeight}, QStringLiteral("Sound Volume"), this);
+        VEPopUpWindow::create(VESize{kWindowWidth, kWindowHeight}, tr("Sound Volume"), this);
     connect(window, &VECustomWindow::didHide, this, [this] { volumeWindowDidHide(); });
 
     auto* view = new VEVolumeSettingsView;
@@ -270,7 +270,7 @@ void VEVolumeMenuItem::createVolumeWindow()
     connect(slider, &QSlider::valueChanged, this, [this, slider](int) { changeVolume(slider); });
     slider->installEventFilter(this);
 
-    auto* mute = new QCheckBox(QStringLiteral("Mute"), view);
+    auto* mute = new QCheckBox(tr("Mute"), view);
     mute->setObjectName(QStringLiteral("MuteCheckBox"));
     mute->setFocusPolicy(Qt::NoFocus);
     QPalette palette = mute->palette();
