@@ -509,7 +509,7 @@ void VEMenuItemsPane::insertPluginWithPath(const QString& path, qsizetype index)
     // The bundle's name as the user knows it.
     const QString name = QFileInfo(VEPluginBundles::cleanAbsolute(path)).completeBaseName();
     if (installed.outcome == VEPluginInstaller::Outcome::Refused) {
-        VEAlert::runAlert(tr("The plugin \u201C%1\u201D was not added").arg(name),
+        VEAlert::runAlert(tr("The plugin “%1” was not added").arg(name),
                           tr("Velmora does not add it because %1.").arg(installed.problem), {tr("OK")});
         return;
     }
@@ -527,7 +527,7 @@ void VEMenuItemsPane::insertPluginWithPath(const QString& path, qsizetype index)
     if (!item) {
         QString problem;
         if (!VEPluginMenuItem::loadPluginAtPath(installed.path, &problem))
-            VEAlert::runAlert(tr("The plugin \u201C%1\u201D cannot be loaded").arg(name),
+            VEAlert::runAlert(tr("The plugin “%1” cannot be loaded").arg(name),
                               tr("Velmora cannot load it because %1.").arg(problem), {tr("OK")});
         return;
     }
