@@ -19,6 +19,7 @@ VEPreferencesMenuItem::VEPreferencesMenuItem(const VEPlistDictionary* dictionary
     mPrefsButton->setIconSize(image.deviceIndependentSize().toSize());
     mPrefsButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
     mPrefsButton->setToolTip(tr("Velmora Preferences"));
+    mPrefsButton->setAccessibleName(tr("Velmora Preferences"));
     mPrefsButton->setGeometry(0, 0, static_cast<int>(kWidth), static_cast<int>(kItemHeight));
     connect(mPrefsButton, &QToolButton::clicked, this, [this] { doAction(); });
     setFrame(VERect(0, 0, kWidth, kItemHeight));
@@ -70,6 +71,11 @@ QWidget* VEPreferencesMenuItem::preferencesView()
 QString VEPreferencesMenuItem::preferencesName()
 {
     return tr("Preferences Button");
+}
+
+QString VEPreferencesMenuItem::accessibleItemName()
+{
+    return tr("Velmora Preferences");
 }
 
 QPixmap VEPreferencesMenuItem::preferencesIcon()
