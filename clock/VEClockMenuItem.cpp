@@ -257,6 +257,7 @@ void VEClockMenuItem::setTitle(const QString& title)
     mAttributedTitle = VEAttributedString{mFace.timeText().string, mFace.textFont(), Qt::black};
     _updateLength();
     QWidget::update();
+    _accessibleValueDidChange();
 }
 
 void VEClockMenuItem::_updateLength()
@@ -371,6 +372,11 @@ QWidget* VEClockMenuItem::preferencesView()
         mPrefsView = new VEClockPrefsPane(this);
     mPrefsView->fillPreferencesView();
     return mPrefsView.data();
+}
+
+QString VEClockMenuItem::accessibleItemValue() const
+{
+    return mFace.timeText().string;
 }
 
 QString VEClockMenuItem::preferencesName()

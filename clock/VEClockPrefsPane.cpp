@@ -110,6 +110,7 @@ QGroupBox* VEClockPrefsPane::buildTimeBox()
     mFlashSeparatorsCheckBox = new QCheckBox(tr("Flash the time separators"), display);
     mCustomColorCheckBox = new QCheckBox(tr("Custom colour:"), display);
     mCustomColorWell = new VEColorWell(display);
+    mCustomColorWell->setAccessibleName(tr("Custom colour"));
     displayGrid->addWidget(m24HourCheckBox, 0, 0);
     displayGrid->addWidget(mSecondsCheckBox, 0, 1);
     displayGrid->addWidget(mAMPMCheckBox, 1, 0);
