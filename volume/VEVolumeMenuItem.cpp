@@ -90,6 +90,19 @@ QString VEVolumeMenuItem::className() const
     return QStringLiteral("VEVolumeMenuItem");
 }
 
+QString VEVolumeMenuItem::accessibleItemValue() const
+{
+    if (isMuted())
+        return tr("Muted");
+    return tr("%1 %").arg(accessibleItemNumber()->value);
+}
+
+std::optional<VEMenuItem::AccessibleNumber> VEVolumeMenuItem::accessibleItemNumber() const
+{
+    const double percent = std::clamp(std::round(static_cast<double>(volume()) * 100), 0.0, 100.0);
+    return AccessibleNumber{percent, 0, 100};
+}
+
 QString VEVolumeMenuItem::preferencesName()
 {
     return tr("Sound Volume");
@@ -174,6 +187,7 @@ void VEVolumeMenuItem::syncToSoundSettings()
     }
     // Without a device there is no sound: the muted icon.
     setImageNamed(imageNameForVolume(level, muted || !hasDevice));
+    _accessibleValueDidChange();
 }
 
 // ---- Controls ------------------------------------------------------------------
