@@ -277,6 +277,11 @@ VEApplicationSwitcherPrefsPane* VEApplicationSwitcherMenuItem::prefsPane()
     return mPrefsPane;
 }
 
+QString VEApplicationSwitcherMenuItem::accessibleItemValue() const
+{
+    return nameOf(mSavedAppDict);
+}
+
 QString VEApplicationSwitcherMenuItem::preferencesName()
 {
     return tr("Application Switcher");
@@ -604,6 +609,7 @@ void VEApplicationSwitcherMenuItem::frontApplicationDidChange()
     applyDesktopCoverRule(fileManager);
     refreshStripDisplay(front);
     mSavedAppDict = front;
+    _accessibleValueDidChange();
 
     AutoHideInputs inputs;
     inputs.autoHide = mAutoHide;

@@ -177,6 +177,7 @@ void VEApplicationSwitcherPrefsPane::buildHideOptionsView()
     mPrefsHideDesktopOptionsMatrix->addButton(pictureRadio, 0);
     mPrefsHideDesktopOptionsMatrix->addButton(colorRadio, 1);
     mPrefsHideDesktopColorWell = new VEColorWell(hideOptions);
+    mPrefsHideDesktopColorWell->setAccessibleName(tr("Plain colour"));
     mPrefsHideDesktopColorWell->setColor(VEDesktopBlockerWindow::defaultColor());
     hideLayout->addWidget(mPrefsHideDesktopCheckBox, 0, 0, 1, 3);
     hideLayout->addWidget(pictureRadio, 1, 1, 1, 2);

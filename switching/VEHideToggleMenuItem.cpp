@@ -48,6 +48,7 @@ VEHideToggleMenuItem::VEHideToggleMenuItem(const VEPlistDictionary* dictionary)
     icon.addPixmap(VEBundle::imageNamed(QStringLiteral("HideToggle")), QIcon::Normal, QIcon::Off);
     icon.addPixmap(VEBundle::imageNamed(QStringLiteral("HideToggleH")), QIcon::Normal, QIcon::On);
     mPrefsButton->setIcon(icon);
+    mPrefsButton->setAccessibleName(tr("Auto-Hide Button"));
     mPrefsButton->setIconSize(QSize(int(kWidth), int(kItemHeight)));
     mPrefsButton->setGeometry(0, 0, int(kWidth), int(kItemHeight));
     connect(mPrefsButton, &QToolButton::clicked, this, [this] {
