@@ -233,6 +233,11 @@ void VESearchBarMenuItem::setHotKey(int keyCode)
 
 // ---- Settings pane ----------------------------------------------------------------
 
+QString VESearchBarMenuItem::accessibleItemValue() const
+{
+    return mSearchField ? mSearchField->text() : QString();
+}
+
 QString VESearchBarMenuItem::preferencesName()
 {
     return tr("Quick Launcher");
