@@ -192,6 +192,7 @@ void VEListMenuPrefsPane::_buildTitleAndIcon(QVBoxLayout* layout)
     top->addWidget(mPrefsTitleField, 0, 1, 1, 2);
     top->addWidget(new QLabel(tr("Icon:"), this), 1, 0, Qt::AlignRight | Qt::AlignTop);
     mPrefsIconWell = new VEFileWell(this);
+    mPrefsIconWell->setAccessibleName(tr("Icon"));
     mPrefsIconWell->setFixedSize(48, 48);
     mPrefsIconWell->setAlignment(Qt::AlignCenter);
     mPrefsIconWell->setFrameShape(QFrame::StyledPanel);
