@@ -579,7 +579,7 @@
     </message>
     <message>
         <source>Velmora Home Page</source>
-        <translation>Velmora-Webseite</translation>
+        <translation>Webseite</translation>
     </message>
     <message>
         <source>Report a Bug...</source>
@@ -634,7 +634,7 @@
     <name>VEHideToggleMenuItem</name>
     <message>
         <source>Auto-Hide Button</source>
-        <translation>Knopf für automatisches Ausblenden</translation>
+        <translation>Knopf zum Ausblenden</translation>
     </message>
     <message>
         <source>None</source>
@@ -1031,7 +1031,7 @@ Sie können es auch öffnen, indem Sie Velmora erneut starten, während es läuf
     </message>
     <message>
         <source>Search</source>
-        <translation>Suchen</translation>
+        <translation>Suche</translation>
     </message>
     <message>
         <source>Quick Launcher Results</source>

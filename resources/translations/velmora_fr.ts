@@ -579,7 +579,7 @@
     </message>
     <message>
         <source>Velmora Home Page</source>
-        <translation>Site web de Velmora</translation>
+        <translation>Site web</translation>
     </message>
     <message>
         <source>Report a Bug...</source>
@@ -587,7 +587,7 @@
     </message>
     <message>
         <source>Remove Old Velmora...</source>
-        <translation>Supprimer l’ancien Velmora...</translation>
+        <translation>Retirer l’ancien Velmora...</translation>
     </message>
     <message>
         <source>Quit Velmora</source>
@@ -634,7 +634,7 @@
     <name>VEHideToggleMenuItem</name>
     <message>
         <source>Auto-Hide Button</source>
-        <translation>Bouton de masquage automatique</translation>
+        <translation>Bouton de masquage</translation>
     </message>
     <message>
         <source>None</source>
@@ -809,11 +809,11 @@
     </message>
     <message>
         <source>On</source>
-        <translation>Activé</translation>
+        <translation>Oui</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation>Désactivé</translation>
+        <translation>Non</translation>
     </message>
 </context>
 <context>
@@ -836,11 +836,11 @@
     </message>
     <message>
         <source>On</source>
-        <translation>Activé</translation>
+        <translation>Oui</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation>Désactivé</translation>
+        <translation>Non</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -1031,7 +1031,7 @@ Vous pouvez aussi l’ouvrir en relançant Velmora pendant qu’il fonctionne.</
     </message>
     <message>
         <source>Search</source>
-        <translation>Rechercher</translation>
+        <translation>Ouvrir</translation>
     </message>
     <message>
         <source>Quick Launcher Results</source>
