@@ -78,7 +78,7 @@ TEST(VelmoraAccessibility, EveryItemOfTheDefaultStripIsFoundByRoleAndName)
           {"push button", "Programmumschalter"},
           {"separator", "Trennlinie"},
           {"text", "Schnellstarter"},
-          {"push button", "Knopf für automatisches Ausblenden"},
+          {"push button", "Knopf zum Ausblenden"},
           {"slider", "Lautstärke"},
           {"label", "Uhr"}}},
     };
