@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 
 namespace {
@@ -41,11 +42,10 @@ bool VEClockCalendarMenu::isCalendarWindowVisible() const
 
 QMenu* VEClockCalendarMenu::_calendarMonthMenu()
 {
-    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                            "July",    "August",   "September", "October", "November", "December"};
+    // The months as the locale names them.
     auto* menu = new QMenu;
-    for (const char* month : kMonths) {
-        QAction* item = menu->addAction(QString::fromLatin1(month));
+    for (int month = 1; month <= 12; ++month) {
+        QAction* item = menu->addAction(QLocale::system().standaloneMonthName(month));
         item->setShortcut(QKeySequence());
         connect(item, &QAction::triggered, this, [this, item] { changeCalendarDate(item); });
     }
@@ -57,7 +57,7 @@ void VEClockCalendarMenu::createCalendarWindow()
     if (mCalendarWindow)
         return;
     VECustomWindow* window =
-        VEPopUpWindow::create(VESize{kCalendarWidth, kCalendarHeight}, QStringLiteral("Calendar"), mItem.data());
+        VEPopUpWindow::create(VESize{kCalendarWidth, kCalendarHeight}, tr("Calendar"), mItem.data());
     connect(window, &VECustomWindow::didHide, this, [this] {
         if (!mCalendarHiding)
             emit windowDidClose();

@@ -257,6 +257,7 @@ void VEClockMenuItem::setTitle(const QString& title)
     mAttributedTitle = VEAttributedString{mFace.timeText().string, mFace.textFont(), Qt::black};
     _updateLength();
     QWidget::update();
+    _accessibleValueDidChange();
 }
 
 void VEClockMenuItem::_updateLength()
@@ -373,9 +374,14 @@ QWidget* VEClockMenuItem::preferencesView()
     return mPrefsView.data();
 }
 
+QString VEClockMenuItem::accessibleItemValue() const
+{
+    return mFace.timeText().string;
+}
+
 QString VEClockMenuItem::preferencesName()
 {
-    return QStringLiteral("Clock");
+    return tr("Clock");
 }
 
 QPixmap VEClockMenuItem::preferencesIcon()

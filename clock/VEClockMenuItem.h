@@ -55,6 +55,9 @@ public:
     // The settings pane (a VEClockPrefsPane), built once, filled on every call.
     QWidget* preferencesView() override;
     QString preferencesName() override;
+    // Read as a label whose value is the time text (AT-SPI knows no clock role).
+    QAccessible::Role accessibleItemRole() const override { return QAccessible::StaticText; }
+    QString accessibleItemValue() const override;
     QPixmap preferencesIcon() override;
 
     // The tick: chime and alarms at second 0, then the new time text.

@@ -18,14 +18,16 @@ namespace {
 
 // The interface's day and date format items: the first stands for no day (no
 // date) part, every further title is a calendar format.
-const QStringList kDayFormats = {QStringLiteral("No Day"), QStringLiteral("%a"), QStringLiteral("%A")};
-const QStringList kDateFormats = {QStringLiteral("No Date"), QStringLiteral("%b %e"), QStringLiteral("%e %b"),
+const QStringList kDayFormats = {QStringLiteral(QT_TRANSLATE_NOOP("VEClockPrefsPane", "No Day")), QStringLiteral("%a"), QStringLiteral("%A")};
+const QStringList kDateFormats = {QStringLiteral(QT_TRANSLATE_NOOP("VEClockPrefsPane", "No Date")), QStringLiteral("%b %e"), QStringLiteral("%e %b"),
                                   QStringLiteral("%m/%d"),   QStringLiteral("%d.%m."), QStringLiteral("%m/%d/%y"),
                                   QStringLiteral("%d/%m/%y"), QStringLiteral("%Y-%m-%d")};
 // Font sizes offered (tag = size in points; 0 is the platform's default size).
 const int kFontSizes[] = {0, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24};
-const char* const kFontStyles[6] = {"Regular",          "Bold Time",           "Bold",
-                                    "Regular, Shadow", "Bold Time, Shadow", "Bold, Shadow"};
+const char* const kFontStyles[6] = {
+    QT_TRANSLATE_NOOP("VEClockPrefsPane", "Regular"),           QT_TRANSLATE_NOOP("VEClockPrefsPane", "Bold Time"),
+    QT_TRANSLATE_NOOP("VEClockPrefsPane", "Bold"),              QT_TRANSLATE_NOOP("VEClockPrefsPane", "Regular, Shadow"),
+    QT_TRANSLATE_NOOP("VEClockPrefsPane", "Bold Time, Shadow"), QT_TRANSLATE_NOOP("VEClockPrefsPane", "Bold, Shadow")};
 
 bool isOn(const QCheckBox* box)
 {
@@ -82,7 +84,7 @@ void VEClockPrefsPane::fillFormatPopUp(QComboBox* popUp, const QStringList& form
     popUp->clear();
     for (int i = 0; i < formats.size(); ++i) {
         if (i == 0)
-            popUp->addItem(formats.at(i), QString());
+            popUp->addItem(tr(qUtf8Printable(formats.at(i))), QString());
         else
             popUp->addItem(VECalendarFormat::format(formats.at(i), now), formats.at(i));
     }
@@ -100,14 +102,15 @@ void VEClockPrefsPane::fillFormatPopUp(QComboBox* popUp, const QStringList& form
 
 QGroupBox* VEClockPrefsPane::buildTimeBox()
 {
-    auto* display = new QGroupBox(QStringLiteral("Time"), this);
+    auto* display = new QGroupBox(tr("Time"), this);
     auto* displayGrid = new QGridLayout(display);
-    m24HourCheckBox = new QCheckBox(QStringLiteral("24-hour clock"), display);
-    mSecondsCheckBox = new QCheckBox(QStringLiteral("Show seconds"), display);
-    mAMPMCheckBox = new QCheckBox(QStringLiteral("Show AM/PM"), display);
-    mFlashSeparatorsCheckBox = new QCheckBox(QStringLiteral("Flash the time separators"), display);
-    mCustomColorCheckBox = new QCheckBox(QStringLiteral("Custom colour:"), display);
+    m24HourCheckBox = new QCheckBox(tr("24-hour clock"), display);
+    mSecondsCheckBox = new QCheckBox(tr("Show seconds"), display);
+    mAMPMCheckBox = new QCheckBox(tr("Show AM/PM"), display);
+    mFlashSeparatorsCheckBox = new QCheckBox(tr("Flash the time separators"), display);
+    mCustomColorCheckBox = new QCheckBox(tr("Custom colour:"), display);
     mCustomColorWell = new VEColorWell(display);
+    mCustomColorWell->setAccessibleName(tr("Custom colour"));
     displayGrid->addWidget(m24HourCheckBox, 0, 0);
     displayGrid->addWidget(mSecondsCheckBox, 0, 1);
     displayGrid->addWidget(mAMPMCheckBox, 1, 0);
@@ -124,20 +127,20 @@ QGroupBox* VEClockPrefsPane::buildTimeBox()
     mFontStylePopUp = new QComboBox(display);
     mChimePopUp = new QComboBox(display);
     auto* formatRow = new QHBoxLayout;
-    formatRow->addWidget(new QLabel(QStringLiteral("Show:"), display));
+    formatRow->addWidget(new QLabel(tr("Show:"), display));
     formatRow->addWidget(mDayFormatPopUp);
     formatRow->addWidget(mDateFormatPopUp);
     formatRow->addStretch();
     displayGrid->addLayout(formatRow, 3, 0, 1, 2);
     auto* fontRow = new QHBoxLayout;
-    fontRow->addWidget(new QLabel(QStringLiteral("Font size:"), display));
+    fontRow->addWidget(new QLabel(tr("Font size:"), display));
     fontRow->addWidget(mFontSizePopUp);
-    fontRow->addWidget(new QLabel(QStringLiteral("Style:"), display));
+    fontRow->addWidget(new QLabel(tr("Style:"), display));
     fontRow->addWidget(mFontStylePopUp);
     fontRow->addStretch();
     displayGrid->addLayout(fontRow, 4, 0, 1, 2);
     auto* chimeRow = new QHBoxLayout;
-    chimeRow->addWidget(new QLabel(QStringLiteral("Chime on the hour:"), display));
+    chimeRow->addWidget(new QLabel(tr("Chime on the hour:"), display));
     chimeRow->addWidget(mChimePopUp);
     chimeRow->addStretch();
     displayGrid->addLayout(chimeRow, 5, 0, 1, 2);
@@ -147,10 +150,10 @@ QGroupBox* VEClockPrefsPane::buildTimeBox()
 QGroupBox* VEClockPrefsPane::buildAlarmsBox()
 {
     // One row each, view tags 10 x i + 1 to 10 x i + 5.
-    auto* alarms = new QGroupBox(QStringLiteral("Alarms"), this);
+    auto* alarms = new QGroupBox(tr("Alarms"), this);
     auto* alarmGrid = new QGridLayout(alarms);
     for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
-        auto* armed = new QCheckBox(QStringLiteral("Alarm %1").arg(i + 1), alarms);
+        auto* armed = new QCheckBox(tr("Alarm %1").arg(i + 1), alarms);
         auto* hour = new QLineEdit(alarms);
         auto* minute = new QLineEdit(alarms);
         auto* ampm = new QComboBox(alarms);
@@ -189,7 +192,7 @@ void VEClockPrefsPane::fillPopUps()
     fillFormatPopUp(mDateFormatPopUp, kDateFormats, settings.dateFormat);
 
     for (const int size : kFontSizes)
-        mFontSizePopUp->addItem(size == 0 ? QStringLiteral("Default") : QString::number(size), size);
+        mFontSizePopUp->addItem(size == 0 ? tr("Default") : QString::number(size), size);
     int sizeIndex = mFontSizePopUp->findData(settings.fontSize);
     if (sizeIndex < 0) {
         mFontSizePopUp->addItem(QString::number(settings.fontSize), settings.fontSize);
@@ -197,13 +200,13 @@ void VEClockPrefsPane::fillPopUps()
     }
     mFontSizePopUp->setCurrentIndex(sizeIndex);
     for (int tag = 0; tag < 6; ++tag)
-        mFontStylePopUp->addItem(QString::fromLatin1(kFontStyles[tag]), tag);
+        mFontStylePopUp->addItem(tr(kFontStyles[tag]), tag);
     mFontStylePopUp->setCurrentIndex(fontStyleTag(settings.drawBold, settings.boldTimeOnly, mItem->drawsShadow()));
 
     // Sounds: "None" and the sound folder for the chime, the folder for the alarms.
     const QStringList sounds = VESound::systemSoundFileNames();
     mChimePopUp->clear();
-    mChimePopUp->addItem(QStringLiteral("None"));
+    mChimePopUp->addItem(tr("None"));
     mChimePopUp->addItems(sounds);
     for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
         if (auto* sound = qobject_cast<QComboBox*>(prefsViewWithTag(10 * i + 5))) {

@@ -51,7 +51,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return section == 0 ? QStringLiteral("Icon") : QStringLiteral("File");
+            return section == 0 ? QCoreApplication::translate("VESearchBarMenuItem", "Icon") : QCoreApplication::translate("VESearchBarMenuItem", "File");
         return {};
     }
     void reload()
@@ -233,9 +233,14 @@ void VESearchBarMenuItem::setHotKey(int keyCode)
 
 // ---- Settings pane ----------------------------------------------------------------
 
+QString VESearchBarMenuItem::accessibleItemValue() const
+{
+    return mSearchField ? mSearchField->text() : QString();
+}
+
 QString VESearchBarMenuItem::preferencesName()
 {
-    return QStringLiteral("Quick Launcher");
+    return tr("Quick Launcher");
 }
 
 QPixmap VESearchBarMenuItem::preferencesIcon()
@@ -318,7 +323,7 @@ void VESearchBarMenuItem::createSearchFieldWindow()
     auto* window = new VECustomWindow(content, VECustomWindow::Kind::Typing);
     const bool translucent = !VEWindowSystem::isInstalled() || VEWindowSystem::shared().supportsTranslucentWindows();
     window->setAttribute(Qt::WA_TranslucentBackground, translucent);
-    window->setWindowTitle(QStringLiteral("Quick Launcher"));
+    window->setWindowTitle(tr("Quick Launcher"));
     auto* view = new QWidget;
     view->resize(static_cast<int>(content.width()), static_cast<int>(content.height()));
     if (!translucent) {
@@ -334,7 +339,7 @@ void VESearchBarMenuItem::createSearchFieldWindow()
     QFont font = QApplication::font();
     font.setPointSizeF(9);
     field->setFont(font);
-    field->setPlaceholderText(QStringLiteral("Search"));
+    field->setPlaceholderText(tr("Search"));
     field->setFrame(false);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid #8e8e8e;"
                                         " border-radius: 7px; padding: 0px 6px; }"));
@@ -362,7 +367,7 @@ void VESearchBarMenuItem::createSearchFieldWindow()
 
     // Shown without taking the keyboard: the field keeps typing.
     auto* results = new VECustomWindow(VERect(0, 0, kResultsWidth, kRowHeight), VECustomWindow::Kind::Overlay);
-    results->setWindowTitle(QStringLiteral("Quick Launcher Results"));
+    results->setWindowTitle(tr("Quick Launcher Results"));
     results->setContentView(table);
 
     mSearchField = field;

@@ -97,6 +97,9 @@ public:
     // The pane, built on the first request and kept.
     QWidget* preferencesView() override;
     QString preferencesName() override;
+    // Read as an editable text whose value is the text typed into the field.
+    QAccessible::Role accessibleItemRole() const override { return QAccessible::EditableText; }
+    QString accessibleItemValue() const override;
     QPixmap preferencesIcon() override;
     void setUsesRecentItems(bool uses) { mUseRecentItems = uses; }
     bool usesSmartResults() const { return mSmartResults; }

@@ -99,16 +99,16 @@ VESearchBarPrefsPane::VESearchBarPrefsPane(VESearchBarMenuItem* item) : mItem(it
 void VESearchBarPrefsPane::buildPreferencesView()
 {
     auto* layout = new QVBoxLayout(this);
-    addFolderSection(layout, QStringLiteral("Search these folders for applications:"), true);
-    addFolderSection(layout, QStringLiteral("Search these folders for documents:"), false);
+    addFolderSection(layout, tr("Search these folders for applications:"), true);
+    addFolderSection(layout, tr("Search these folders for documents:"), false);
 
-    auto* recents = new QCheckBox(QStringLiteral("Include recently used applications and documents"));
+    auto* recents = new QCheckBox(tr("Include recently used applications and documents"));
     recents->setChecked(mItem->usesRecentItems());
     connect(recents, &QCheckBox::toggled, this, [this] { prefsChangeSettings(); });
     layout->addWidget(recents);
     mUseRecentsCheckBox = recents;
 
-    auto* smart = new QCheckBox(QStringLiteral("Smart results: rank matches, find words in any order and near misses, "
+    auto* smart = new QCheckBox(tr("Smart results: rank matches, find words in any order and near misses, "
                                                "calculate"));
     smart->setChecked(mItem->usesSmartResults());
     connect(smart, &QCheckBox::toggled, this, [this] { prefsChangeSettings(); });
@@ -125,7 +125,7 @@ void VESearchBarPrefsPane::addFolderSection(QVBoxLayout* layout, const QString& 
     layout->addWidget(new QLabel(title));
     auto* table = new VEFolderTable(this, applications);
     auto* model = new QStandardItemModel(0, 2, table);
-    model->setHorizontalHeaderLabels({QStringLiteral("Files"), QStringLiteral("Subfolders")});
+    model->setHorizontalHeaderLabels({tr("Files"), tr("Subfolders")});
     table->setModel(model);
     table->setItemDelegateForColumn(0, new ImageAndTextCell(table));
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -134,18 +134,18 @@ void VESearchBarPrefsPane::addFolderSection(QVBoxLayout* layout, const QString& 
     table->setMinimumHeight(110);
     layout->addWidget(table);
     auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("Add…"));
-    auto* remove = new QPushButton(QStringLiteral("Remove"));
+    auto* add = new QPushButton(tr("Add…"));
+    auto* remove = new QPushButton(tr("Remove"));
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addStretch();
     layout->addLayout(buttons);
     remove->setEnabled(false);
     connect(add, &QPushButton::clicked, this, [this, applications] {
-        QFileDialog dialog(this, QStringLiteral("Add Folders"));
+        QFileDialog dialog(this, tr("Add Folders"));
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
+        dialog.setLabelText(QFileDialog::Accept, tr("Add"));
         if (dialog.exec() != QDialog::Accepted)
             return;
         prefsAddFolders(applications, dialog.selectedFiles());
@@ -170,11 +170,11 @@ void VESearchBarPrefsPane::addFolderSection(QVBoxLayout* layout, const QString& 
 void VESearchBarPrefsPane::addHotKeyRow(QVBoxLayout* layout)
 {
     auto* hotKeyRow = new QHBoxLayout;
-    hotKeyRow->addWidget(new QLabel(QStringLiteral("Hot key:")));
+    hotKeyRow->addWidget(new QLabel(tr("Hot key:")));
     auto* popUp = new QComboBox;
     const bool commandPrefix = VEToolkit::isInstalled() && VEToolkit::shared().generation() == VEToolkitGeneration::Oldest;
     for (const auto& [code, title] : kHotKeys) {
-        QString text = QString::fromLatin1(title);
+        QString text = code < 0 ? tr("None") : QString::fromLatin1(title);
         if (commandPrefix && code > 0)
             text.prepend(QStringLiteral("cmd-"));
         popUp->addItem(text, code);

@@ -14,15 +14,15 @@ struct ButtonColor {
 };
 
 constexpr std::array<ButtonColor, 9> kColors = {{
-    {"Aqua", 0.40, 0.78, 0.94},
-    {"Blue", 0.62, 0.66, 1.00},
-    {"Gold", 0.84, 0.67, 0.35},
-    {"Green", 0.63, 0.85, 0.35},
-    {"Pink", 0.99, 0.50, 0.84},
-    {"Purple", 0.82, 0.56, 1.00},
-    {"Red", 0.89, 0.41, 0.36},
-    {"Silver", 0.69, 0.69, 0.69},
-    {"Yellow", 0.99, 0.83, 0.39},
+    {QT_TRANSLATE_NOOP("VEActionButtonPictures", "Aqua"), 0.40, 0.78, 0.94},
+    {QT_TRANSLATE_NOOP("VEActionButtonPictures", "Blue"), 0.62, 0.66, 1.00},
+    {QT_TRANSLATE_NOOP("VEActionButtonPictures", "Gold"), 0.84, 0.67, 0.35},
+    {QT_TRANSLATE_NOOP("VEActionButtonPictures", "Green"), 0.63, 0.85, 0.35},
+    {QT_TRANSLATE_NOOP("VEActionButtonPictures", "Pink"), 0.99, 0.50, 0.84},
+    {QT_TRANSLATE_NOOP("VEActionButtonPictures", "Purple"), 0.82, 0.56, 1.00},
+    {QT_TRANSLATE_NOOP("VEActionButtonPictures", "Red"), 0.89, 0.41, 0.36},
+    {QT_TRANSLATE_NOOP("VEActionButtonPictures", "Silver"), 0.69, 0.69, 0.69},
+    {QT_TRANSLATE_NOOP("VEActionButtonPictures", "Yellow"), 0.99, 0.83, 0.39},
 }};
 
 // The drawings' placeholder colours: the body, its darker rim and its light top.

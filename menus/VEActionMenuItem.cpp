@@ -92,6 +92,8 @@ VEActionMenuItem::VEActionMenuItem(const VEPlistDictionary* dictionary) : VEMenu
         setImage(VEActionButtonPictures::pictureNamed(QStringLiteral("ABAqua0")));
         addActionForFiles(kVELaunchAction, {});
     }
+    // The button shows only a picture: readers read the action's name.
+    mActionButton->setAccessibleName(mActionName.value_or(QString()));
 }
 
 VEActionMenuItem::~VEActionMenuItem()
@@ -135,6 +137,7 @@ VEPlistDictionary VEActionMenuItem::saveDictionary() const
 void VEActionMenuItem::setName(const QString& name)
 {
     mActionName = name;
+    mActionButton->setAccessibleName(name);
 }
 
 QString VEActionMenuItem::preferencesName()

@@ -10,6 +10,7 @@
 #include "widgets/VEViewTag.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,9 +31,13 @@ struct ActionTypeTitle {
 };
 
 const ActionTypeTitle kActionTypes[] = {
-    {kVEOpenAction, "Open"},       {kVELaunchAction, "Launch"},       {kVEQuitAction, "Quit"},
-    {kVEHideAction, "Hide"},       {kVEShowAction, "Show"},           {kVESwitchToAction, "Switch To"},
-    {kVERunScriptAction, "Run Script"},
+    {kVEOpenAction, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "Open")},
+    {kVELaunchAction, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "Launch")},
+    {kVEQuitAction, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "Quit")},
+    {kVEHideAction, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "Hide")},
+    {kVEShowAction, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "Show")},
+    {kVESwitchToAction, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "Switch To")},
+    {kVERunScriptAction, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "Run Script")},
 };
 
 struct KeywordTitle {
@@ -41,10 +46,10 @@ struct KeywordTitle {
 };
 
 const KeywordTitle kKeywords[] = {
-    {kVECurrentApplication, "Current Application"},
-    {kVEAllRunningApplications, "All Running Applications"},
-    {kVEAllHiddenApplications, "All Hidden Applications"},
-    {kVEAllVisibleApplications, "All Visible Applications"},
+    {kVECurrentApplication, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "Current Application")},
+    {kVEAllRunningApplications, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "All Running Applications")},
+    {kVEAllHiddenApplications, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "All Hidden Applications")},
+    {kVEAllVisibleApplications, QT_TRANSLATE_NOOP("VEActionMenuPrefsPane", "All Visible Applications")},
 };
 
 bool takesKeywords(const QString& type)
@@ -71,7 +76,7 @@ void addEntry(QComboBox* popUp, const QString& title, int tag, const QVariant& c
 VEActionMenuPrefsPane::VEActionMenuPrefsPane(VEActionMenuItem* item) : mItem(item)
 {
     _buildPreferencesView();
-    mPrefsNameField->setPlaceholderText(QStringLiteral("None"));
+    mPrefsNameField->setPlaceholderText(tr("None"));
     _buildPicturePopUps();
 }
 
@@ -86,15 +91,15 @@ void VEActionMenuPrefsPane::_buildPreferencesView()
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("Name:"), this), 0, 0, Qt::AlignRight);
+    top->addWidget(new QLabel(tr("Name:"), this), 0, 0, Qt::AlignRight);
     mPrefsNameField = new QLineEdit(this);
     connect(mPrefsNameField, &QLineEdit::editingFinished, this, [this] { prefsChangeName(); });
     top->addWidget(mPrefsNameField, 0, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Button:"), this), 1, 0, Qt::AlignRight);
+    top->addWidget(new QLabel(tr("Button:"), this), 1, 0, Qt::AlignRight);
     mButtonImagePopUp = new QComboBox(this);
     mButtonImagePopUp->setIconSize(QSize(22, 22));
     top->addWidget(mButtonImagePopUp, 1, 1);
-    mButtonColorLabel = new QLabel(QStringLiteral("Color:"), this);
+    mButtonColorLabel = new QLabel(tr("Color:"), this);
     top->addWidget(mButtonColorLabel, 1, 2, Qt::AlignRight);
     mButtonColorPopUp = new QComboBox(this);
     top->addWidget(mButtonColorPopUp, 1, 3);
@@ -103,7 +108,7 @@ void VEActionMenuPrefsPane::_buildPreferencesView()
 
     auto* rows = new QGridLayout;
     for (int i = 1; i <= kMaximumActionCount; ++i) {
-        auto* label = new QLabel(i == 1 ? QStringLiteral("First:") : QStringLiteral("Then:"), this);
+        auto* label = new QLabel(i == 1 ? tr("First:") : tr("Then:"), this);
         VEViewTag::setTag(label, 10 * i);
         auto* actionPopUp = new QComboBox(this);
         VEViewTag::setTag(actionPopUp, 100 * i);
@@ -112,9 +117,11 @@ void VEActionMenuPrefsPane::_buildPreferencesView()
         VEViewTag::setTag(targetPopUp, 100 * i + 1);
         targetPopUp->setMinimumWidth(200);
         auto* add = new QPushButton(QStringLiteral("+"), this);
+        add->setAccessibleName(tr("Add an Action"));
         VEViewTag::setTag(add, i);
         add->setFixedWidth(28);
         auto* remove = new QPushButton(QStringLiteral("-"), this);
+        remove->setAccessibleName(tr("Remove This Action"));
         VEViewTag::setTag(remove, i + 4);
         remove->setFixedWidth(28);
         rows->addWidget(label, i, 0, Qt::AlignRight);
@@ -140,15 +147,16 @@ void VEActionMenuPrefsPane::_buildPicturePopUps()
     for (int index = 0; index < VEActionButtonPictures::kPictureCount; ++index)
         addEntry(pictures, QString(), 0, index);
     pictures->insertSeparator(6);
-    addEntry(pictures, QStringLiteral("Custom Image..."), 1);
+    addEntry(pictures, tr("Custom Image..."), 1);
     connect(pictures, &QComboBox::activated, this, [this] { prefsChangeButtonImage(); });
 
     VEIconManager& icons = VEIconManager::sharedIconManager();
     for (const QString& color : VEActionButtonPictures::colorNames())
-        mButtonColorPopUp->addItem(QIcon(icons.iconForColor(VEActionButtonPictures::colorForName(color))), color);
+        mButtonColorPopUp->addItem(QIcon(icons.iconForColor(VEActionButtonPictures::colorForName(color))),
+                                   QCoreApplication::translate("VEActionButtonPictures", qUtf8Printable(color)), color);
     connect(mButtonColorPopUp, &QComboBox::activated, this, [this] { prefsChangeButtonColor(); });
     if (const std::optional<QString> colorName = mItem->imageColorName()) {
-        const int selected = mButtonColorPopUp->findText(*colorName);
+        const int selected = mButtonColorPopUp->findData(*colorName);
         if (selected >= 0)
             mButtonColorPopUp->setCurrentIndex(selected);
     }
@@ -161,7 +169,7 @@ void VEActionMenuPrefsPane::_configureTargetsPopUpForTypeFiles(QComboBox* popUp,
     popUp->clear();
     VEIconManager& icons = VEIconManager::sharedIconManager();
     if (files.isEmpty()) {
-        addEntry(popUp, QStringLiteral("None"), 3);
+        addEntry(popUp, tr("None"), 3);
     } else {
         for (const QString& path : files)
             addEntry(popUp, VEFileManagerAdditions::displayNameAtPath(path), 0, {},
@@ -171,20 +179,20 @@ void VEActionMenuPrefsPane::_configureTargetsPopUpForTypeFiles(QComboBox* popUp,
     const bool open = type == kVEOpenAction;
     const bool script = type == kVERunScriptAction;
     addEntry(popUp,
-             open     ? QStringLiteral("Add Files...")
-             : script ? QStringLiteral("Add Scripts...")
-                      : QStringLiteral("Add Applications..."),
+             open     ? tr("Add Files...")
+             : script ? tr("Add Scripts...")
+                      : tr("Add Applications..."),
              1);
     if (!files.isEmpty())
         addEntry(popUp,
-                 open     ? QStringLiteral("Remove All Files")
-                 : script ? QStringLiteral("Remove All Scripts")
-                          : QStringLiteral("Remove All Applications"),
+                 open     ? tr("Remove All Files")
+                 : script ? tr("Remove All Scripts")
+                          : tr("Remove All Applications"),
                  2);
     if (takesKeywords(type)) {
         popUp->insertSeparator(popUp->count());
         for (const KeywordTitle& keyword : kKeywords)
-            addEntry(popUp, QString::fromLatin1(keyword.title), 0, keyword.keyword);
+            addEntry(popUp, tr(keyword.title), 0, keyword.keyword);
     }
 }
 
@@ -202,7 +210,7 @@ void VEActionMenuPrefsPane::prefsRefresh()
         if (mItem->actionCount() < i) {
             for (QComboBox* popUp : {actionPopUp, targetPopUp}) {
                 popUp->clear();
-                popUp->addItem(QStringLiteral("None"));
+                popUp->addItem(tr("None"));
                 popUp->setEnabled(false);
             }
             add->setEnabled(false);
@@ -214,7 +222,7 @@ void VEActionMenuPrefsPane::prefsRefresh()
         const QStringList files = mItem->actionFilesAtIndex(i - 1);
         actionPopUp->clear();
         for (const ActionTypeTitle& entry : kActionTypes)
-            addEntry(actionPopUp, QString::fromLatin1(entry.title), 0, entry.type);
+            addEntry(actionPopUp, tr(entry.title), 0, entry.type);
         actionPopUp->setCurrentIndex(actionPopUp->findData(type, kCarriedRole));
         actionPopUp->setEnabled(true);
 
@@ -278,17 +286,17 @@ void VEActionMenuPrefsPane::prefsChangeActionType(QComboBox* sender)
 VEOpenPanelRequest VEActionMenuPrefsPane::_openPanelForType(const QString& type)
 {
     VEOpenPanelRequest request;
-    request.prompt = QStringLiteral("Add");
+    request.prompt = tr("Add");
     request.allowsMultipleSelection = true;
     request.canChooseFiles = true;
     request.canChooseDirectories = false;
     if (type == kVEOpenAction) {
-        request.title = QStringLiteral("Add Files");
+        request.title = tr("Add Files");
     } else if (type == kVERunScriptAction) {
-        request.title = QStringLiteral("Add Scripts");
+        request.title = tr("Add Scripts");
         request.accepts = VEScripts::isScriptAtPath;
     } else {
-        request.title = QStringLiteral("Add Applications");
+        request.title = tr("Add Applications");
         request.directory = VEOpenPanel::applicationsFolder();
         request.accepts = VEOpenPanel::isApplicationPath;
     }
@@ -332,8 +340,8 @@ void VEActionMenuPrefsPane::prefsChangeButtonImage()
     const int tag = mButtonImagePopUp->currentData(kTagRole).toInt();
     if (tag == 1) {
         VEOpenPanelRequest request;
-        request.title = QStringLiteral("Select file or image");
-        request.prompt = QStringLiteral("Choose");
+        request.title = tr("Select file or image");
+        request.prompt = tr("Choose");
         request.canChooseFiles = true;
         request.canChooseDirectories = true;
         const QStringList chosen = VEOpenPanel::run(request, this);
@@ -347,7 +355,7 @@ void VEActionMenuPrefsPane::prefsChangeButtonImage()
 
 void VEActionMenuPrefsPane::prefsChangeButtonColor()
 {
-    const QString color = mButtonColorPopUp->currentText();
+    const QString color = mButtonColorPopUp->currentData().toString();
     if (color.isEmpty())
         return;
     // With a built-in picture the button takes the new colour.

@@ -304,7 +304,7 @@ void VEListMenuItem::updateListMenu()
     setMenu(menu);
 
     if (mItemList.isEmpty()) {
-        QAction* none = menu->addAction(QStringLiteral("No Files Found"));
+        QAction* none = menu->addAction(tr("No Files Found"));
         none->setEnabled(false);
         return;
     }

@@ -66,7 +66,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-            return QStringLiteral("Files");
+            return QCoreApplication::translate("VEListMenuPrefsPane", "Files");
         return {};
     }
 
@@ -185,24 +185,25 @@ VEListMenuPrefsPane::VEListMenuPrefsPane(VEListMenuItem* item) : mItem(item)
 void VEListMenuPrefsPane::_buildTitleAndIcon(QVBoxLayout* layout)
 {
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("Title:"), this), 0, 0, Qt::AlignRight);
+    top->addWidget(new QLabel(tr("Title:"), this), 0, 0, Qt::AlignRight);
     mPrefsTitleField = new QLineEdit(this);
-    mPrefsTitleField->setPlaceholderText(QStringLiteral("None"));
+    mPrefsTitleField->setPlaceholderText(tr("None"));
     connect(mPrefsTitleField, &QLineEdit::editingFinished, this, [this] { mItem->setTitle(mPrefsTitleField->text()); });
     top->addWidget(mPrefsTitleField, 0, 1, 1, 2);
-    top->addWidget(new QLabel(QStringLiteral("Icon:"), this), 1, 0, Qt::AlignRight | Qt::AlignTop);
+    top->addWidget(new QLabel(tr("Icon:"), this), 1, 0, Qt::AlignRight | Qt::AlignTop);
     mPrefsIconWell = new VEFileWell(this);
+    mPrefsIconWell->setAccessibleName(tr("Icon"));
     mPrefsIconWell->setFixedSize(48, 48);
     mPrefsIconWell->setAlignment(Qt::AlignCenter);
     mPrefsIconWell->setFrameShape(QFrame::StyledPanel);
     connect(mPrefsIconWell, &VEFileWell::activated, this, [this] { _setImageFromFile(mPrefsIconWell->filePath()); });
     top->addWidget(mPrefsIconWell, 1, 1);
     // The label that stands in the well while the item has no icon.
-    mPrefsNoIconString = new QLabel(QStringLiteral("None"), mPrefsIconWell);
+    mPrefsNoIconString = new QLabel(tr("None"), mPrefsIconWell);
     mPrefsNoIconString->setStyleSheet(QStringLiteral("color: grey;"));
     mPrefsNoIconString->adjustSize();
     mPrefsNoIconString->move((48 - mPrefsNoIconString->width()) / 2, (48 - mPrefsNoIconString->height()) / 2);
-    mPrefsIconRemoveButton = new QPushButton(QStringLiteral("Remove Icon"), this);
+    mPrefsIconRemoveButton = new QPushButton(tr("Remove Icon"), this);
     connect(mPrefsIconRemoveButton, &QPushButton::clicked, this, [this] { _clearImage(); });
     top->addWidget(mPrefsIconRemoveButton, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
     top->setColumnStretch(2, 1);
@@ -235,11 +236,11 @@ void VEListMenuPrefsPane::_buildFilesTable(QVBoxLayout* layout)
     layout->addWidget(mPrefsFilesTable, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* addFiles = new QPushButton(QStringLiteral("Add Files..."), this);
+    auto* addFiles = new QPushButton(tr("Add Files..."), this);
     connect(addFiles, &QPushButton::clicked, this, [this] { prefsAddFiles(); });
-    mPrefsRemoveFilesButton = new QPushButton(QStringLiteral("Remove"), this);
+    mPrefsRemoveFilesButton = new QPushButton(tr("Remove"), this);
     connect(mPrefsRemoveFilesButton, &QPushButton::clicked, this, [this] { prefsRemoveFiles(); });
-    auto* addSeparator = new QPushButton(QStringLiteral("Add Separator"), this);
+    auto* addSeparator = new QPushButton(tr("Add Separator"), this);
     connect(addSeparator, &QPushButton::clicked, this, [this] { prefsAddSeparator(); });
     buttons->addWidget(addFiles);
     buttons->addWidget(mPrefsRemoveFilesButton);
@@ -251,26 +252,26 @@ void VEListMenuPrefsPane::_buildFilesTable(QVBoxLayout* layout)
 void VEListMenuPrefsPane::_buildOptions(QVBoxLayout* layout)
 {
     auto* options = new QGridLayout;
-    options->addWidget(new QLabel(QStringLiteral("Icon size:"), this), 0, 0);
+    options->addWidget(new QLabel(tr("Icon size:"), this), 0, 0);
     mPrefsIconSizeRadio = new QButtonGroup(this);
-    auto* small = new QRadioButton(QStringLiteral("Small"), this);
-    auto* large = new QRadioButton(QStringLiteral("Large"), this);
+    auto* small = new QRadioButton(tr("Small"), this);
+    auto* large = new QRadioButton(tr("Large"), this);
     mPrefsIconSizeRadio->addButton(small, 0);
     mPrefsIconSizeRadio->addButton(large, 1);
     connect(mPrefsIconSizeRadio, &QButtonGroup::idClicked, this,
             [this](int row) { mItem->setUsesLargeIcons(row == 1); });
     options->addWidget(small, 0, 1);
     options->addWidget(large, 0, 2);
-    mPrefsFolderContentsCheckBox = new QCheckBox(QStringLiteral("Show folder contents in the menu"), this);
+    mPrefsFolderContentsCheckBox = new QCheckBox(tr("Show folder contents in the menu"), this);
     connect(mPrefsFolderContentsCheckBox, &QCheckBox::clicked, this, [this](bool on) {
         mItem->setShowsFolderContents(on);
         // A click drops the menu even when the setting already had the value.
         mItem->_dropMenu();
     });
-    mPrefsShowExtensionsCheckBox = new QCheckBox(QStringLiteral("Show file name extensions"), this);
+    mPrefsShowExtensionsCheckBox = new QCheckBox(tr("Show file name extensions"), this);
     connect(mPrefsShowExtensionsCheckBox, &QCheckBox::clicked, this,
             [this](bool on) { mItem->setShowsPathExtension(on); });
-    mPrefsRunScriptsCheckBox = new QCheckBox(QStringLiteral("Run scripts instead of opening them"), this);
+    mPrefsRunScriptsCheckBox = new QCheckBox(tr("Run scripts instead of opening them"), this);
     connect(mPrefsRunScriptsCheckBox, &QCheckBox::clicked, this, [this](bool on) { mItem->setRunsScripts(on); });
     options->addWidget(mPrefsFolderContentsCheckBox, 1, 0, 1, 4);
     options->addWidget(mPrefsShowExtensionsCheckBox, 2, 0, 1, 4);
@@ -342,8 +343,8 @@ void VEListMenuPrefsPane::_clearImage()
 void VEListMenuPrefsPane::prefsAddFiles()
 {
     VEOpenPanelRequest request;
-    request.title = QStringLiteral("Add Files");
-    request.prompt = QStringLiteral("Add");
+    request.title = tr("Add Files");
+    request.prompt = tr("Add");
     request.allowsMultipleSelection = true;
     request.canChooseFiles = true;
     request.canChooseDirectories = true;

@@ -4,6 +4,7 @@
 #include "services/VEPluginBundles.h"
 #include "strip/VEMenuItemRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -80,9 +81,9 @@ QObject* VEPluginMenuItem::loadPluginAtPath(const QString& path, QString* proble
     // refuses what another Qt built.
     QObject* object = loader->instance();
     if (!object)
-        return fail(QStringLiteral("its library does not load: %1").arg(loader->errorString()));
+        return fail(QCoreApplication::translate("VEPluginMenuItem", "its library does not load: %1").arg(loader->errorString()));
     if (!qobject_cast<VEPluginInterface*>(object))
-        return fail(QStringLiteral("its plugin does not implement the Velmora plugin interface"));
+        return fail(QCoreApplication::translate("VEPluginMenuItem", "its plugin does not implement the Velmora plugin interface"));
     return object;
 }
 

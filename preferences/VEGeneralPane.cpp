@@ -58,7 +58,7 @@ QWidget* VEGeneralPane::build(QMainWindow* window)
     mView->setObjectName(QStringLiteral("GeneralPane"));
     auto* layout = new QVBoxLayout(mView);
 
-    mAutoLaunchCheckBox = new QCheckBox(QStringLiteral("Start Velmora when I log in"));
+    mAutoLaunchCheckBox = new QCheckBox(tr("Start Velmora when I log in"));
     mAutoLaunchCheckBox->setObjectName(QStringLiteral("AutoLaunchCheckBox"));
     connect(mAutoLaunchCheckBox, &QCheckBox::clicked, this, [this] { changeGeneralSettings(mAutoLaunchCheckBox); });
     layout->addWidget(mAutoLaunchCheckBox);
@@ -76,12 +76,12 @@ QWidget* VEGeneralPane::build(QMainWindow* window)
 
 void VEGeneralPane::_buildDisplayOptions(QVBoxLayout* layout)
 {
-    auto* display = new QGroupBox(QStringLiteral("Show the strip"));
+    auto* display = new QGroupBox(tr("Show the strip"));
     auto* displayLayout = new QVBoxLayout(display);
     mDisplayOptionsMatrix = new QButtonGroup(mView);
-    auto* menuBar = new QRadioButton(QStringLiteral("In a bar along the top of the screen"));
+    auto* menuBar = new QRadioButton(tr("In a bar along the top of the screen"));
     menuBar->setObjectName(QStringLiteral("DisplayMenuBar"));
-    auto* strip = new QRadioButton(QStringLiteral("In a floating control strip at the screen's edge"));
+    auto* strip = new QRadioButton(tr("In a floating control strip at the screen's edge"));
     strip->setObjectName(QStringLiteral("DisplayControlStrip"));
     mDisplayOptionsMatrix->addButton(menuBar, 0);
     mDisplayOptionsMatrix->addButton(strip, 1);
@@ -89,7 +89,7 @@ void VEGeneralPane::_buildDisplayOptions(QVBoxLayout* layout)
             [this] { changeGeneralSettings(mDisplayOptionsMatrix); });
     displayLayout->addWidget(menuBar);
     displayLayout->addWidget(strip);
-    mAutoCollapseCheckBox = new QCheckBox(QStringLiteral("Collapse the control strip when the pointer leaves it"));
+    mAutoCollapseCheckBox = new QCheckBox(tr("Collapse the control strip when the pointer leaves it"));
     mAutoCollapseCheckBox->setObjectName(QStringLiteral("AutoCollapseCheckBox"));
     connect(mAutoCollapseCheckBox, &QCheckBox::clicked, this,
             [this] { changeGeneralSettings(mAutoCollapseCheckBox); });
@@ -103,7 +103,7 @@ void VEGeneralPane::_buildDisplayOptions(QVBoxLayout* layout)
 void VEGeneralPane::_buildFileViewerRow(QVBoxLayout* layout)
 {
     auto* viewerRow = new QHBoxLayout;
-    viewerRow->addWidget(new QLabel(QStringLiteral("File viewer:")));
+    viewerRow->addWidget(new QLabel(tr("File viewer:")));
     mFileViewerPopUp = new QComboBox;
     mFileViewerPopUp->setObjectName(QStringLiteral("FileViewerPopUp"));
     mFileViewerPopUp->setMinimumWidth(200);
@@ -116,14 +116,14 @@ void VEGeneralPane::_buildFileViewerRow(QVBoxLayout* layout)
 void VEGeneralPane::_buildButtons(QVBoxLayout* layout)
 {
     auto* buttons = new QHBoxLayout;
-    auto* home = new QPushButton(QStringLiteral("Velmora Home Page"));
+    auto* home = new QPushButton(tr("Velmora Home Page"));
     connect(home, &QPushButton::clicked, this, &VEGeneralPane::homePageRequested);
-    auto* bug = new QPushButton(QStringLiteral("Report a Bug..."));
+    auto* bug = new QPushButton(tr("Report a Bug..."));
     connect(bug, &QPushButton::clicked, this, &VEGeneralPane::bugReportRequested);
-    mUninstallButton = new QPushButton(QStringLiteral("Remove Old Velmora..."));
+    mUninstallButton = new QPushButton(tr("Remove Old Velmora..."));
     mUninstallButton->setObjectName(QStringLiteral("UninstallButton"));
     connect(mUninstallButton, &QPushButton::clicked, this, [this] { uninstallOldVelmora(); });
-    auto* quit = new QPushButton(QStringLiteral("Quit Velmora"));
+    auto* quit = new QPushButton(tr("Quit Velmora"));
     quit->setObjectName(QStringLiteral("QuitButton"));
     connect(quit, &QPushButton::clicked, this, [this] { quitVelmora(); });
     buttons->addWidget(home);
@@ -221,7 +221,7 @@ void VEGeneralPane::fillFileViewerPopUp()
     if (VEProcessService::isInstalled())
         fileManager = VEDesktop::sharedDesktop().fileManagerApplicationPath();
     const QPixmap fileManagerIcon = fileManager ? VEIconManager::sharedIconManager().iconForFileSmall(*fileManager, true) : QPixmap();
-    mFileViewerPopUp->addItem(QIcon(fileManagerIcon), QStringLiteral("File Manager"));
+    mFileViewerPopUp->addItem(QIcon(fileManagerIcon), tr("File Manager"));
     mFileViewerPopUp->setItemData(0, kFinderTag, kTagRole);
     // 2. The chosen viewer. (3. Linux has no creator codes: no other
     // application is proposed.)
@@ -234,7 +234,7 @@ void VEGeneralPane::fillFileViewerPopUp()
         mFileViewerPopUp->setCurrentIndex(0);
     }
     // 4.
-    mFileViewerPopUp->addItem(QStringLiteral("Select Application..."));
+    mFileViewerPopUp->addItem(tr("Select Application..."));
     mFileViewerPopUp->setItemData(mFileViewerPopUp->count() - 1, kSelectTag, kTagRole);
 }
 
@@ -274,10 +274,10 @@ QString VEGeneralPane::_chooseApplication()
 {
     if (mApplicationChooser)
         return mApplicationChooser();
-    QFileDialog dialog(mWindow, QStringLiteral("Set Viewer Application"), QStringLiteral("/usr/share/applications"));
+    QFileDialog dialog(mWindow, tr("Set Viewer Application"), QStringLiteral("/usr/share/applications"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Set"));
-    dialog.setNameFilter(QStringLiteral("Applications (*.desktop *.app)"));
+    dialog.setLabelText(QFileDialog::Accept, tr("Set"));
+    dialog.setNameFilter(tr("Applications (*.desktop *.app)"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         return dialog.selectedFiles().front();
     return {};
@@ -288,11 +288,11 @@ QString VEGeneralPane::_chooseApplication()
 void VEGeneralPane::uninstallOldVelmora()
 {
     if (VEOldVelmora::uninstallOldVelmora())
-        VEAlert::runAlert(QStringLiteral("Velmora Uninstall"), QStringLiteral("Velmora has been successfully uninstalled."),
+        VEAlert::runAlert(tr("Velmora Uninstall"), tr("Velmora has been successfully uninstalled."),
                           {QStringLiteral("OK")}, QMessageBox::Information);
     else
-        VEAlert::runAlert(QStringLiteral("Velmora Not Found"),
-                          QStringLiteral("No previous installations of Velmora could be found."),
+        VEAlert::runAlert(tr("Velmora Not Found"),
+                          tr("No previous installations of Velmora could be found."),
                           {QStringLiteral("OK")}, QMessageBox::Information);
     refreshGeneralPane();
 }

@@ -147,10 +147,10 @@ bool VEMenuItemsDrop::_acceptPluginDrop(const QString& path, int proposedRow)
 {
     bringSelfToFront();
     const VEAlert::Answer answer = VEAlert::runAlert(
-        QStringLiteral("Add Velmora Plugin"),
-        QStringLiteral("Would you like to add the plugin '%1' to your menu items?")
+        tr("Add Velmora Plugin"),
+        tr("Would you like to add the plugin '%1' to your menu items?")
             .arg(fileNameWithoutExtension(path)),
-        {QStringLiteral("OK"), QStringLiteral("Cancel")}, QMessageBox::Information);
+        {tr("OK"), tr("Cancel")}, QMessageBox::Information);
     if (answer != VEAlert::kDefault)
         return false;
     mPane->insertPluginWithPath(path, proposedRow);
@@ -183,10 +183,10 @@ std::optional<bool> VEMenuItemsDrop::_asksForDropDown(qsizetype fileCount)
 {
     bringSelfToFront();
     const VEAlert::Answer answer = VEAlert::runAlert(
-        QStringLiteral("Add menu item"),
-        QStringLiteral("Would you like to create a multi-item shortcut or a drop-down menu for the %1 files?")
+        tr("Add menu item"),
+        tr("Would you like to create a multi-item shortcut or a drop-down menu for the %1 files?")
             .arg(fileCount),
-        {QStringLiteral("Shortcut"), QStringLiteral("Cancel"), QStringLiteral("Drop-down menu")},
+        {tr("Shortcut"), tr("Cancel"), tr("Drop-down menu")},
         QMessageBox::Information);
     if (answer == VEAlert::kAlternate)
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "strip/VEStripHost.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QPixmap>
 
@@ -44,7 +45,7 @@ int VEMenuItemsModel::columnCount(const QModelIndex& parent) const
 QVariant VEMenuItemsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return section == kItemColumn ? QStringLiteral("Item") : QStringLiteral("Status");
+        return section == kItemColumn ? QCoreApplication::translate("VEMenuItemsModel", "Item") : QCoreApplication::translate("VEMenuItemsModel", "Status");
     return {};
 }
 
@@ -62,7 +63,7 @@ QVariant VEMenuItemsModel::_itemData(VEMenuItem* item, int role) const
     const QString name = item->preferencesName();
     switch (role) {
     case Qt::DisplayRole:
-        return name.isEmpty() ? QStringLiteral("No Name") : name;
+        return name.isEmpty() ? QCoreApplication::translate("VEMenuItemsModel", "No Name") : name;
     case Qt::DecorationRole: {
         QPixmap icon = item->preferencesIcon();
         if (icon.isNull())
@@ -83,7 +84,7 @@ QVariant VEMenuItemsModel::_statusData(VEMenuItem* item, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
-        return item->isEnabled() ? QStringLiteral("On") : QStringLiteral("Off");
+        return item->isEnabled() ? QCoreApplication::translate("VEMenuItemsModel", "On") : QCoreApplication::translate("VEMenuItemsModel", "Off");
     case Qt::EditRole:
         return item->isEnabled() ? 0 : 1;
     case Qt::DecorationRole:

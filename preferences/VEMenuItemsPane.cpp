@@ -123,10 +123,10 @@ QWidget* VEMenuItemsPane::build(QMainWindow* window, VEMenuItemsDrop* drop)
     _buildTable(drop);
     grid->addWidget(mItemsTable, 0, 0, 1, 2);
 
-    auto* add = new QPushButton(QStringLiteral("Add..."));
+    auto* add = new QPushButton(tr("Add..."));
     add->setObjectName(QStringLiteral("AddItemButton"));
     connect(add, &QPushButton::clicked, this, [this] { addMenuItem(); });
-    mRemoveItemButton = new QPushButton(QStringLiteral("Remove"));
+    mRemoveItemButton = new QPushButton(tr("Remove"));
     mRemoveItemButton->setObjectName(QStringLiteral("RemoveItemButton"));
     connect(mRemoveItemButton, &QPushButton::clicked, this, [this] { removeMenuItem(); });
     auto* buttons = new QHBoxLayout;
@@ -138,11 +138,11 @@ QWidget* VEMenuItemsPane::build(QMainWindow* window, VEMenuItemsDrop* drop)
     _buildSettingsBox();
     grid->addWidget(mSettingsBox, 0, 2, 2, 1);
 
-    auto* hint = new QLabel(QStringLiteral("Drag rows to reorder the strip. Drop files, folders or plugins here "
+    auto* hint = new QLabel(tr("Drag rows to reorder the strip. Drop files, folders or plugins here "
                                            "to make new items."));
     hint->setWordWrap(true);
     hint->setEnabled(false);
-    auto* plugins = new QPushButton(QStringLiteral("Get More Plugins..."));
+    auto* plugins = new QPushButton(tr("Get More Plugins..."));
     plugins->setObjectName(QStringLiteral("PluginsButton"));
     connect(plugins, &QPushButton::clicked, this, &VEMenuItemsPane::morePluginsRequested);
     grid->addWidget(hint, 2, 0, 1, 2);
@@ -159,9 +159,9 @@ void VEMenuItemsPane::_buildStatusMenu(QMainWindow* window)
 {
     // The status menu: "On" (tag 1) and "Off" (tag 0).
     mStatusMenu = new QMenu;
-    QAction* on = mStatusMenu->addAction(QIcon(VEBundle::imageNamed(QStringLiteral("GreenBlip"))), QStringLiteral("On"));
+    QAction* on = mStatusMenu->addAction(QIcon(VEBundle::imageNamed(QStringLiteral("GreenBlip"))), tr("On"));
     on->setData(kStatusOnTag);
-    QAction* off = mStatusMenu->addAction(QIcon(VEBundle::imageNamed(QStringLiteral("RedBlip"))), QStringLiteral("Off"));
+    QAction* off = mStatusMenu->addAction(QIcon(VEBundle::imageNamed(QStringLiteral("RedBlip"))), tr("Off"));
     off->setData(kStatusOffTag);
     connect(mStatusMenu, &QMenu::triggered, this, [this](QAction* action) { enableMenuItem(action); });
     mStatusMenu->setParent(window, mStatusMenu->windowFlags());
@@ -203,7 +203,7 @@ void VEMenuItemsPane::_buildTable(VEMenuItemsDrop* drop)
 
 void VEMenuItemsPane::_buildSettingsBox()
 {
-    mSettingsBox = new QGroupBox(QStringLiteral("Settings"));
+    mSettingsBox = new QGroupBox(tr("Settings"));
     mSettingsBox->setObjectName(QStringLiteral("SettingsBox"));
     auto* boxLayout = new QVBoxLayout(mSettingsBox);
     boxLayout->setContentsMargins(8, 8, 8, 8);
@@ -215,7 +215,7 @@ void VEMenuItemsPane::_buildSettingsBox()
     mSettingsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     boxLayout->addWidget(mSettingsScroll);
     // The text shown when an item has no settings, kept while out of the box.
-    mNoSettingsText = new QLabel(QStringLiteral("This item has no settings."));
+    mNoSettingsText = new QLabel(tr("This item has no settings."));
     mNoSettingsText->setAlignment(Qt::AlignCenter);
     mNoSettingsText->setEnabled(false);
 }
@@ -224,14 +224,14 @@ void VEMenuItemsPane::_buildAddPanel(QMainWindow* window)
 {
     mAddPanel = new QDialog(window);
     mAddPanel->setObjectName(QStringLiteral("AddPanel"));
-    mAddPanel->setWindowTitle(QStringLiteral("Add Menu Item"));
+    mAddPanel->setWindowTitle(tr("Add Menu Item"));
     mAddPanel->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(mAddPanel);
-    layout->addWidget(new QLabel(QStringLiteral("Choose the kind of item to add:")));
+    layout->addWidget(new QLabel(tr("Choose the kind of item to add:")));
     mAddItemTypeMatrix = new QButtonGroup(mAddPanel);
-    const QStringList rows = {QStringLiteral("Drop-down menu of files and folders"),
-                              QStringLiteral("Shortcut button that opens or runs files"),
-                              QStringLiteral("Separator"), QStringLiteral("Plugin...")};
+    const QStringList rows = {tr("Drop-down menu of files and folders"),
+                              tr("Shortcut button that opens or runs files"),
+                              tr("Separator"), tr("Plugin...")};
     for (int i = 0; i < rows.size(); ++i) {
         auto* radio = new QRadioButton(rows[i]);
         mAddItemTypeMatrix->addButton(radio, i);
@@ -239,9 +239,9 @@ void VEMenuItemsPane::_buildAddPanel(QMainWindow* window)
     }
     mAddItemTypeMatrix->button(0)->setChecked(true);
     auto* box = new QDialogButtonBox;
-    QPushButton* ok = box->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = box->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    box->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     connect(box, &QDialogButtonBox::accepted, this, [this] { addPanelOK(); });
     connect(box, &QDialogButtonBox::rejected, this, [this] { addPanelCancel(); });
     layout->addWidget(box);
@@ -342,7 +342,7 @@ void VEMenuItemsPane::_showSelectedItemName()
     // The group box reads "&" as a mnemonic marker: doubled, it shows as typed.
     QString name = item->preferencesName();
     name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    mSettingsBox->setTitle(name.isEmpty() ? QStringLiteral("Settings") : name);
+    mSettingsBox->setTitle(name.isEmpty() ? tr("Settings") : name);
     mItemsModel->rowChanged(row);
 }
 
@@ -387,11 +387,11 @@ void VEMenuItemsPane::removeMenuItem()
     sheet->setObjectName(QStringLiteral("RemovalSheet"));
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setIcon(QMessageBox::Warning);
-    sheet->setText(QStringLiteral("Remove menu Item"));
+    sheet->setText(tr("Remove menu Item"));
     sheet->setInformativeText(
-        QStringLiteral("Are you sure you want to permanently remove the item '%1'?").arg(item->preferencesName()));
-    QPushButton* remove = sheet->addButton(QStringLiteral("Remove"), QMessageBox::AcceptRole);
-    QPushButton* cancel = sheet->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        tr("Are you sure you want to permanently remove the item '%1'?").arg(item->preferencesName()));
+    QPushButton* remove = sheet->addButton(tr("Remove"), QMessageBox::AcceptRole);
+    QPushButton* cancel = sheet->addButton(tr("Cancel"), QMessageBox::RejectRole);
     sheet->setDefaultButton(remove);
     sheet->setEscapeButton(cancel);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -478,11 +478,11 @@ QString VEMenuItemsPane::_choosePlugin()
 {
     if (mPluginChooser)
         return mPluginChooser();
-    QFileDialog dialog(mWindow, QStringLiteral("Add Plugin"), VEPluginBundles::dataHome());
+    QFileDialog dialog(mWindow, tr("Add Plugin"), VEPluginBundles::dataHome());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
-    dialog.setNameFilter(QStringLiteral("Velmora plugins (*.vlplug)"));
+    dialog.setLabelText(QFileDialog::Accept, tr("Add"));
+    dialog.setNameFilter(tr("Velmora plugins (*.vlplug)"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         return dialog.selectedFiles().front();
     return {};
@@ -503,14 +503,14 @@ void VEMenuItemsPane::insertPluginWithPath(const QString& path, qsizetype index)
 {
     const VEPluginInstaller::Installation installed = VEPluginInstaller::installPluginWithPath(path);
     if (installed.outcome == VEPluginInstaller::Outcome::NotAPlugin) {
-        VEAlert::runAlert(QString(), QStringLiteral("Could not find a valid Velmora plugin."), {QStringLiteral("OK")});
+        VEAlert::runAlert(QString(), tr("Could not find a valid Velmora plugin."), {tr("OK")});
         return;
     }
     // The bundle's name as the user knows it.
     const QString name = QFileInfo(VEPluginBundles::cleanAbsolute(path)).completeBaseName();
     if (installed.outcome == VEPluginInstaller::Outcome::Refused) {
-        VEAlert::runAlert(QStringLiteral("The plugin \u201C%1\u201D was not added").arg(name),
-                          QStringLiteral("Velmora does not add it because %1.").arg(installed.problem), {QStringLiteral("OK")});
+        VEAlert::runAlert(tr("The plugin “%1” was not added").arg(name),
+                          tr("Velmora does not add it because %1.").arg(installed.problem), {tr("OK")});
         return;
     }
     if (installed.outcome != VEPluginInstaller::Outcome::Installed)
@@ -518,8 +518,8 @@ void VEMenuItemsPane::insertPluginWithPath(const QString& path, qsizetype index)
     // A plugin of the strip came from there: a loaded library cannot be
     // loaded again, so the program starts afresh.
     if (VEMenuItem* loaded = _pluginItemWithPath(installed.path)) {
-        VEAlert::runAlert(QStringLiteral("%1 Updated").arg(loaded->preferencesName()),
-                          QStringLiteral("Velmora will now relaunch."), {QStringLiteral("OK")}, QMessageBox::Information);
+        VEAlert::runAlert(tr("%1 Updated").arg(loaded->preferencesName()),
+                          tr("Velmora will now relaunch."), {tr("OK")}, QMessageBox::Information);
         mStripHost->relaunchSelf();
         return;
     }
@@ -527,8 +527,8 @@ void VEMenuItemsPane::insertPluginWithPath(const QString& path, qsizetype index)
     if (!item) {
         QString problem;
         if (!VEPluginMenuItem::loadPluginAtPath(installed.path, &problem))
-            VEAlert::runAlert(QStringLiteral("The plugin \u201C%1\u201D cannot be loaded").arg(name),
-                              QStringLiteral("Velmora cannot load it because %1.").arg(problem), {QStringLiteral("OK")});
+            VEAlert::runAlert(tr("The plugin “%1” cannot be loaded").arg(name),
+                              tr("Velmora cannot load it because %1.").arg(problem), {tr("OK")});
         return;
     }
     if (!mStripHost)

@@ -117,7 +117,7 @@ void VEPreferencesController::loadPreferencesNib()
         return;
     mWindow = new PreferencesWindow;
     mWindow->setObjectName(QStringLiteral("VelmoraPreferences"));
-    mWindow->setWindowTitle(kWindowTitle);
+    mWindow->setWindowTitle(tr(kWindowTitle));
     mWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     mPaneHolder = new QWidget;
     auto* holderLayout = new QVBoxLayout(mPaneHolder);
@@ -153,9 +153,9 @@ void VEPreferencesController::setupToolbar()
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, action] { toolbarItemSelected(action); });
     };
-    addItem(kGeneralIdentifier, QStringLiteral("General Settings"), QStringLiteral("PrefsGeneral"));
+    addItem(kGeneralIdentifier, tr("General Settings"), QStringLiteral("PrefsGeneral"));
     mToolbar->addSeparator();
-    addItem(kMenuItemsIdentifier, QStringLiteral("Menu Items"), QStringLiteral("PrefsMenuItems"));
+    addItem(kMenuItemsIdentifier, tr("Menu Items"), QStringLiteral("PrefsMenuItems"));
     mWindow->addToolBar(Qt::TopToolBarArea, mToolbar);
     mWindow->setContextMenuPolicy(Qt::NoContextMenu);
     toolbarItemSelected(nullptr);
@@ -211,7 +211,7 @@ void VEPreferencesController::toolbarItemSelected(QAction* item)
         mGeneralPane->refreshGeneralPane();
     showView(pane);
     // 5.
-    mWindow->setWindowTitle(kWindowTitle);
+    mWindow->setWindowTitle(tr(kWindowTitle));
 }
 
 void VEPreferencesController::showView(QWidget* view)

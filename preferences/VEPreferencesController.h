@@ -60,7 +60,8 @@ public:
     QAction* toolbarItem(const QString& identifier) const;
     QString selectedToolbarItemIdentifier() const;
 
-    static inline const QString kWindowTitle = QStringLiteral("Velmora Preferences");
+    // The window's title, in English; shown through tr().
+    static constexpr const char* kWindowTitle = QT_TR_NOOP("Velmora Preferences");
     static inline const QString kGeneralIdentifier = QStringLiteral("General");
     static inline const QString kMenuItemsIdentifier = QStringLiteral("Menu Items");
 

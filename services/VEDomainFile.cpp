@@ -1,5 +1,6 @@
 #include "services/VEDomainFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -277,12 +278,12 @@ QString describeError(int error)
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("the disk is full");
+        return QCoreApplication::translate("VEDomainFile", "the disk is full");
     case EROFS:
-        return QStringLiteral("the disk is read-only");
+        return QCoreApplication::translate("VEDomainFile", "the disk is read-only");
     case EACCES:
     case EPERM:
-        return QStringLiteral("permission denied");
+        return QCoreApplication::translate("VEDomainFile", "permission denied");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

@@ -3,6 +3,7 @@
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEFileTree.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -172,14 +173,14 @@ BundleDescription describeBundle(const QString& path, const QString& interfaceId
     BundleDescription description;
     const QFileInfo bundle(path);
     if (!bundle.isDir()) {
-        description.problem = bundle.exists() || bundle.isSymLink() ? QStringLiteral("it is not a folder")
-                                                                     : QStringLiteral("it does not exist");
+        description.problem = bundle.exists() || bundle.isSymLink() ? QCoreApplication::translate("VEPluginBundles", "it is not a folder")
+                                                                     : QCoreApplication::translate("VEPluginBundles", "it does not exist");
         return description;
     }
     const QString library = libraryPathForBundle(path);
     if (library.isEmpty()) {
         description.problem =
-            QStringLiteral("it holds no plugin library (%1.so)").arg(bundle.completeBaseName());
+            QCoreApplication::translate("VEPluginBundles", "it holds no plugin library (%1.so)").arg(bundle.completeBaseName());
         return description;
     }
     description.library = library;
@@ -189,15 +190,15 @@ BundleDescription describeBundle(const QString& path, const QString& interfaceId
     const QString resolved = QFileInfo(library).canonicalFilePath();
     const QString folder = bundle.canonicalFilePath();
     if (resolved.isEmpty()) {
-        description.problem = QStringLiteral("its library %1 is a link to a file that does not exist").arg(name);
+        description.problem = QCoreApplication::translate("VEPluginBundles", "its library %1 is a link to a file that does not exist").arg(name);
         return description;
     }
     if (!resolved.startsWith(folder + QLatin1Char('/'))) {
-        description.problem = QStringLiteral("its library %1 is a link to a file outside the bundle").arg(name);
+        description.problem = QCoreApplication::translate("VEPluginBundles", "its library %1 is a link to a file outside the bundle").arg(name);
         return description;
     }
     if (!QFileInfo(resolved).isFile()) {
-        description.problem = QStringLiteral("its library %1 is not a file").arg(name);
+        description.problem = QCoreApplication::translate("VEPluginBundles", "its library %1 is not a file").arg(name);
         return description;
     }
     if (interfaceId.isEmpty())
@@ -205,13 +206,13 @@ BundleDescription describeBundle(const QString& path, const QString& interfaceId
     // The plugin metadata, as Qt reads it from the file without loading it.
     const QJsonObject metaData = QPluginLoader(resolved).metaData();
     if (metaData.isEmpty()) {
-        description.problem = QStringLiteral("its library %1 is not a Qt plugin").arg(name);
+        description.problem = QCoreApplication::translate("VEPluginBundles", "its library %1 is not a Qt plugin").arg(name);
         return description;
     }
     const QString id = metaData.value(QStringLiteral("IID")).toString();
     if (id != interfaceId) {
-        description.problem = id.isEmpty() ? QStringLiteral("its library %1 names no plugin interface").arg(name)
-                                           : QStringLiteral("its library %1 is a plugin of another kind (%2), not a Velmora plugin")
+        description.problem = id.isEmpty() ? QCoreApplication::translate("VEPluginBundles", "its library %1 names no plugin interface").arg(name)
+                                           : QCoreApplication::translate("VEPluginBundles", "its library %1 is a plugin of another kind (%2), not a Velmora plugin")
                                                  .arg(name, id.left(200));
         return description;
     }

@@ -121,8 +121,8 @@ void VEAppController::prepareToStart()
         application->installEventFilter(this);
     VEUserDefaults::setSaveFailureHandler([](const QString& path, const QString& reason) {
         VEAlert alert;
-        alert.title = QStringLiteral("Velmora could not save its settings");
-        alert.message = QStringLiteral("The file \"%1\" could not be written: %2. Velmora tries again at the next "
+        alert.title = tr("Velmora could not save its settings");
+        alert.message = tr("The file \"%1\" could not be written: %2. Velmora tries again at the next "
                                        "change; until then, changes are kept only while it runs.")
                             .arg(path, reason);
         alert.show();
@@ -374,9 +374,9 @@ bool VEAppController::applicationOpenFile(const QString& path)
     QString name = VEFileManagerAdditions::lastPathComponent(path);
     name.chop(VEPluginBundles::kExtension.size() + 1);
     const VEAlert::Answer answer =
-        VEAlert::runAlert(QStringLiteral("Add Velmora Plugin"),
-                          QStringLiteral("Would you like to add the plugin '%1' to your menu items?").arg(name),
-                          {QStringLiteral("OK"), QStringLiteral("Cancel")}, QMessageBox::Information);
+        VEAlert::runAlert(tr("Add Velmora Plugin"),
+                          tr("Would you like to add the plugin '%1' to your menu items?").arg(name),
+                          {tr("OK"), tr("Cancel")}, QMessageBox::Information);
     if (answer != VEAlert::kDefault)
         return false;
     mPreferencesController->itemsPane()->addPluginWithPath(path);

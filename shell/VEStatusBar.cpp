@@ -19,7 +19,7 @@ class VEStatusBar::Window final : public QWidget {
 public:
     Window() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     {
-        setWindowTitle(QStringLiteral("Velmora Bar"));
+        setWindowTitle(tr("Velmora Bar"));
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAutoFillBackground(false);
         // A dock above other windows; items in it (a search field) may still

@@ -372,13 +372,13 @@ void VEAppController::showUpdateAlert(const VEPlistDictionary& entry)
 
     QMessageBox alert;
     alert.setIcon(QMessageBox::Information);
-    alert.setWindowTitle(QStringLiteral("Velmora Update"));
-    alert.setText(QStringLiteral("Velmora now has even more features!"));
-    alert.setInformativeText(QStringLiteral(
+    alert.setWindowTitle(tr("Velmora Update"));
+    alert.setText(tr("Velmora now has even more features!"));
+    alert.setInformativeText(tr(
         "A newer version of Velmora 3 is available. Would you like to download this free update now?"));
-    QPushButton* updateNow = alert.addButton(QStringLiteral("Update Now"), QMessageBox::AcceptRole);
-    QPushButton* later = alert.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
-    QPushButton* skip = alert.addButton(QStringLiteral("Skip this Version"), QMessageBox::DestructiveRole);
+    QPushButton* updateNow = alert.addButton(tr("Update Now"), QMessageBox::AcceptRole);
+    QPushButton* later = alert.addButton(tr("Later"), QMessageBox::RejectRole);
+    QPushButton* skip = alert.addButton(tr("Skip this Version"), QMessageBox::DestructiveRole);
     // Keys: Return answers "Update Now", Escape "Later"; the first letter of a
     // button's title (with or without Alt) presses it.
     updateNow->setShortcut(QKeySequence(Qt::ALT | Qt::Key_U));

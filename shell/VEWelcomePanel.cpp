@@ -37,7 +37,7 @@ QWidget* page(const QString& heading, const QString& text)
 VEWelcomePanel::VEWelcomePanel(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("WelcomePanel"));
-    setWindowTitle(QStringLiteral("Welcome to Velmora"));
+    setWindowTitle(tr("Welcome to Velmora"));
     setModal(true);
     setFixedSize(520, 380);
 
@@ -55,30 +55,30 @@ VEWelcomePanel::VEWelcomePanel(QWidget* parent) : QDialog(parent)
     mTabView->setAutoFillBackground(false);
     mTabView->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; background: transparent; }"));
     mTabView->setDocumentMode(true);
-    mTabView->addTab(page(QStringLiteral("Welcome to Velmora"),
-                          QStringLiteral("Velmora puts a strip of small tools at the top of your screen: an "
+    mTabView->addTab(page(tr("Welcome to Velmora"),
+                          tr("Velmora puts a strip of small tools at the top of your screen: an "
                                          "application switcher, a quick launcher, a clock, the volume, menus "
                                          "of your files and buttons that open them.")),
-                     QStringLiteral("Welcome"));
-    mTabView->addTab(page(QStringLiteral("Your Strip"),
-                          QStringLiteral("The strip floats at the edge of the screen; drag its handle to move it. "
+                     tr("Welcome"));
+    mTabView->addTab(page(tr("Your Strip"),
+                          tr("The strip floats at the edge of the screen; drag its handle to move it. "
                                          "It can also live in a bar along the top of the screen.<br><br>"
                                          "Click an item to use it.")),
-                     QStringLiteral("The Strip"));
-    mTabView->addTab(page(QStringLiteral("Make It Yours"),
-                          QStringLiteral("In the preferences window, which opens next, you switch items on and "
+                     tr("The Strip"));
+    mTabView->addTab(page(tr("Make It Yours"),
+                          tr("In the preferences window, which opens next, you switch items on and "
                                          "off, reorder them, and drop files and folders to make new menus and "
                                          "buttons.<br><br>Velmora starts by itself when you log in.")),
-                     QStringLiteral("Getting Started"));
+                     tr("Getting Started"));
     mTabView->setFixedHeight(static_cast<int>(box.height()) - 10);
     layout->addWidget(mTabView);
     layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 14);
-    mBackButton = new QPushButton(QStringLiteral("Back"));
+    mBackButton = new QPushButton(tr("Back"));
     mBackButton->setObjectName(QStringLiteral("WelcomeBack"));
-    mNextButton = new QPushButton(QStringLiteral("Next"));
+    mNextButton = new QPushButton(tr("Next"));
     mNextButton->setObjectName(QStringLiteral("WelcomeNext"));
     mNextButton->setDefault(true);
     buttons->addStretch(1);
@@ -116,7 +116,7 @@ void VEWelcomePanel::showPreviousPage()
     const int index = mTabView->currentIndex();
     if (index > 0)
         mTabView->setCurrentIndex(index - 1);
-    mNextButton->setText(QStringLiteral("Next"));
+    mNextButton->setText(tr("Next"));
     mBackButton->setEnabled(mTabView->currentIndex() > 0);
 }
 

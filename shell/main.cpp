@@ -2,6 +2,7 @@
 #include "platform/linux/VELinuxPlatform.h"
 #include "platform/linux/VELinuxSessionBus.h"
 #include "preferences/VEPreferencesController.h"
+#include "services/VETranslations.h"
 #include "shell/VEAppController.h"
 #include "shell/VECommandLine.h"
 #include "shell/VEItemClasses.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationDomain(QStringLiteral("corvane.com"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The texts in the language of LANGUAGE, LC_ALL, LC_MESSAGES or LANG.
+    VETranslations::install(&app);
     // A peer that goes away mid-write must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
 

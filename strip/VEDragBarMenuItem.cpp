@@ -175,3 +175,13 @@ void VEDragBarMenuItem::_dragEnded(VEPoint location)
         mCursorPushed = false;
     }
 }
+
+QString VEDragBarMenuItem::accessibleItemName()
+{
+    return tr("Strip Handle");
+}
+
+QAccessible::Role VEDragBarMenuItem::accessibleItemRole() const
+{
+    return QAccessible::Grip;
+}

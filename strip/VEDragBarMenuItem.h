@@ -23,6 +23,9 @@ public:
     void mouseDown(QMouseEvent* event) override;
     void drawRect(const VERect& rect) override;
     void _updateLength() override;
+    // Read as "Strip Handle", a grip.
+    QString accessibleItemName() override;
+    QAccessible::Role accessibleItemRole() const override;
 
     // The drag-loop steps, in global program coordinates (the mouse events call
     // them; tests may too).

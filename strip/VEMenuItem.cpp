@@ -6,6 +6,7 @@
 #include "services/VENotificationCenter.h"
 #include "services/VERunLoop.h"
 #include "services/VEUserDefaults.h"
+#include "strip/VEMenuItemAccessible.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
 #include "strip/VEScreenAdditions.h"
@@ -101,6 +102,7 @@ void VEMenuItem::_commonInit()
     setAttribute(Qt::WA_TranslucentBackground);
     mEnabled = true;
     VEMenuItem::_updateHilightImage();
+    VEMenuItemAccessible::installFactory();
 }
 
 void VEMenuItem::registerClass()
@@ -494,4 +496,37 @@ QString VEMenuItem::preferencesName()
 QPixmap VEMenuItem::preferencesIcon()
 {
     return mImage;
+}
+
+QString VEMenuItem::accessibleItemName()
+{
+    return preferencesName();
+}
+
+QAccessible::Role VEMenuItem::accessibleItemRole() const
+{
+    return mMenu ? QAccessible::ButtonMenu : QAccessible::Button;
+}
+
+QString VEMenuItem::accessibleItemValue() const
+{
+    return {};
+}
+
+std::optional<VEMenuItem::AccessibleNumber> VEMenuItem::accessibleItemNumber() const
+{
+    return std::nullopt;
+}
+
+void VEMenuItem::_accessibleValueDidChange()
+{
+    if (!QAccessible::isActive())
+        return;
+    if (const std::optional<AccessibleNumber> number = accessibleItemNumber()) {
+        QAccessibleValueChangeEvent event(this, number->value);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }

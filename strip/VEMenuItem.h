@@ -3,6 +3,7 @@
 #include "platform/VEGeometry.h"
 #include "services/VEPropertyList.h"
 
+#include <QAccessible>
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
@@ -123,6 +124,25 @@ public:
     virtual QWidget* preferencesView();
     virtual QString preferencesName();
     virtual QPixmap preferencesIcon();
+
+    // What assistive technologies read about the item (through QAccessible;
+    // strip/VEMenuItemAccessible): its name (by default its name in the
+    // preferences window, translated), its role (by default a button, or a
+    // button with a menu when it has one) and its value as text (none by
+    // default). An item with a number for a value (a slider) gives it and its
+    // range.
+    virtual QString accessibleItemName();
+    virtual QAccessible::Role accessibleItemRole() const;
+    virtual QString accessibleItemValue() const;
+    struct AccessibleNumber {
+        double value = 0;
+        double minimum = 0;
+        double maximum = 0;
+    };
+    virtual std::optional<AccessibleNumber> accessibleItemNumber() const;
+    // Tells assistive technologies that the value changed (nothing when none
+    // listens).
+    void _accessibleValueDidChange();
 
     // Recomputes the length; when it changed, sets the frame width and asks the
     // containing strip view to re-lay out.

@@ -18,7 +18,8 @@ VEPreferencesMenuItem::VEPreferencesMenuItem(const VEPlistDictionary* dictionary
     mPrefsButton->setIcon(QIcon(image));
     mPrefsButton->setIconSize(image.deviceIndependentSize().toSize());
     mPrefsButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
-    mPrefsButton->setToolTip(QStringLiteral("Velmora Preferences"));
+    mPrefsButton->setToolTip(tr("Velmora Preferences"));
+    mPrefsButton->setAccessibleName(tr("Velmora Preferences"));
     mPrefsButton->setGeometry(0, 0, static_cast<int>(kWidth), static_cast<int>(kItemHeight));
     connect(mPrefsButton, &QToolButton::clicked, this, [this] { doAction(); });
     setFrame(VERect(0, 0, kWidth, kItemHeight));
@@ -56,7 +57,7 @@ QWidget* VEPreferencesMenuItem::preferencesView()
     if (!mPrefsView) {
         auto* view = new QWidget;
         auto* layout = new QVBoxLayout(view);
-        auto* text = new QLabel(QStringLiteral(
+        auto* text = new QLabel(tr(
             "The preferences button opens this window from the strip.\n\n"
             "You can also open it by starting Velmora again while it runs."));
         text->setWordWrap(true);
@@ -69,7 +70,12 @@ QWidget* VEPreferencesMenuItem::preferencesView()
 
 QString VEPreferencesMenuItem::preferencesName()
 {
-    return QStringLiteral("Preferences Button");
+    return tr("Preferences Button");
+}
+
+QString VEPreferencesMenuItem::accessibleItemName()
+{
+    return tr("Velmora Preferences");
 }
 
 QPixmap VEPreferencesMenuItem::preferencesIcon()

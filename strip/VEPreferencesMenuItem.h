@@ -29,6 +29,8 @@ public:
     void _updateLength() override;
     QWidget* preferencesView() override;
     QString preferencesName() override;
+    // Read as "Velmora Preferences", a button.
+    QString accessibleItemName() override;
     QPixmap preferencesIcon() override;
 
 private:

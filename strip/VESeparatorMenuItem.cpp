@@ -44,7 +44,7 @@ void VESeparatorMenuItem::_updateLength()
 
 QString VESeparatorMenuItem::preferencesName()
 {
-    return QStringLiteral("Separator Item");
+    return tr("Separator Item");
 }
 
 QPixmap VESeparatorMenuItem::preferencesIcon()

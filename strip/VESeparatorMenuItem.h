@@ -19,6 +19,7 @@ public:
     void _updateLength() override;
     // "Separator Item".
     QString preferencesName() override;
+    QAccessible::Role accessibleItemRole() const override { return QAccessible::Separator; }
     // A 16 x 16 icon with the separator picture at (5, -1), built on the first
     // request and kept.
     QPixmap preferencesIcon() override;

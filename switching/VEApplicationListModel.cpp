@@ -71,7 +71,7 @@ QVariant VEApplicationListModel::data(const QModelIndex& index, int role) const
 QVariant VEApplicationListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return QStringLiteral("Files");
+        return tr("Files");
     return {};
 }
 

@@ -277,9 +277,14 @@ VEApplicationSwitcherPrefsPane* VEApplicationSwitcherMenuItem::prefsPane()
     return mPrefsPane;
 }
 
+QString VEApplicationSwitcherMenuItem::accessibleItemValue() const
+{
+    return nameOf(mSavedAppDict);
+}
+
 QString VEApplicationSwitcherMenuItem::preferencesName()
 {
-    return QStringLiteral("Application Switcher");
+    return tr("Application Switcher");
 }
 
 QPixmap VEApplicationSwitcherMenuItem::preferencesIcon()
@@ -330,7 +335,7 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
     titleEntry->setVisible(false);
 
     if (mShowAutoHideOption) {
-        QAction* autoHide = menu->addAction(QStringLiteral("Auto-Hide Others"));
+        QAction* autoHide = menu->addAction(tr("Auto-Hide Others"));
         autoHide->setData(kAutoHideEntryTag);
         autoHide->setCheckable(true);
         autoHide->setChecked(mAutoHide);
@@ -338,11 +343,11 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
         menu->addSeparator();
     }
     if (mShowHideOptions) {
-        QAction* hideFront = menu->addAction(QStringLiteral("Hide %1").arg(nameOf(mSavedAppDict)));
+        QAction* hideFront = menu->addAction(tr("Hide %1").arg(nameOf(mSavedAppDict)));
         connect(hideFront, &QAction::triggered, this, [this] { hideFrontApplication(); });
-        QAction* hideOthers = menu->addAction(QStringLiteral("Hide Others"));
+        QAction* hideOthers = menu->addAction(tr("Hide Others"));
         connect(hideOthers, &QAction::triggered, this, [this] { hideOtherApplications(); });
-        QAction* showAll = menu->addAction(QStringLiteral("Show All"));
+        QAction* showAll = menu->addAction(tr("Show All"));
         connect(showAll, &QAction::triggered, this, [this] { showAllApplications(); });
         menu->addSeparator();
     }
@@ -604,6 +609,7 @@ void VEApplicationSwitcherMenuItem::frontApplicationDidChange()
     applyDesktopCoverRule(fileManager);
     refreshStripDisplay(front);
     mSavedAppDict = front;
+    _accessibleValueDidChange();
 
     AutoHideInputs inputs;
     inputs.autoHide = mAutoHide;

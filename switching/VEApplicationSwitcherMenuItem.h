@@ -54,6 +54,9 @@ public:
     // hide toggle borrows its desktop cover options).
     VEApplicationSwitcherPrefsPane* prefsPane();
     QString preferencesName() override;
+    // Read as a button with a menu whose value is the front application's name.
+    QAccessible::Role accessibleItemRole() const override { return QAccessible::ButtonMenu; }
+    QString accessibleItemValue() const override;
     QPixmap preferencesIcon() override;
 
     // Builds a new menu from the running applications.

@@ -86,24 +86,24 @@ void VEApplicationSwitcherPrefsPane::buildPreferencesView()
 {
     auto* layout = new QVBoxLayout(this);
 
-    auto* display = new QGroupBox(QStringLiteral("Show the front application as"), this);
+    auto* display = new QGroupBox(tr("Show the front application as"), this);
     auto* displayLayout = new QVBoxLayout(display);
     mPrefsDisplayOptionsMatrix = new QButtonGroup(this);
-    const char* displayTitles[] = {"Icon and name", "Icon only", "Name only"};
+    const QString displayTitles[] = {tr("Icon and name"), tr("Icon only"), tr("Name only")};
     for (int row = 0; row < 3; ++row) {
-        auto* radio = new QRadioButton(QString::fromLatin1(displayTitles[row]), display);
+        auto* radio = new QRadioButton(displayTitles[row], display);
         mPrefsDisplayOptionsMatrix->addButton(radio, row);
         displayLayout->addWidget(radio);
     }
     layout->addWidget(display);
 
-    auto* menuBox = new QGroupBox(QStringLiteral("Menu"), this);
+    auto* menuBox = new QGroupBox(tr("Menu"), this);
     auto* menuLayout = new QGridLayout(menuBox);
-    mPrefsSortApplicationsCheckBox = new QCheckBox(QStringLiteral("Sort applications by name"), menuBox);
-    mPrefsDimHiddenCheckBox = new QCheckBox(QStringLiteral("Dim hidden applications"), menuBox);
-    mPrefsLargeIconsCheckBox = new QCheckBox(QStringLiteral("Use large icons"), menuBox);
-    mPrefsShowAutoHideCheckBox = new QCheckBox(QStringLiteral("Show \"Auto-Hide Others\""), menuBox);
-    mPrefsShowHideOptionsCheckBox = new QCheckBox(QStringLiteral("Show the hide and show commands"), menuBox);
+    mPrefsSortApplicationsCheckBox = new QCheckBox(tr("Sort applications by name"), menuBox);
+    mPrefsDimHiddenCheckBox = new QCheckBox(tr("Dim hidden applications"), menuBox);
+    mPrefsLargeIconsCheckBox = new QCheckBox(tr("Use large icons"), menuBox);
+    mPrefsShowAutoHideCheckBox = new QCheckBox(tr("Show \"Auto-Hide Others\""), menuBox);
+    mPrefsShowHideOptionsCheckBox = new QCheckBox(tr("Show the hide and show commands"), menuBox);
     menuLayout->addWidget(mPrefsSortApplicationsCheckBox, 0, 0);
     menuLayout->addWidget(mPrefsDimHiddenCheckBox, 1, 0);
     menuLayout->addWidget(mPrefsLargeIconsCheckBox, 2, 0);
@@ -113,7 +113,7 @@ void VEApplicationSwitcherPrefsPane::buildPreferencesView()
 
     buildApplicationLists(layout);
 
-    mPrefsHideOptionsBox = new QGroupBox(QStringLiteral("Desktop"), this);
+    mPrefsHideOptionsBox = new QGroupBox(tr("Desktop"), this);
     auto* boxLayout = new QVBoxLayout(mPrefsHideOptionsBox);
     boxLayout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(mPrefsHideOptionsBox);
@@ -147,6 +147,8 @@ void VEApplicationSwitcherPrefsPane::buildApplicationLists(QVBoxLayout* layout)
         auto* buttons = new QHBoxLayout;
         add = new QPushButton(QStringLiteral("+"), box);
         remove = new QPushButton(QStringLiteral("-"), box);
+        add->setAccessibleName(tr("Add Applications"));
+        remove->setAccessibleName(tr("Remove Applications"));
         add->setFixedWidth(32);
         remove->setFixedWidth(32);
         buttons->addWidget(add);
@@ -155,9 +157,9 @@ void VEApplicationSwitcherPrefsPane::buildApplicationLists(QVBoxLayout* layout)
         boxLayout->addLayout(buttons);
         lists->addWidget(box);
     };
-    makeList(QStringLiteral("Never hide"), mNoAutoHideModel, mPrefsNoAutoHideTable, mPrefsFileAddButton,
+    makeList(tr("Never hide"), mNoAutoHideModel, mPrefsNoAutoHideTable, mPrefsFileAddButton,
              mPrefsFileRemoveButton);
-    makeList(QStringLiteral("Don't hide others when these come to the front"), mNoAutoHideOthersModel,
+    makeList(tr("Don't hide others when these come to the front"), mNoAutoHideOthersModel,
              mPrefsNoAutoHideOthersTable, mPrefsFileOthersAddButton, mPrefsFileOthersRemoveButton);
     layout->addLayout(lists);
 }
@@ -168,13 +170,14 @@ void VEApplicationSwitcherPrefsPane::buildHideOptionsView()
     auto* hideOptions = new QWidget;
     mPrefsHideOptionsView = hideOptions;
     auto* hideLayout = new QGridLayout(hideOptions);
-    mPrefsHideDesktopCheckBox = new QCheckBox(QStringLiteral("Hide the desktop while auto-hiding"), hideOptions);
+    mPrefsHideDesktopCheckBox = new QCheckBox(tr("Hide the desktop while auto-hiding"), hideOptions);
     mPrefsHideDesktopOptionsMatrix = new QButtonGroup(hideOptions);
-    auto* pictureRadio = new QRadioButton(QStringLiteral("Show the desktop picture"), hideOptions);
-    auto* colorRadio = new QRadioButton(QStringLiteral("Show a plain colour:"), hideOptions);
+    auto* pictureRadio = new QRadioButton(tr("Show the desktop picture"), hideOptions);
+    auto* colorRadio = new QRadioButton(tr("Show a plain colour:"), hideOptions);
     mPrefsHideDesktopOptionsMatrix->addButton(pictureRadio, 0);
     mPrefsHideDesktopOptionsMatrix->addButton(colorRadio, 1);
     mPrefsHideDesktopColorWell = new VEColorWell(hideOptions);
+    mPrefsHideDesktopColorWell->setAccessibleName(tr("Plain colour"));
     mPrefsHideDesktopColorWell->setColor(VEDesktopBlockerWindow::defaultColor());
     hideLayout->addWidget(mPrefsHideDesktopCheckBox, 0, 0, 1, 3);
     hideLayout->addWidget(pictureRadio, 1, 1, 1, 2);
@@ -274,8 +277,8 @@ void VEApplicationSwitcherPrefsPane::prefsChangeAutoHideSettings(QObject*)
 void VEApplicationSwitcherPrefsPane::prefsAddFiles(QObject* sender)
 {
     VEOpenPanelRequest request;
-    request.title = QStringLiteral("Add Applications");
-    request.prompt = QStringLiteral("Add");
+    request.title = tr("Add Applications");
+    request.prompt = tr("Add");
     request.directory = applicationsFolder();
     request.allowsMultipleSelection = true;
     // Applications the user is meant to see: no entry marked NoDisplay or

@@ -213,7 +213,7 @@ VEDesktopBlockerWindow::VEDesktopBlockerWindow()
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowTitle(QStringLiteral("Desktop"));
+    setWindowTitle(tr("Desktop"));
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -48,6 +48,7 @@ VEHideToggleMenuItem::VEHideToggleMenuItem(const VEPlistDictionary* dictionary)
     icon.addPixmap(VEBundle::imageNamed(QStringLiteral("HideToggle")), QIcon::Normal, QIcon::Off);
     icon.addPixmap(VEBundle::imageNamed(QStringLiteral("HideToggleH")), QIcon::Normal, QIcon::On);
     mPrefsButton->setIcon(icon);
+    mPrefsButton->setAccessibleName(tr("Auto-Hide Button"));
     mPrefsButton->setIconSize(QSize(int(kWidth), int(kItemHeight)));
     mPrefsButton->setGeometry(0, 0, int(kWidth), int(kItemHeight));
     connect(mPrefsButton, &QToolButton::clicked, this, [this] {
@@ -174,7 +175,7 @@ void VEHideToggleMenuItem::_syncAutoHideSetting()
 
 QString VEHideToggleMenuItem::preferencesName()
 {
-    return QStringLiteral("Auto-Hide Button");
+    return tr("Auto-Hide Button");
 }
 
 QPixmap VEHideToggleMenuItem::preferencesIcon()
@@ -185,7 +186,7 @@ QPixmap VEHideToggleMenuItem::preferencesIcon()
 QList<QPair<int32_t, QString>> VEHideToggleMenuItem::hotKeyChoices()
 {
     // Virtual key codes of the function keys.
-    return {{kNoHotKey, QStringLiteral("None")}, {122, QStringLiteral("F1")}, {120, QStringLiteral("F2")},
+    return {{kNoHotKey, tr("None")}, {122, QStringLiteral("F1")}, {120, QStringLiteral("F2")},
             {99, QStringLiteral("F3")},          {118, QStringLiteral("F4")}, {96, QStringLiteral("F5")},
             {97, QStringLiteral("F6")},          {98, QStringLiteral("F7")},  {100, QStringLiteral("F8")},
             {101, QStringLiteral("F9")},         {109, QStringLiteral("F10")}, {103, QStringLiteral("F11")},
@@ -202,12 +203,12 @@ void VEHideToggleMenuItem::buildPreferencesView()
     const bool older = VEToolkit::isInstalled() && std::floor(VEToolkit::shared().versionNumber()) <= 663.6;
     for (const auto& [code, title] : hotKeyChoices())
         mHotKeyPopUp->addItem(older && code > 0 ? QStringLiteral("cmd-") + title : title, code);
-    form->addRow(QStringLiteral("Hot key:"), mHotKeyPopUp);
+    form->addRow(tr("Hot key:"), mHotKeyPopUp);
     layout->addLayout(form);
     mFileManagerHideOthersCheckBox =
-        new QCheckBox(QStringLiteral("Bringing the file manager to the front hides the others"), view);
+        new QCheckBox(tr("Bringing the file manager to the front hides the others"), view);
     layout->addWidget(mFileManagerHideOthersCheckBox);
-    mPrefsBox = new QGroupBox(QStringLiteral("Desktop"), view);
+    mPrefsBox = new QGroupBox(tr("Desktop"), view);
     auto* boxLayout = new QVBoxLayout(mPrefsBox);
     boxLayout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(mPrefsBox);

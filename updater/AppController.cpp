@@ -88,7 +88,7 @@ void AppController::prepareToStart()
         auto* panel = new QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
         connect(panel, &QDialog::rejected, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         mInstallPanel = panel;
-        mInstallPanel->setWindowTitle(QStringLiteral("Velmora Installer"));
+        mInstallPanel->setWindowTitle(tr("Velmora Installer"));
         mInstallPanel->setFixedSize(kPanelWidth, kPanelHeight);
         auto* background = new VEWelcomeView(mInstallPanel);
         background->setGeometry(0, 0, kPanelWidth, kPanelHeight);
@@ -101,13 +101,13 @@ void AppController::prepareToStart()
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
 
-        auto* title = new QLabel(QStringLiteral("Install Velmora %1").arg(kVersion));
+        auto* title = new QLabel(tr("Install Velmora %1").arg(kVersion));
         QFont titleFont = title->font();
         titleFont.setBold(true);
         titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
         title->setFont(titleFont);
         column->addWidget(title);
-        auto* text = new QLabel(QStringLiteral(
+        auto* text = new QLabel(tr(
             "Velmora will be copied into the folder below and will start each time you log in. "
             "Running copies of Velmora are asked to quit, and earlier installations are replaced."));
         text->setWordWrap(true);
@@ -116,7 +116,7 @@ void AppController::prepareToStart()
 
         auto* destination = new QHBoxLayout;
         destination->setSpacing(8);
-        auto* installTo = new QLabel(QStringLiteral("Install in:"));
+        auto* installTo = new QLabel(tr("Install in:"));
         destination->addWidget(installTo);
         mFolderIcon = new QLabel;
         mFolderIcon->setFixedSize(32, 32);
@@ -126,7 +126,7 @@ void AppController::prepareToStart()
         nameFont.setBold(true);
         mFolderName->setFont(nameFont);
         destination->addWidget(mFolderName, 1);
-        mChangeButton = new QPushButton(QStringLiteral("&Change..."));
+        mChangeButton = new QPushButton(tr("&Change..."));
         mChangeButton->setAutoDefault(false);
         connect(mChangeButton, &QPushButton::clicked, this, [this] { changeDestFolder(); });
         destination->addWidget(mChangeButton);
@@ -145,8 +145,8 @@ void AppController::prepareToStart()
         column->addLayout(status);
 
         // The buttons below the box, at its right edge.
-        mInstallButton = new QPushButton(QStringLiteral("Install"), background);
-        mCancelButton = new QPushButton(QStringLiteral("Cancel"), background);
+        mInstallButton = new QPushButton(tr("Install"), background);
+        mCancelButton = new QPushButton(tr("Cancel"), background);
         const int buttonTop = box.bottom() + 14;
         mInstallButton->setGeometry(box.right() + 1 - 110, buttonTop, 110, 30);
         mCancelButton->setGeometry(box.right() + 1 - 110 - 10 - 100, buttonTop, 100, 30);
@@ -194,9 +194,9 @@ void AppController::changeDestFolder()
     QString start = mDestinationFolder;
     while (!start.isEmpty() && !QFileInfo(start).isDir() && start != QDir::rootPath())
         start = QFileInfo(QDir::cleanPath(start)).path();
-    QFileDialog chooser(mInstallPanel, QStringLiteral("Choose Destination Folder"), start);
+    QFileDialog chooser(mInstallPanel, tr("Choose Destination Folder"), start);
     chooser.setFileMode(QFileDialog::Directory);
-    chooser.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    chooser.setLabelText(QFileDialog::Accept, tr("Choose"));
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
         mDestinationFolder = withTrailingSlash(chooser.selectedFiles().constFirst());
@@ -225,17 +225,17 @@ void AppController::update()
     }
 
     // 2.
-    setWorking(true, QStringLiteral("Updating..."));
+    setWorking(true, tr("Updating..."));
 
     // 3. The bundle to install lies beside the updater.
     if (!VEInstaller::isVelmoraBundle(sourceBundle())) {
         setWorking(false, QString());
-        QMessageBox alert(QMessageBox::Critical, QStringLiteral("Velmora Installer"),
-                          QStringLiteral("Unable to find Velmora %1").arg(kVersion), QMessageBox::NoButton, mInstallPanel);
-        alert.setInformativeText(QStringLiteral("Please ensure that you are running this updater from its original "
+        QMessageBox alert(QMessageBox::Critical, tr("Velmora Installer"),
+                          tr("Unable to find Velmora %1").arg(kVersion), QMessageBox::NoButton, mInstallPanel);
+        alert.setInformativeText(tr("Please ensure that you are running this updater from its original "
                                                 "location (the Velmora %1 disk image) and try again.")
                                      .arg(kVersion));
-        alert.addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
+        alert.addButton(tr("Quit"), QMessageBox::AcceptRole);
         alert.exec();
         QCoreApplication::quit();
         return;
@@ -270,19 +270,19 @@ void AppController::update()
     uninstallOldVelmoras();
 
     // 8.
-    mInstallButton->setText(QStringLiteral("Success!"));
+    mInstallButton->setText(tr("Success!"));
     mChangeButton->hide();
     mCancelButton->hide();
-    setWorking(false, QStringLiteral("Update completed."));
+    setWorking(false, tr("Update completed."));
     allDone = true;
 }
 
 void AppController::showInstallFailure(const QString& why)
 {
-    QMessageBox alert(QMessageBox::Critical, QStringLiteral("Velmora Installer"),
-                      QStringLiteral("Unable to install Velmora %1").arg(kVersion), QMessageBox::NoButton, mInstallPanel);
+    QMessageBox alert(QMessageBox::Critical, tr("Velmora Installer"),
+                      tr("Unable to install Velmora %1").arg(kVersion), QMessageBox::NoButton, mInstallPanel);
     alert.setInformativeText(why);
-    alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    alert.addButton(tr("OK"), QMessageBox::AcceptRole);
     alert.exec();
     setWorking(false, QString());
 }

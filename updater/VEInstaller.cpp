@@ -3,6 +3,7 @@
 #include "services/VEFileTree.h"
 #include "services/VELoginItems.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -278,24 +279,24 @@ QString failureText(const Result& result)
     case Problem::None:
         return {};
     case Problem::SourceIncomplete:
-        return QStringLiteral("The Velmora beside the updater (\u201C%1\u201D) is incomplete or cannot be read. "
+        return QCoreApplication::translate("VEInstaller", "The Velmora beside the updater (“%1”) is incomplete or cannot be read. "
                               "Please get the release again and try again.")
             .arg(result.path);
     case Problem::FolderNotWritable:
-        return QStringLiteral("Please ensure that the destination folder you are installing to (\u201C%1\u201D) "
+        return QCoreApplication::translate("VEInstaller", "Please ensure that the destination folder you are installing to (“%1”) "
                               "is write-able and try again.")
             .arg(result.path);
     case Problem::InTheWay:
-        return QStringLiteral("\u201C%1\u201D is in the way and is not a copy of Velmora. Please move it "
+        return QCoreApplication::translate("VEInstaller", "“%1” is in the way and is not a copy of Velmora. Please move it "
                               "elsewhere and try again.")
             .arg(result.path);
     case Problem::DiskFull:
-        return QStringLiteral("The disk that holds \u201C%1\u201D is full. Please make room on it and try again.")
+        return QCoreApplication::translate("VEInstaller", "The disk that holds “%1” is full. Please make room on it and try again.")
             .arg(result.path);
     case Problem::CopyFailed:
         if (result.error == 0)
-            return QStringLiteral("Velmora could not be copied into \u201C%1\u201D. Please try again.").arg(result.path);
-        return QStringLiteral("Velmora could not be copied into \u201C%1\u201D (%2). Please try again.")
+            return QCoreApplication::translate("VEInstaller", "Velmora could not be copied into “%1”. Please try again.").arg(result.path);
+        return QCoreApplication::translate("VEInstaller", "Velmora could not be copied into “%1” (%2). Please try again.")
             .arg(result.path, QString::fromLocal8Bit(std::strerror(result.error)));
     }
     return {};

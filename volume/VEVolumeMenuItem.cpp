@@ -90,9 +90,22 @@ QString VEVolumeMenuItem::className() const
     return QStringLiteral("VEVolumeMenuItem");
 }
 
+QString VEVolumeMenuItem::accessibleItemValue() const
+{
+    if (isMuted())
+        return tr("Muted");
+    return tr("%1 %").arg(accessibleItemNumber()->value);
+}
+
+std::optional<VEMenuItem::AccessibleNumber> VEVolumeMenuItem::accessibleItemNumber() const
+{
+    const double percent = std::clamp(std::round(static_cast<double>(volume()) * 100), 0.0, 100.0);
+    return AccessibleNumber{percent, 0, 100};
+}
+
 QString VEVolumeMenuItem::preferencesName()
 {
-    return QStringLiteral("Sound Volume");
+    return tr("Sound Volume");
 }
 
 void VEVolumeMenuItem::setImageNamed(const QString& name)
@@ -174,6 +187,7 @@ void VEVolumeMenuItem::syncToSoundSettings()
     }
     // Without a device there is no sound: the muted icon.
     setImageNamed(imageNameForVolume(level, muted || !hasDevice));
+    _accessibleValueDidChange();
 }
 
 // ---- Controls ------------------------------------------------------------------
@@ -251,7 +265,7 @@ void VEVolumeMenuItem::createVolumeWindow()
         return;
     // A pop-up: the application in front keeps the focus, Escape closes it.
     VECustomWindow* window =
-        VEPopUpWindow::create(VESize{kWindowWidth, kWindowHeight}, QStringLiteral("Sound Volume"), this);
+        VEPopUpWindow::create(VESize{kWindowWidth, kWindowHeight}, tr("Sound Volume"), this);
     connect(window, &VECustomWindow::didHide, this, [this] { volumeWindowDidHide(); });
 
     auto* view = new VEVolumeSettingsView;
@@ -270,7 +284,7 @@ void VEVolumeMenuItem::createVolumeWindow()
     connect(slider, &QSlider::valueChanged, this, [this, slider](int) { changeVolume(slider); });
     slider->installEventFilter(this);
 
-    auto* mute = new QCheckBox(QStringLiteral("Mute"), view);
+    auto* mute = new QCheckBox(tr("Mute"), view);
     mute->setObjectName(QStringLiteral("MuteCheckBox"));
     mute->setFocusPolicy(Qt::NoFocus);
     QPalette palette = mute->palette();

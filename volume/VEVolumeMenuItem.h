@@ -32,6 +32,10 @@ public:
 
     void mouseDown(QMouseEvent* event) override;
     QString preferencesName() override;
+    // Read as a slider from 0 to 100 (the volume in percent), "Muted" when muted.
+    QAccessible::Role accessibleItemRole() const override { return QAccessible::Slider; }
+    QString accessibleItemValue() const override;
+    std::optional<AccessibleNumber> accessibleItemNumber() const override;
 
     void showVolumeWindow();
     void hideVolumeWindow();

@@ -1,5 +1,6 @@
 #include "widgets/VEAlert.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 namespace {
@@ -43,8 +44,8 @@ void VEAlert::show() const
     box->setWindowTitle(QStringLiteral("Velmora"));
     box->setText(title);
     box->setInformativeText(message);
-    box->setDefaultButton(box->addButton(buttons.isEmpty() ? QStringLiteral("OK") : buttons.front(),
-                                         QMessageBox::AcceptRole));
+    const QString first = buttons.isEmpty() ? QCoreApplication::translate("VEAlert", "OK") : buttons.front();
+    box->setDefaultButton(box->addButton(first, QMessageBox::AcceptRole));
     box->setModal(false);
     box->show();
 }
@@ -61,7 +62,7 @@ VEAlert::Answer VEAlert::run(QWidget* parent) const
     QList<QPushButton*> made;
     const QMessageBox::ButtonRole roles[3] = {QMessageBox::AcceptRole, QMessageBox::RejectRole,
                                               QMessageBox::DestructiveRole};
-    const QStringList titles = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    const QStringList titles = buttons.isEmpty() ? QStringList{QCoreApplication::translate("VEAlert", "OK")} : buttons;
     for (qsizetype i = 0; i < titles.size() && i < 3; ++i)
         made.append(box.addButton(titles[i], roles[i]));
     box.setDefaultButton(made.front());

@@ -41,6 +41,12 @@ int main(int argc, char** argv)
     // settings change sets a backend of its own); the session's private bus
     // carries everything else that would go to a desktop's session bus.
     qputenv("GSETTINGS_BACKEND", "memory");
+    // The programs the tests start speak English whatever language the user
+    // running the tests reads: the tests find windows by their titles. A test
+    // of another language sets it for the program it starts.
+    qunsetenv("LANGUAGE");
+    qunsetenv("LC_ALL");
+    qputenv("LC_MESSAGES", "C.UTF-8");
     VEXSession& session = VEXSession::current();
     if (!session.startServer() || !session.startWindowManager("openbox")) {
         std::fprintf(stderr, "could not start Xvfb with openbox\n");
