@@ -406,18 +406,44 @@ void VEMenuItemsPane::alertDidEnd(int returnCode)
 {
     if (returnCode != VEAlert::kDefault)
         return;
-    VEMenuItem* item = itemAtRow(selectedRow());
-    if (!item || !isRemovable(item))
+    _removeItem(itemAtRow(selectedRow()));
+}
+
+void VEMenuItemsPane::_removeItem(VEMenuItem* item)
+{
+    if (!item || !isRemovable(item) || !mStripHost || !mStripHost->menuItems().contains(item))
         return;
     // A plugin's bundle goes from the plugin folder (and only from there).
     if (const auto* plugin = qobject_cast<const VEPluginMenuItem*>(item))
         if (QFileInfo::exists(plugin->pluginPath()))
             VEPluginBundles::removeBundle(plugin->pluginPath());
-    std::unique_ptr<VEMenuItem> removed = mStripHost ? mStripHost->removeMenuItem(item) : nullptr;
+    std::unique_ptr<VEMenuItem> removed = mStripHost->removeMenuItem(item);
     // The item's pane may be in the box: it goes with the item.
     removed.reset();
     reloadData();
     tableViewSelectionDidChange();
+}
+
+void VEMenuItemsPane::removeMenuItemAfterAsking(VEMenuItem* item)
+{
+    if (!item || !isRemovable(item) || !mStripHost)
+        return;
+    const int row = static_cast<int>(mStripHost->menuItems().indexOf(item));
+    if (row < 0)
+        return;
+    // The window open: its own sheet asks, about the item's row.
+    if (mWindow && mWindow->isVisible() && mItemsTable) {
+        selectRow(row);
+        removeMenuItem();
+        return;
+    }
+    QPointer<VEMenuItem> target(item);
+    const VEAlert::Answer answer = VEAlert::runAlert(
+        tr("Remove menu Item"),
+        tr("Are you sure you want to permanently remove the item '%1'?").arg(item->preferencesName()),
+        {tr("Remove"), tr("Cancel")});
+    if (answer == VEAlert::kDefault && target)
+        _removeItem(target);
 }
 
 void VEMenuItemsPane::tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows)

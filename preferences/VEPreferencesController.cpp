@@ -10,6 +10,7 @@
 #include "services/VEUpdateServer.h"
 #include "services/VEUserDefaults.h"
 #include "services/VEDesktop.h"
+#include "strip/VEStripContextMenu.h"
 
 #include <QActionGroup>
 #include <QEvent>
@@ -51,10 +52,15 @@ VEPreferencesController::VEPreferencesController(VEStripHost* stripHost, QObject
     connect(mItemsPane, &VEMenuItemsPane::morePluginsRequested, this, [this] { checkPlugins(); });
     connect(mGeneralPane, &VEGeneralPane::homePageRequested, this, [this] { openURL(); });
     connect(mGeneralPane, &VEGeneralPane::bugReportRequested, this, [this] { bugReport(); });
+    // The strip's context menu offers to remove the items this window may
+    // remove, and asks as the window does.
+    VEStripContextMenu::setItemRemoval([](const VEMenuItem* item) { return VEMenuItemsPane::isRemovable(item); },
+                                       [this](VEMenuItem* item) { mItemsPane->removeMenuItemAfterAsking(item); });
 }
 
 VEPreferencesController::~VEPreferencesController()
 {
+    VEStripContextMenu::setItemRemoval({}, {});
     // The panes take their views out of the window first; the items' settings
     // panes stay with their items.
     delete mItemsPane;

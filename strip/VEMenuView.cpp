@@ -7,9 +7,11 @@
 #include "strip/VEDragBarMenuItem.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEScreenAdditions.h"
+#include "strip/VEStripContextMenu.h"
 #include "strip/VEStripNotifications.h"
 #include "strip/VEViewFrame.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QTimer>
 #include <cmath>
@@ -26,9 +28,9 @@ VEMenuView::VEMenuView(const VERect& frame, QWidget* parent) : QWidget(parent)
     setAutoCollapses(true);
     auto& center = VENotificationCenter::defaultCenter();
     center.addObserver(this, kVEMenuItemWillBeginTrackingNotification, nullptr,
-                       [this](const VENotification&) { menuTrackingWillStart(); });
+                       [this](const VENotification& notification) { menuTrackingWillStart(notification.object); });
     center.addObserver(this, kVEMenuItemDidEndTrackingNotification, nullptr,
-                       [this](const VENotification&) { menuTrackingDidEnd(); });
+                       [this](const VENotification& notification) { menuTrackingDidEnd(notification.object); });
 }
 
 VEMenuView::~VEMenuView()
@@ -395,18 +397,42 @@ void VEMenuView::checkMouseMoved()
         setCollapsedAnimate(wantCollapsed, true);
 }
 
-void VEMenuView::menuTrackingWillStart()
+void VEMenuView::menuTrackingWillStart(QObject* tracker)
 {
+    QObject* key = tracker ? tracker : this;
+    mTrackers.removeIf([key](const QPointer<QObject>& t) { return !t || t.data() == key; });
+    mTrackers.append(key);
     mPreventCollapsing = true;
     if (mCollapsed)
         setCollapsedAnimate(false, true);
 }
 
-void VEMenuView::menuTrackingDidEnd()
+void VEMenuView::menuTrackingDidEnd(QObject* tracker)
 {
-    mPreventCollapsing = false;
+    // A tracker gone without saying so no longer holds the strip.
+    QObject* key = tracker ? tracker : this;
+    mTrackers.removeIf([key](const QPointer<QObject>& t) { return !t || t.data() == key; });
+    mPreventCollapsing = !mTrackers.isEmpty();
+    if (mPreventCollapsing)
+        return;
     // The pointer may have left while the menu was open, and be still now.
     pointerDidMove();
+}
+
+void VEMenuView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The item under the click, when it is one of the list (the drag bar and
+    // the margins are the strip itself); a part of an item (a button in it)
+    // stands for the item.
+    VEMenuItem* item = nullptr;
+    for (QWidget* widget = childAt(event->pos()); widget && widget != this; widget = widget->parentWidget()) {
+        if (auto* candidate = qobject_cast<VEMenuItem*>(widget); candidate && mMenuItems.contains(candidate)) {
+            item = candidate;
+            break;
+        }
+    }
+    event->accept();
+    VEStripContextMenu::popUp(this, item, event->globalPos());
 }
 
 // ---- Frames ------------------------------------------------------------------
