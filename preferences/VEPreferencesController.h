@@ -6,6 +6,7 @@
 
 class QAction;
 class QMainWindow;
+class QScrollArea;
 class QToolBar;
 class QWidget;
 class VEGeneralPane;
@@ -17,7 +18,9 @@ class VEStripHost;
 // The window is this controller's; it builds the panes and the drop handler
 // of the items table, wires them together and to the web pages, and switches
 // between the panes, sizing the window to the pane shown (and to an item's
-// settings pane that needs more room) inside the screen's free area.
+// settings pane that needs more room), but never beyond the screen's free
+// area: a pane larger than that scrolls. The window's top-left corner stays
+// where it is when panes change; it is placed on the screen when it opens.
 //
 // The window is built on the first showPrefs and kept; closing it hides it and
 // writes the preferences to disk. Main thread only.
@@ -72,8 +75,15 @@ private:
     void _placeWindowOnFirstOpening();
     void _animateToSize(const QSize& target);
     void _growWindowToFitPane();
+    // The largest size of the window (without its frame) whose frame fits the
+    // screen's free area with its top-left corner where it is (anywhere in
+    // the area, when it is not yet shown).
+    QSize _largestWindowSize() const;
+    // Shrinks a window that reaches past the free area (its frame became
+    // known, the screen changed), its top-left corner staying.
+    void _fitWindowToScreen();
     // Moves the window so that its frame (as far as Qt knows it) lies inside
-    // its screen's free area; one taller than the area keeps its top on it.
+    // its screen's free area; only when it is placed, not when panes change.
     void _keepWindowOnScreen();
     void openWebPage(const QString& path);
 
@@ -83,6 +93,8 @@ private:
     QMainWindow* mWindow = nullptr;
     QToolBar* mToolbar = nullptr;
     QWidget* mPaneHolder = nullptr;
+    // Holds the pane holder: a pane larger than the window scrolls.
+    QScrollArea* mPaneScroll = nullptr;
     bool mWindowPlaced = false;
     // Set on showing until the window manager's frame is known.
     bool mAwaitingFrame = false;
