@@ -11,6 +11,7 @@
 #include "strip/VEStripHost.h"
 #include "widgets/ImageAndTextCell.h"
 #include "widgets/VEAlert.h"
+#include "widgets/VEControls.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -141,7 +142,7 @@ QWidget* VEMenuItemsPane::build(QMainWindow* window, VEMenuItemsDrop* drop)
     auto* hint = new QLabel(QStringLiteral("Drag rows to reorder the strip. Drop files, folders or plugins here "
                                            "to make new items."));
     hint->setWordWrap(true);
-    hint->setEnabled(false);
+    VEControls::makeSecondaryText(hint);
     auto* plugins = new QPushButton(QStringLiteral("Get More Plugins..."));
     plugins->setObjectName(QStringLiteral("PluginsButton"));
     connect(plugins, &QPushButton::clicked, this, &VEMenuItemsPane::morePluginsRequested);
@@ -176,6 +177,8 @@ void VEMenuItemsPane::_buildTable(VEMenuItemsDrop* drop)
     mItemsTable->setDataSource(this);
     auto* itemCell = new ImageAndTextCell(mItemsTable);
     itemCell->setImageSize(QSize(16, 16));
+    // Every name at one x, whatever the width of its item's icon.
+    itemCell->setIconsShareOneColumn(true);
     mItemsTable->setItemDelegateForColumn(VEMenuItemsModel::kItemColumn, itemCell);
     mItemsTable->setItemDelegateForColumn(VEMenuItemsModel::kStatusColumn, new VEStatusDelegate(this));
     mItemsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -217,7 +220,7 @@ void VEMenuItemsPane::_buildSettingsBox()
     // The text shown when an item has no settings, kept while out of the box.
     mNoSettingsText = new QLabel(QStringLiteral("This item has no settings."));
     mNoSettingsText->setAlignment(Qt::AlignCenter);
-    mNoSettingsText->setEnabled(false);
+    VEControls::makeSecondaryText(mNoSettingsText);
 }
 
 void VEMenuItemsPane::_buildAddPanel(QMainWindow* window)

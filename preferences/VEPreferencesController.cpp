@@ -13,7 +13,9 @@
 #include "strip/VEStripContextMenu.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QIcon>
 #include <QLayout>
 #include <QMainWindow>
@@ -97,6 +99,8 @@ void VEPreferencesController::showPrefs()
     _growWindowToFitPane();
     _keepWindowOnScreen();
     _fitWindowToScreen();
+    // The pane inside the scroll area lays itself out for the size it has now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     mWindow->raise();
     // Made for typing: it takes the keyboard, and gives it back when closed.
     if (VEWindowSystem::isInstalled())
@@ -241,9 +245,12 @@ void VEPreferencesController::showView(QWidget* view)
     }
     // 3. The window takes the pane's size plus its toolbar, within the
     // screen's free area; its top-left corner stays where it is.
-    const QSize paneSize = view == generalView() ? kGeneralPaneSize : kMenuItemsPaneSize;
-    const QSize chrome = mWindow->isVisible() ? mWindow->size() - mPaneScroll->size()
-                                              : QSize(0, mToolbar ? mToolbar->sizeHint().height() : 0);
+    const QSize design = view == generalView() ? kGeneralPaneSize : kMenuItemsPaneSize;
+    const QSize paneSize = design.expandedTo(view->minimumSizeHint());
+    // The window's own parts (the toolbar), measured from its laid-out
+    // layout, shown or not.
+    mWindow->layout()->activate();
+    const QSize chrome = (mWindow->size() - mPaneScroll->size()).expandedTo(QSize(0, 0));
     // 4. The pane follows the window's size, never below its design size:
     // below that, it scrolls.
     layout->addWidget(view);
@@ -313,6 +320,13 @@ void VEPreferencesController::_growWindowToFitPane()
     if (!mWindow || !pane)
         return;
     mWindow->layout()->activate();
+    // A hidden window's scroll area lays its pane out only when shown: it is
+    // told its size now, so that the panes inside measure what they get.
+    QResizeEvent resize(mPaneScroll->size(), mPaneScroll->size());
+    QCoreApplication::sendEvent(mPaneScroll, &resize);
+    mPaneHolder->layout()->activate();
+    if (QWidget* shown = currentPane(); shown && shown->layout())
+        shown->layout()->activate();
     const QSize room = scroll->maximumViewportSize();
     const QSize missing = (pane->minimumSizeHint().expandedTo(pane->minimumSize()) - room).expandedTo(QSize(0, 0));
     if (missing.isNull())

@@ -7,6 +7,7 @@
 #include "strip/VEDragBarMenuItem.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEScreenAdditions.h"
+#include "strip/VESeparatorMenuItem.h"
 #include "strip/VEStripContextMenu.h"
 #include "strip/VEStripNotifications.h"
 #include "strip/VEViewFrame.h"
@@ -255,6 +256,26 @@ void VEMenuView::updateAndResize(bool resize)
         mDragBar->setFrameOrigin(VEPoint{x, 0});
         shown.append(mDragBar);
         x += d;
+    }
+    // Separators fit themselves to their neighbours on the screen, so that
+    // the gaps around them are even; a change lays the strip out once more.
+    static bool fittingSeparators = false;
+    if (!fittingSeparators) {
+        bool changed = false;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            auto* separator = qobject_cast<VESeparatorMenuItem*>(shown[i]);
+            if (!separator)
+                continue;
+            QWidget* left = i > 0 ? shown[i - 1] : nullptr;
+            QWidget* right = i + 1 < shown.size() ? shown[i + 1] : nullptr;
+            changed = separator->fitBetween(left, right) || changed;
+        }
+        if (changed) {
+            fittingSeparators = true;
+            updateAndResize(resize);
+            fittingSeparators = false;
+            return;
+        }
     }
     // Take the others out without a redraw of each, then put the shown ones in.
     const bool updates = updatesEnabled();

@@ -5,6 +5,7 @@
 #include "switching/VEApplicationListModel.h"
 #include "switching/VEApplicationSwitcherMenuItem.h"
 #include "switching/VEDesktopView.h"
+#include "widgets/VEControls.h"
 #include "widgets/ImageAndTextCell.h"
 #include "widgets/VEColorWell.h"
 #include "widgets/VECustomTableView.h"
@@ -147,6 +148,8 @@ void VEApplicationSwitcherPrefsPane::buildApplicationLists(QVBoxLayout* layout)
         auto* buttons = new QHBoxLayout;
         add = new QPushButton(QStringLiteral("+"), box);
         remove = new QPushButton(QStringLiteral("-"), box);
+        VEControls::makeAddButton(add);
+        VEControls::makeRemoveButton(remove);
         add->setFixedWidth(32);
         remove->setFixedWidth(32);
         buttons->addWidget(add);
