@@ -275,6 +275,7 @@ void VEPreferencesController::_animateToSize(const QSize& target)
     animation->setDuration(kPaneResizeMilliseconds);
     animation->setStartValue(mWindow->size());
     animation->setEndValue(target);
+    connect(animation, &QPropertyAnimation::valueChanged, mWindow, [this] { _keepWindowOnScreen(); });
     connect(animation, &QPropertyAnimation::finished, mWindow, [this, target] {
         mWindow->setMinimumSize(target);
         _growWindowToFitPane();
@@ -290,12 +291,7 @@ QSize VEPreferencesController::_largestWindowSize() const
     const QRect area = screen->availableGeometry();
     const QRect frame = mWindow->frameGeometry();
     const QSize decoration = frame.size() - mWindow->size();
-    QSize room = area.size();
-    // Shown and on the area: from its top-left corner to the area's far
-    // corner (a window moved partly off the area is measured as if on it).
-    if (mWindow->isVisible() && area.contains(frame.topLeft()))
-        room = QSize(area.right() + 1 - frame.left(), area.bottom() + 1 - frame.top());
-    return (room - decoration).expandedTo(QSize(1, 1));
+    return (area.size() - decoration).expandedTo(QSize(1, 1));
 }
 
 void VEPreferencesController::_fitWindowToScreen()
@@ -331,11 +327,13 @@ void VEPreferencesController::_growWindowToFitPane()
     const QSize missing = (pane->minimumSizeHint().expandedTo(pane->minimumSize()) - room).expandedTo(QSize(0, 0));
     if (missing.isNull())
         return;
-    // Grown within the screen's free area, its top-left corner staying; what
-    // still does not fit scrolls.
+    // Grown within the screen's free area; its top-left corner stays unless
+    // the grown window would reach past the area, when it moves just enough
+    // to stay on it. What still does not fit scrolls.
     const QSize size = (mWindow->size() + missing).boundedTo(_largestWindowSize().expandedTo(mWindow->size()));
     if (size != mWindow->size())
         mWindow->resize(size);
+    _keepWindowOnScreen();
 }
 
 void VEPreferencesController::_keepWindowOnScreen()

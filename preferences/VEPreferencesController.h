@@ -20,7 +20,8 @@ class VEStripHost;
 // between the panes, sizing the window to the pane shown (and to an item's
 // settings pane that needs more room), but never beyond the screen's free
 // area: a pane larger than that scrolls. The window's top-left corner stays
-// where it is when panes change; it is placed on the screen when it opens.
+// where it is when panes change, unless the window would then reach past the
+// free area: it moves just enough to stay on it.
 //
 // The window is built on the first showPrefs and kept; closing it hides it and
 // writes the preferences to disk. Main thread only.
@@ -76,14 +77,14 @@ private:
     void _animateToSize(const QSize& target);
     void _growWindowToFitPane();
     // The largest size of the window (without its frame) whose frame fits the
-    // screen's free area with its top-left corner where it is (anywhere in
-    // the area, when it is not yet shown).
+    // screen's free area.
     QSize _largestWindowSize() const;
-    // Shrinks a window that reaches past the free area (its frame became
-    // known, the screen changed), its top-left corner staying.
+    // Shrinks a window larger than the free area (its frame became known, the
+    // screen changed).
     void _fitWindowToScreen();
-    // Moves the window so that its frame (as far as Qt knows it) lies inside
-    // its screen's free area; only when it is placed, not when panes change.
+    // Moves the window as little as it takes for its frame (as far as Qt
+    // knows it) to lie inside its screen's free area: a window that fits
+    // where it is keeps its top-left corner.
     void _keepWindowOnScreen();
     void openWebPage(const QString& path);
 

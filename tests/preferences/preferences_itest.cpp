@@ -347,17 +347,15 @@ TEST_F(PreferencesWindowTest, OnASmallScreenTheWindowOpensAndGrowsInsideTheFreeA
     EXPECT_TRUE(VEXSession::waitUntil([&] { return area.contains(window->frameGeometry()); })) << where();
     screenshot("preferences-small-screen");
 
-    // A list menu's taller settings pane grows the window within the free
-    // area below it; its top-left corner stays.
+    // A list menu's taller settings pane grows the window; it moves up to stay
+    // on screen.
     const int height = window->height();
-    const QPoint corner = window->frameGeometry().topLeft();
     items()->addMenuItem();
     items()->addItemTypeMatrix()->button(0)->setChecked(true);
     items()->addPanelOK();
     ASSERT_EQ(mController->menuItems().back()->className(), QStringLiteral("VEListMenuItem"));
     EXPECT_TRUE(VEXSession::waitUntil([window, height] { return window->height() > height; }));
     EXPECT_TRUE(VEXSession::waitUntil([&] { return area.contains(window->frameGeometry()); })) << where();
-    EXPECT_EQ(window->frameGeometry().topLeft(), corner) << where();
     screenshot("preferences-small-screen-clock");
 }
 
