@@ -43,11 +43,8 @@ void VESeparatorMenuItem::drawRect(const VERect& rect)
 
 void VESeparatorMenuItem::_updateLength()
 {
-    const float picture = static_cast<float>(mImage.deviceIndependentSize().width());
-    if (mLeftMargin == kPictureMargin && mRightMargin == kPictureMargin)
-        _setLengthAndUpdate(picture);
-    else
-        _setLengthAndUpdate(mLeftMargin + kGrooveWidth + mRightMargin);
+    // Unfitted, the picture's own width: 3 + 1 + 4 points.
+    _setLengthAndUpdate(mLeftMargin + kGrooveWidth + mRightMargin);
 }
 
 std::optional<float> VESeparatorMenuItem::blankEdge(QWidget* widget, bool rightEdge)
@@ -71,17 +68,19 @@ std::optional<float> VESeparatorMenuItem::blankEdge(QWidget* widget, bool rightE
 
 bool VESeparatorMenuItem::fitBetween(QWidget* left, QWidget* right)
 {
-    auto marginFor = [](QWidget* neighbour, bool rightEdge, float current) {
+    // The gaps are measured from the dark line: the light one lies in the
+    // right margin.
+    auto marginFor = [](QWidget* neighbour, bool rightEdge, float current, float least) {
         if (!neighbour)
             return current;
         const std::optional<float> blank = blankEdge(neighbour, rightEdge);
         if (!blank)
             return current;
-        return std::max(0.0f, std::round(kGap - *blank));
+        return std::max(least, std::round(kGap - *blank));
     };
     const float before = length();
-    mLeftMargin = marginFor(left, true, mLeftMargin);
-    mRightMargin = marginFor(right, false, mRightMargin);
+    mLeftMargin = marginFor(left, true, mLeftMargin, 0);
+    mRightMargin = marginFor(right, false, mRightMargin, kLightLineWidth);
     const float fitted = mLeftMargin + kGrooveWidth + mRightMargin;
     if (fitted == before)
         return false;

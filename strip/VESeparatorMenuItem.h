@@ -43,15 +43,16 @@ public:
 
     // The gap from a neighbour's drawing to the groove.
     static constexpr float kGap = 7;
-    // The groove's width (a dark line and a light one) and where it lies in
-    // the picture.
-    static constexpr float kGrooveWidth = 2;
+    // The groove's dark line, where it lies in the picture, and the light
+    // line beside it (inside the right margin, which is never narrower).
+    static constexpr float kGrooveWidth = 1;
     static constexpr float kPictureMargin = 3;
+    static constexpr float kLightLineWidth = 1;
 
 protected:
     QPixmap mPreferencesImage;
 
 private:
     float mLeftMargin = kPictureMargin;
-    float mRightMargin = kPictureMargin;
+    float mRightMargin = kPictureMargin + kLightLineWidth;
 };
