@@ -13,9 +13,7 @@
 #include "strip/VEStripContextMenu.h"
 
 #include <QActionGroup>
-#include <QCoreApplication>
 #include <QEvent>
-#include <QResizeEvent>
 #include <QIcon>
 #include <QLayout>
 #include <QMainWindow>
@@ -99,8 +97,6 @@ void VEPreferencesController::showPrefs()
     _growWindowToFitPane();
     _keepWindowOnScreen();
     _fitWindowToScreen();
-    // The pane inside the scroll area lays itself out for the size it has now.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     mWindow->raise();
     // Made for typing: it takes the keyboard, and gives it back when closed.
     if (VEWindowSystem::isInstalled())
@@ -244,7 +240,8 @@ void VEPreferencesController::showView(QWidget* view)
         pane->setParent(nullptr);
     }
     // 3. The window takes the pane's size plus its toolbar, within the
-    // screen's free area; its top-left corner stays where it is.
+    // screen's free area; its top-left corner stays where it is as long as
+    // the window fits there.
     const QSize design = view == generalView() ? kGeneralPaneSize : kMenuItemsPaneSize;
     const QSize paneSize = design.expandedTo(view->minimumSizeHint());
     // The window's own parts (the toolbar), measured from its laid-out
@@ -316,13 +313,6 @@ void VEPreferencesController::_growWindowToFitPane()
     if (!mWindow || !pane)
         return;
     mWindow->layout()->activate();
-    // A hidden window's scroll area lays its pane out only when shown: it is
-    // told its size now, so that the panes inside measure what they get.
-    QResizeEvent resize(mPaneScroll->size(), mPaneScroll->size());
-    QCoreApplication::sendEvent(mPaneScroll, &resize);
-    mPaneHolder->layout()->activate();
-    if (QWidget* shown = currentPane(); shown && shown->layout())
-        shown->layout()->activate();
     const QSize room = scroll->maximumViewportSize();
     const QSize missing = (pane->minimumSizeHint().expandedTo(pane->minimumSize()) - room).expandedTo(QSize(0, 0));
     if (missing.isNull())
