@@ -160,7 +160,9 @@ QGroupBox* VEClockPrefsPane::buildAlarmsBox()
         auto* sound = new QComboBox(alarms);
         hour->setMaximumWidth(36);
         minute->setMaximumWidth(36);
-        hour->setAlignment(Qt::AlignRight);
+        // Hour and minute read alike on either side of the colon.
+        hour->setAlignment(Qt::AlignCenter);
+        minute->setAlignment(Qt::AlignCenter);
         ampm->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
         VEViewTag::setTag(armed, 10 * i + 1);
         VEViewTag::setTag(hour, 10 * i + 2);
@@ -203,18 +205,23 @@ void VEClockPrefsPane::fillPopUps()
         mFontStylePopUp->addItem(tr(kFontStyles[tag]), tag);
     mFontStylePopUp->setCurrentIndex(fontStyleTag(settings.drawBold, settings.boldTimeOnly, mItem->drawsShadow()));
 
-    // Sounds: "None" and the sound folder for the chime, the folder for the alarms.
+    // Sounds: "None" and the sound folder for the chime, the folder for the
+    // alarms; each shown by its name, its file name kept as the item's data.
     const QStringList sounds = VESound::systemSoundFileNames();
+    auto addSounds = [&sounds](QComboBox* popUp) {
+        for (const QString& file : sounds)
+            popUp->addItem(VESound::nameByDeletingExtension(file), file);
+    };
     mChimePopUp->clear();
     mChimePopUp->addItem(tr("None"));
-    mChimePopUp->addItems(sounds);
+    addSounds(mChimePopUp);
     for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
         if (auto* sound = qobject_cast<QComboBox*>(prefsViewWithTag(10 * i + 5))) {
             sound->clear();
-            sound->addItems(sounds);
+            addSounds(sound);
         }
     }
-    const int chime = settings.chimeOnHour ? mChimePopUp->findText(soundFileName(settings.chimeSound)) : 0;
+    const int chime = settings.chimeOnHour ? mChimePopUp->findData(soundFileName(settings.chimeSound)) : 0;
     mChimePopUp->setCurrentIndex(chime >= 0 ? chime : 0);
 }
 
@@ -266,7 +273,7 @@ void VEClockPrefsPane::fillPreferencesView()
         hour->setText(QString::number(shown));
         ampm->setCurrentIndex(pm);
         minute->setText(twoDigitMinute(alarm.minute));
-        sound->setCurrentIndex(sound->findText(soundFileName(alarm.buzzer)));
+        sound->setCurrentIndex(sound->findData(soundFileName(alarm.buzzer)));
     }
 }
 
@@ -286,7 +293,7 @@ void VEClockPrefsPane::prefsChangeSettings(QObject* sender)
     settings.customColor = mCustomColorWell->color();
     if (sender && sender == mChimePopUp.data()) {
         if (mChimePopUp->currentIndex() > 0) {
-            settings.chimeSound = VESound::nameByDeletingExtension(mChimePopUp->currentText());
+            settings.chimeSound = VESound::nameByDeletingExtension(mChimePopUp->currentData().toString());
             VESound::playSoundNamed(settings.chimeSound);
             settings.chimeOnHour = true;
         } else {
@@ -301,7 +308,7 @@ void VEClockPrefsPane::prefsChangeAlarms(QObject* sender)
     const int senderTag = VEViewTag::tagOf(sender);
     if (senderTag == 5 || senderTag == 15 || senderTag == 25) {
         if (auto* sound = qobject_cast<QComboBox*>(sender); sound && sound->currentIndex() >= 0)
-            VESound::playSoundNamed(VESound::nameByDeletingExtension(sound->currentText()));
+            VESound::playSoundNamed(VESound::nameByDeletingExtension(sound->currentData().toString()));
     }
     for (int i = 0; i < VEClockSettings::kAlarmCount; ++i) {
         auto* armed = qobject_cast<QCheckBox*>(prefsViewWithTag(10 * i + 1));
@@ -333,7 +340,7 @@ void VEClockPrefsPane::prefsChangeAlarms(QObject* sender)
         alarm.enabled = isOn(armed);
         // With no sound selected (an empty sound folder) the alarm keeps its sound.
         if (sound->currentIndex() >= 0)
-            alarm.buzzer = VESound::nameByDeletingExtension(sound->currentText());
+            alarm.buzzer = VESound::nameByDeletingExtension(sound->currentData().toString());
         mItem->setAlarm(i, alarm);
     }
 }

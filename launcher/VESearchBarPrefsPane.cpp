@@ -5,6 +5,7 @@
 #include "platform/VEToolkit.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
+#include "widgets/VEControls.h"
 #include "widgets/ImageAndTextCell.h"
 
 #include <QCheckBox>
@@ -128,6 +129,8 @@ void VESearchBarPrefsPane::addFolderSection(QVBoxLayout* layout, const QString& 
     model->setHorizontalHeaderLabels({tr("Files"), tr("Subfolders")});
     table->setModel(model);
     table->setItemDelegateForColumn(0, new ImageAndTextCell(table));
+    // The boxes centred under their header.
+    table->setItemDelegateForColumn(1, new VECenteredCheckBoxCell(table));
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->setDataSource(this);

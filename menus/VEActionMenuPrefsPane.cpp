@@ -6,6 +6,7 @@
 #include "menus/VEScripts.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEIconManager.h"
+#include "widgets/VEControls.h"
 #include "widgets/VEOpenPanel.h"
 #include "widgets/VEViewTag.h"
 
@@ -124,6 +125,8 @@ void VEActionMenuPrefsPane::_buildPreferencesView()
         remove->setAccessibleName(tr("Remove This Action"));
         VEViewTag::setTag(remove, i + 4);
         remove->setFixedWidth(28);
+        VEControls::makeAddButton(add);
+        VEControls::makeRemoveButton(remove);
         rows->addWidget(label, i, 0, Qt::AlignRight);
         rows->addWidget(actionPopUp, i, 1);
         rows->addWidget(targetPopUp, i, 2);

@@ -11,6 +11,7 @@
 #include "strip/VEStripHost.h"
 #include "widgets/ImageAndTextCell.h"
 #include "widgets/VEAlert.h"
+#include "widgets/VEControls.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -141,7 +142,7 @@ QWidget* VEMenuItemsPane::build(QMainWindow* window, VEMenuItemsDrop* drop)
     auto* hint = new QLabel(tr("Drag rows to reorder the strip. Drop files, folders or plugins here "
                                            "to make new items."));
     hint->setWordWrap(true);
-    hint->setEnabled(false);
+    VEControls::makeSecondaryText(hint);
     auto* plugins = new QPushButton(tr("Get More Plugins..."));
     plugins->setObjectName(QStringLiteral("PluginsButton"));
     connect(plugins, &QPushButton::clicked, this, &VEMenuItemsPane::morePluginsRequested);
@@ -176,6 +177,8 @@ void VEMenuItemsPane::_buildTable(VEMenuItemsDrop* drop)
     mItemsTable->setDataSource(this);
     auto* itemCell = new ImageAndTextCell(mItemsTable);
     itemCell->setImageSize(QSize(16, 16));
+    // Every name at one x, whatever the width of its item's icon.
+    itemCell->setIconsShareOneColumn(true);
     mItemsTable->setItemDelegateForColumn(VEMenuItemsModel::kItemColumn, itemCell);
     mItemsTable->setItemDelegateForColumn(VEMenuItemsModel::kStatusColumn, new VEStatusDelegate(this));
     mItemsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -217,7 +220,7 @@ void VEMenuItemsPane::_buildSettingsBox()
     // The text shown when an item has no settings, kept while out of the box.
     mNoSettingsText = new QLabel(tr("This item has no settings."));
     mNoSettingsText->setAlignment(Qt::AlignCenter);
-    mNoSettingsText->setEnabled(false);
+    VEControls::makeSecondaryText(mNoSettingsText);
 }
 
 void VEMenuItemsPane::_buildAddPanel(QMainWindow* window)
@@ -406,18 +409,44 @@ void VEMenuItemsPane::alertDidEnd(int returnCode)
 {
     if (returnCode != VEAlert::kDefault)
         return;
-    VEMenuItem* item = itemAtRow(selectedRow());
-    if (!item || !isRemovable(item))
+    _removeItem(itemAtRow(selectedRow()));
+}
+
+void VEMenuItemsPane::_removeItem(VEMenuItem* item)
+{
+    if (!item || !isRemovable(item) || !mStripHost || !mStripHost->menuItems().contains(item))
         return;
     // A plugin's bundle goes from the plugin folder (and only from there).
     if (const auto* plugin = qobject_cast<const VEPluginMenuItem*>(item))
         if (QFileInfo::exists(plugin->pluginPath()))
             VEPluginBundles::removeBundle(plugin->pluginPath());
-    std::unique_ptr<VEMenuItem> removed = mStripHost ? mStripHost->removeMenuItem(item) : nullptr;
+    std::unique_ptr<VEMenuItem> removed = mStripHost->removeMenuItem(item);
     // The item's pane may be in the box: it goes with the item.
     removed.reset();
     reloadData();
     tableViewSelectionDidChange();
+}
+
+void VEMenuItemsPane::removeMenuItemAfterAsking(VEMenuItem* item)
+{
+    if (!item || !isRemovable(item) || !mStripHost)
+        return;
+    const int row = static_cast<int>(mStripHost->menuItems().indexOf(item));
+    if (row < 0)
+        return;
+    // The window open: its own sheet asks, about the item's row.
+    if (mWindow && mWindow->isVisible() && mItemsTable) {
+        selectRow(row);
+        removeMenuItem();
+        return;
+    }
+    QPointer<VEMenuItem> target(item);
+    const VEAlert::Answer answer = VEAlert::runAlert(
+        tr("Remove menu Item"),
+        tr("Are you sure you want to permanently remove the item '%1'?").arg(item->preferencesName()),
+        {tr("Remove"), tr("Cancel")});
+    if (answer == VEAlert::kDefault && target)
+        _removeItem(target);
 }
 
 void VEMenuItemsPane::tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows)

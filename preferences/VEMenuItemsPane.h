@@ -64,6 +64,10 @@ public:
     void removeMenuItem();
     // The sheet's answer: removes the selected item on the default button.
     void alertDidEnd(int returnCode);
+    // Removal asked for from outside the window (the strip's context menu):
+    // asks on a sheet when the window is open, else in an alert of its own,
+    // then removes the item (a plugin's bundle with it).
+    void removeMenuItemAfterAsking(VEMenuItem* item);
     // The delete key of the table.
     void tableViewDeleteRows(VECustomTableView* table, const QList<int>& rows) override;
     // Whether an item may be removed (list menus, action buttons, separators,
@@ -111,6 +115,7 @@ private:
     // The selected item's name in its row and the settings heading.
     void _showSelectedItemName();
     void _addItemOfClass(const QString& className);
+    void _removeItem(VEMenuItem* item);
     QString _choosePlugin();
     // Whether an item of the strip is the plugin at the path.
     VEMenuItem* _pluginItemWithPath(const QString& path) const;

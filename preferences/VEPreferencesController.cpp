@@ -10,9 +10,11 @@
 #include "services/VEUpdateServer.h"
 #include "services/VEUserDefaults.h"
 #include "services/VEDesktop.h"
+#include "strip/VEStripContextMenu.h"
 
 #include <QActionGroup>
 #include <QEvent>
+#include <QIcon>
 #include <QLayout>
 #include <QMainWindow>
 #include <QPropertyAnimation>
@@ -51,10 +53,15 @@ VEPreferencesController::VEPreferencesController(VEStripHost* stripHost, QObject
     connect(mItemsPane, &VEMenuItemsPane::morePluginsRequested, this, [this] { checkPlugins(); });
     connect(mGeneralPane, &VEGeneralPane::homePageRequested, this, [this] { openURL(); });
     connect(mGeneralPane, &VEGeneralPane::bugReportRequested, this, [this] { bugReport(); });
+    // The strip's context menu offers to remove the items this window may
+    // remove, and asks as the window does.
+    VEStripContextMenu::setItemRemoval([](const VEMenuItem* item) { return VEMenuItemsPane::isRemovable(item); },
+                                       [this](VEMenuItem* item) { mItemsPane->removeMenuItemAfterAsking(item); });
 }
 
 VEPreferencesController::~VEPreferencesController()
 {
+    VEStripContextMenu::setItemRemoval({}, {});
     // The panes take their views out of the window first; the items' settings
     // panes stay with their items.
     delete mItemsPane;
@@ -89,6 +96,7 @@ void VEPreferencesController::showPrefs()
     // selected item's pane is measured again now that they hold the new one.
     _growWindowToFitPane();
     _keepWindowOnScreen();
+    _fitWindowToScreen();
     mWindow->raise();
     // Made for typing: it takes the keyboard, and gives it back when closed.
     if (VEWindowSystem::isInstalled())
@@ -119,10 +127,18 @@ void VEPreferencesController::loadPreferencesNib()
     mWindow->setObjectName(QStringLiteral("VelmoraPreferences"));
     mWindow->setWindowTitle(tr(kWindowTitle));
     mWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    mWindow->setWindowIcon(QIcon(QStringLiteral(":/images/VelmoraLarge.png")));
     mPaneHolder = new QWidget;
     auto* holderLayout = new QVBoxLayout(mPaneHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
-    mWindow->setCentralWidget(mPaneHolder);
+    // The pane fills the window; where the screen leaves the window smaller
+    // than the pane, the pane scrolls.
+    mPaneScroll = new QScrollArea;
+    mPaneScroll->setObjectName(QStringLiteral("PaneScroll"));
+    mPaneScroll->setFrameShape(QFrame::NoFrame);
+    mPaneScroll->setWidgetResizable(true);
+    mPaneScroll->setWidget(mPaneHolder);
+    mWindow->setCentralWidget(mPaneScroll);
     mWindow->installEventFilter(this);
 
     mGeneralPane->build(mWindow);
@@ -223,15 +239,21 @@ void VEPreferencesController::showView(QWidget* view)
         pane->hide();
         pane->setParent(nullptr);
     }
-    // 3. The window takes the pane's size plus its title bar and toolbar; its
-    // top-left corner stays where it is.
-    const QSize paneSize = view == generalView() ? kGeneralPaneSize : kMenuItemsPaneSize;
-    const QSize chrome = mWindow->size() - mPaneHolder->size();
-    const QSize extra = mWindow->isVisible() ? chrome : QSize(0, mToolbar ? mToolbar->sizeHint().height() : 0);
-    // 4. The pane follows the window's size.
+    // 3. The window takes the pane's size plus its toolbar, within the
+    // screen's free area; its top-left corner stays where it is as long as
+    // the window fits there.
+    const QSize design = view == generalView() ? kGeneralPaneSize : kMenuItemsPaneSize;
+    const QSize paneSize = design.expandedTo(view->minimumSizeHint());
+    // The window's own parts (the toolbar), measured from its laid-out
+    // layout, shown or not.
+    mWindow->layout()->activate();
+    const QSize chrome = (mWindow->size() - mPaneScroll->size()).expandedTo(QSize(0, 0));
+    // 4. The pane follows the window's size, never below its design size:
+    // below that, it scrolls.
     layout->addWidget(view);
     view->show();
-    const QSize target = paneSize + QSize(0, extra.height());
+    mPaneHolder->setMinimumSize(paneSize);
+    const QSize target = (paneSize + QSize(0, chrome.height())).boundedTo(_largestWindowSize());
     if (!mWindow->isVisible()) {
         mWindow->setMinimumSize(target);
         mWindow->resize(target);
@@ -243,8 +265,8 @@ void VEPreferencesController::showView(QWidget* view)
 
 void VEPreferencesController::_animateToSize(const QSize& target)
 {
-    // Animated, the top-left corner staying where it is; the pane may not be
-    // made smaller than its design size afterwards.
+    // Animated, the top-left corner staying where it is; the window may not
+    // be made smaller than that size afterwards.
     mWindow->setMinimumSize(target.boundedTo(mWindow->size()));
     auto* animation = new QPropertyAnimation(mWindow, "size", mWindow);
     animation->setDuration(kPaneResizeMilliseconds);
@@ -254,9 +276,31 @@ void VEPreferencesController::_animateToSize(const QSize& target)
     connect(animation, &QPropertyAnimation::finished, mWindow, [this, target] {
         mWindow->setMinimumSize(target);
         _growWindowToFitPane();
-        _keepWindowOnScreen();
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QSize VEPreferencesController::_largestWindowSize() const
+{
+    QScreen* screen = mWindow ? mWindow->screen() : nullptr;
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QRect area = screen->availableGeometry();
+    const QRect frame = mWindow->frameGeometry();
+    const QSize decoration = frame.size() - mWindow->size();
+    return (area.size() - decoration).expandedTo(QSize(1, 1));
+}
+
+void VEPreferencesController::_fitWindowToScreen()
+{
+    if (!mWindow)
+        return;
+    const QSize largest = _largestWindowSize();
+    if (mWindow->minimumWidth() > largest.width() || mWindow->minimumHeight() > largest.height())
+        mWindow->setMinimumSize(mWindow->minimumSize().boundedTo(largest));
+    const QSize size = mWindow->size().boundedTo(largest);
+    if (size != mWindow->size())
+        mWindow->resize(size);
 }
 
 // The design size is the window's smallest size, but an item's settings pane
@@ -273,13 +317,10 @@ void VEPreferencesController::_growWindowToFitPane()
     const QSize missing = (pane->minimumSizeHint().expandedTo(pane->minimumSize()) - room).expandedTo(QSize(0, 0));
     if (missing.isNull())
         return;
-    // Grown within the screen's free area, moved so that it stays on it; what
-    // still does not fit scrolls.
-    QSize size = mWindow->size() + missing;
-    if (QScreen* screen = mWindow->screen()) {
-        const QSize decoration = mWindow->frameGeometry().size() - mWindow->size();
-        size = size.boundedTo(screen->availableGeometry().size() - decoration);
-    }
+    // Grown within the screen's free area; its top-left corner stays unless
+    // the grown window would reach past the area, when it moves just enough
+    // to stay on it. What still does not fit scrolls.
+    const QSize size = (mWindow->size() + missing).boundedTo(_largestWindowSize().expandedTo(mWindow->size()));
     if (size != mWindow->size())
         mWindow->resize(size);
     _keepWindowOnScreen();
@@ -324,6 +365,7 @@ bool VEPreferencesController::eventFilter(QObject* watched, QEvent* event)
         if (mWindow->frameGeometry().size() != mWindow->size())
             mAwaitingFrame = false;
         _keepWindowOnScreen();
+        _fitWindowToScreen();
     }
     return QObject::eventFilter(watched, event);
 }

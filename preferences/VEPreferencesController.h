@@ -6,6 +6,7 @@
 
 class QAction;
 class QMainWindow;
+class QScrollArea;
 class QToolBar;
 class QWidget;
 class VEGeneralPane;
@@ -17,7 +18,10 @@ class VEStripHost;
 // The window is this controller's; it builds the panes and the drop handler
 // of the items table, wires them together and to the web pages, and switches
 // between the panes, sizing the window to the pane shown (and to an item's
-// settings pane that needs more room) inside the screen's free area.
+// settings pane that needs more room), but never beyond the screen's free
+// area: a pane larger than that scrolls. The window's top-left corner stays
+// where it is when panes change, unless the window would then reach past the
+// free area: it moves just enough to stay on it.
 //
 // The window is built on the first showPrefs and kept; closing it hides it and
 // writes the preferences to disk. Main thread only.
@@ -73,8 +77,15 @@ private:
     void _placeWindowOnFirstOpening();
     void _animateToSize(const QSize& target);
     void _growWindowToFitPane();
-    // Moves the window so that its frame (as far as Qt knows it) lies inside
-    // its screen's free area; one taller than the area keeps its top on it.
+    // The largest size of the window (without its frame) whose frame fits the
+    // screen's free area.
+    QSize _largestWindowSize() const;
+    // Shrinks a window larger than the free area (its frame became known, the
+    // screen changed).
+    void _fitWindowToScreen();
+    // Moves the window as little as it takes for its frame (as far as Qt
+    // knows it) to lie inside its screen's free area: a window that fits
+    // where it is keeps its top-left corner.
     void _keepWindowOnScreen();
     void openWebPage(const QString& path);
 
@@ -84,6 +95,8 @@ private:
     QMainWindow* mWindow = nullptr;
     QToolBar* mToolbar = nullptr;
     QWidget* mPaneHolder = nullptr;
+    // Holds the pane holder: a pane larger than the window scrolls.
+    QScrollArea* mPaneScroll = nullptr;
     bool mWindowPlaced = false;
     // Set on showing until the window manager's frame is known.
     bool mAwaitingFrame = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 
 class QLabel;
 class QPushButton;
@@ -27,6 +28,11 @@ public:
     QPushButton* nextButton() const { return mNextButton; }
     QPushButton* backButton() const { return mBackButton; }
     static constexpr int kPageCount = 3;
+    // The panel's size in points: at twice the scale it still fits a
+    // 1280 x 800 screen with its title bar.
+    static constexpr QSize kPanelSize{620, 380};
+    // The space between the box's edges, the logo and the content.
+    static constexpr int kInset = 12;
 
 signals:
     void nextClicked();

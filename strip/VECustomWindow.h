@@ -51,6 +51,7 @@ public:
     // The item a pop-up hangs from: a press on it does not close the pop-up
     // (the item's own click does).
     void setOwnerItem(QWidget* item) { mOwnerItem = item; }
+    QWidget* ownerItem() const { return mOwnerItem.data(); }
     // A pop-up looks at the pointer: a press outside it and its item closes
     // it.
     void _pointerDidChange();

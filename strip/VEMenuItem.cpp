@@ -6,6 +6,7 @@
 #include "services/VENotificationCenter.h"
 #include "services/VERunLoop.h"
 #include "services/VEUserDefaults.h"
+#include "strip/VECustomWindow.h"
 #include "strip/VEMenuItemAccessible.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEMenuView.h"
@@ -15,6 +16,7 @@
 #include "strip/VEViewFrame.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -44,6 +46,55 @@ VESize pointSize(const QPixmap& image)
     const QSizeF size = image.deviceIndependentSize();
     return {static_cast<float>(size.width()), static_cast<float>(size.height())};
 }
+
+// The items that are tracking, in the order they began: when another one
+// begins, those close what they have open, so that one menu or pop-up is open
+// at a time and one item is highlighted.
+class VETrackingItems final : public QObject {
+public:
+    static VETrackingItems& shared()
+    {
+        static QPointer<VETrackingItems> instance;
+        if (!instance)
+            instance = new VETrackingItems(QCoreApplication::instance());
+        return *instance;
+    }
+
+    void closeAllBut(const QObject* opening)
+    {
+        QList<QPointer<QObject>> others;
+        for (const QPointer<QObject>& tracker : std::as_const(mTrackers))
+            if (tracker && tracker.data() != opening)
+                others.append(tracker);
+        for (const QPointer<QObject>& tracker : std::as_const(others))
+            if (auto* item = qobject_cast<VEMenuItem*>(tracker.data()))
+                item->closeOpenWindows();
+    }
+
+private:
+    explicit VETrackingItems(QObject* parent) : QObject(parent)
+    {
+        VENotificationCenter& center = VENotificationCenter::defaultCenter();
+        center.addObserver(this, kVEMenuItemWillBeginTrackingNotification, nullptr,
+                           [this](const VENotification& notification) { _began(notification.object); });
+        center.addObserver(this, kVEMenuItemDidEndTrackingNotification, nullptr,
+                           [this](const VENotification& notification) { _ended(notification.object); });
+    }
+    ~VETrackingItems() override { VENotificationCenter::defaultCenter().removeObserver(this); }
+
+    void _began(QObject* item)
+    {
+        closeAllBut(item);
+        _ended(item);
+        mTrackers.append(item);
+    }
+    void _ended(QObject* item)
+    {
+        mTrackers.removeIf([item](const QPointer<QObject>& tracker) { return !tracker || tracker.data() == item; });
+    }
+
+    QList<QPointer<QObject>> mTrackers;
+};
 
 } // namespace
 
@@ -101,6 +152,7 @@ void VEMenuItem::_commonInit()
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     mEnabled = true;
+    VETrackingItems::shared();
     VEMenuItem::_updateHilightImage();
     VEMenuItemAccessible::installFactory();
 }
@@ -457,6 +509,22 @@ void VEMenuItem::mouseDown(QMouseEvent* event)
     mHilighted = false;
     repaint();
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemDidEndTrackingNotification, this);
+}
+
+void VEMenuItem::closeOpenWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* popUp = qobject_cast<VECustomWindow*>(window);
+        if (popUp && popUp->ownerItem() == this && popUp->isVisible())
+            popUp->hide();
+    }
+    if (mMenu && mMenu->isVisible())
+        mMenu->close();
+}
+
+void VEMenuItem::closeOpenWindowsOfItemsOtherThan(const QObject* opening)
+{
+    VETrackingItems::shared().closeAllBut(opening);
 }
 
 VERect VEMenuItem::menuFrameForItemFrame(const VERect& itemFrame, const VESize& menuSize, const VERect& visibleFrame)

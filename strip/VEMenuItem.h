@@ -98,6 +98,17 @@ public:
 
     // The click: pops up the menu (see the source for the order of notifications).
     virtual void mouseDown(QMouseEvent* event);
+    // Closes what the item has open, because another item opens its menu or
+    // pop-up window (one is open at a time): its pop-up windows (the
+    // VECustomWindow pop-ups it owns) and its menu. Closing them ends the
+    // item's highlight and tracking the way Escape does. Items that open
+    // something else override it and call the base.
+    virtual void closeOpenWindows();
+    // Every item that is tracking (it posted "VEMenuItemWillBeginTracking" and
+    // not yet "VEMenuItemDidEndTracking") other than the one given closes
+    // what it has open. Items call it through the notification; a menu of the
+    // strip that is no item's (the strip's context menu) calls it with none.
+    static void closeOpenWindowsOfItemsOtherThan(const QObject* opening);
     // Where the pull-down menu of an item opens, all in global points: below the
     // item's cell (its frame moved 4 points left and 1 point down), the menu's
     // top at the cell's bottom; when it does not fit there inside the screen's

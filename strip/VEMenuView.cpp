@@ -7,9 +7,12 @@
 #include "strip/VEDragBarMenuItem.h"
 #include "strip/VEMenuItem.h"
 #include "strip/VEScreenAdditions.h"
+#include "strip/VESeparatorMenuItem.h"
+#include "strip/VEStripContextMenu.h"
 #include "strip/VEStripNotifications.h"
 #include "strip/VEViewFrame.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QTimer>
 #include <cmath>
@@ -26,9 +29,9 @@ VEMenuView::VEMenuView(const VERect& frame, QWidget* parent) : QWidget(parent)
     setAutoCollapses(true);
     auto& center = VENotificationCenter::defaultCenter();
     center.addObserver(this, kVEMenuItemWillBeginTrackingNotification, nullptr,
-                       [this](const VENotification&) { menuTrackingWillStart(); });
+                       [this](const VENotification& notification) { menuTrackingWillStart(notification.object); });
     center.addObserver(this, kVEMenuItemDidEndTrackingNotification, nullptr,
-                       [this](const VENotification&) { menuTrackingDidEnd(); });
+                       [this](const VENotification& notification) { menuTrackingDidEnd(notification.object); });
 }
 
 VEMenuView::~VEMenuView()
@@ -254,6 +257,26 @@ void VEMenuView::updateAndResize(bool resize)
         shown.append(mDragBar);
         x += d;
     }
+    // Separators fit themselves to their neighbours on the screen, so that
+    // the gaps around them are even; a change lays the strip out once more.
+    static bool fittingSeparators = false;
+    if (!fittingSeparators) {
+        bool changed = false;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            auto* separator = qobject_cast<VESeparatorMenuItem*>(shown[i]);
+            if (!separator)
+                continue;
+            QWidget* left = i > 0 ? shown[i - 1] : nullptr;
+            QWidget* right = i + 1 < shown.size() ? shown[i + 1] : nullptr;
+            changed = separator->fitBetween(left, right) || changed;
+        }
+        if (changed) {
+            fittingSeparators = true;
+            updateAndResize(resize);
+            fittingSeparators = false;
+            return;
+        }
+    }
     // Take the others out without a redraw of each, then put the shown ones in.
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
@@ -395,18 +418,42 @@ void VEMenuView::checkMouseMoved()
         setCollapsedAnimate(wantCollapsed, true);
 }
 
-void VEMenuView::menuTrackingWillStart()
+void VEMenuView::menuTrackingWillStart(QObject* tracker)
 {
+    QObject* key = tracker ? tracker : this;
+    mTrackers.removeIf([key](const QPointer<QObject>& t) { return !t || t.data() == key; });
+    mTrackers.append(key);
     mPreventCollapsing = true;
     if (mCollapsed)
         setCollapsedAnimate(false, true);
 }
 
-void VEMenuView::menuTrackingDidEnd()
+void VEMenuView::menuTrackingDidEnd(QObject* tracker)
 {
-    mPreventCollapsing = false;
+    // A tracker gone without saying so no longer holds the strip.
+    QObject* key = tracker ? tracker : this;
+    mTrackers.removeIf([key](const QPointer<QObject>& t) { return !t || t.data() == key; });
+    mPreventCollapsing = !mTrackers.isEmpty();
+    if (mPreventCollapsing)
+        return;
     // The pointer may have left while the menu was open, and be still now.
     pointerDidMove();
+}
+
+void VEMenuView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The item under the click, when it is one of the list (the drag bar and
+    // the margins are the strip itself); a part of an item (a button in it)
+    // stands for the item.
+    VEMenuItem* item = nullptr;
+    for (QWidget* widget = childAt(event->pos()); widget && widget != this; widget = widget->parentWidget()) {
+        if (auto* candidate = qobject_cast<VEMenuItem*>(widget); candidate && mMenuItems.contains(candidate)) {
+            item = candidate;
+            break;
+        }
+    }
+    event->accept();
+    VEStripContextMenu::popUp(this, item, event->globalPos());
 }
 
 // ---- Frames ------------------------------------------------------------------

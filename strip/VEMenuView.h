@@ -87,8 +87,11 @@ public:
     // A pointer event: runs the rule now unless it ran less than 0.2 seconds
     // ago, in which case it runs once more when those 0.2 seconds are over.
     void pointerDidMove();
-    void menuTrackingWillStart();
-    void menuTrackingDidEnd();
+    // An item (or anything else that says so) began or ended tracking: while
+    // one is tracking, the strip does not collapse. Each tracker counts once,
+    // so one that ends while another has begun leaves the strip held.
+    void menuTrackingWillStart(QObject* tracker = nullptr);
+    void menuTrackingDidEnd(QObject* tracker = nullptr);
     bool acceptsFirstResponder() const { return true; }
     bool isCollapsingPrevented() const { return mPreventCollapsing; }
 
@@ -122,6 +125,9 @@ signals:
     void stateDidChange();
 
 protected:
+    // A right click on the strip (an item, the drag bar or a margin) opens the
+    // strip's context menu (VEStripContextMenu).
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // The view's window is watched: when it is shown, moved or resized under
     // a still pointer, the rule looks again.
     bool event(QEvent* event) override;
@@ -147,6 +153,7 @@ private:
     bool mCollapsed = false;
     bool mAutoCollapses = false;
     bool mPreventCollapsing = false;
+    QList<QPointer<QObject>> mTrackers;
     bool mInWindowAnimation = false;
     bool mAutoCollapseHeld = false;
 };

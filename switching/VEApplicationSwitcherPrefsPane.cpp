@@ -5,6 +5,7 @@
 #include "switching/VEApplicationListModel.h"
 #include "switching/VEApplicationSwitcherMenuItem.h"
 #include "switching/VEDesktopView.h"
+#include "widgets/VEControls.h"
 #include "widgets/ImageAndTextCell.h"
 #include "widgets/VEColorWell.h"
 #include "widgets/VECustomTableView.h"
@@ -149,6 +150,8 @@ void VEApplicationSwitcherPrefsPane::buildApplicationLists(QVBoxLayout* layout)
         remove = new QPushButton(QStringLiteral("-"), box);
         add->setAccessibleName(tr("Add Applications"));
         remove->setAccessibleName(tr("Remove Applications"));
+        VEControls::makeAddButton(add);
+        VEControls::makeRemoveButton(remove);
         add->setFixedWidth(32);
         remove->setFixedWidth(32);
         buttons->addWidget(add);

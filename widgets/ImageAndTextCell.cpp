@@ -94,11 +94,19 @@ QSize ImageAndTextCell::iconSizeForIndex(const QModelIndex& index) const
     return actual.isEmpty() ? mImageSize : actual;
 }
 
+QSize ImageAndTextCell::iconSlotForIndex(const QModelIndex& index) const
+{
+    const QSize size = iconSizeForIndex(index);
+    if (size.isEmpty() || mImageSize.isEmpty() || !mIconsShareOneColumn)
+        return size;
+    return mImageSize;
+}
+
 void ImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QSize iconSize = iconSizeForIndex(index);
+    const QSize iconSize = iconSlotForIndex(index);
     const QIcon icon = iconForIndex(index);
 
     // The background and selection across the whole cell, without text or icon.
@@ -112,10 +120,16 @@ void ImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& opti
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
     if (!iconSize.isEmpty()) {
-        const QRect frame = imageDrawFrameForCellFrame(opt.rect, iconSize);
+        const QRect slot = imageDrawFrameForCellFrame(opt.rect, iconSize);
         const QIcon::Mode mode = !(opt.state & QStyle::State_Enabled) ? QIcon::Disabled
                                  : (opt.state & QStyle::State_Selected) ? QIcon::Selected
                                                                         : QIcon::Normal;
+        // The icon at its own size when it fits the slot, else scaled down
+        // into it; centred either way.
+        const QSize own = iconSizeForIndex(index).scaled(slot.size().boundedTo(iconSizeForIndex(index)),
+                                                         Qt::KeepAspectRatio);
+        QRect frame(QPoint(), own);
+        frame.moveCenter(slot.center());
         icon.paint(painter, frame, Qt::AlignCenter, mode);
     }
 
@@ -137,13 +151,13 @@ QSize ImageAndTextCell::sizeHint(const QStyleOptionViewItem& option, const QMode
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QSize textSize = opt.fontMetrics.size(Qt::TextSingleLine, opt.text);
-    QSize size = cellSizeForTextSize(textSize, iconSizeForIndex(index));
-    size.setHeight(std::max(size.height(), iconSizeForIndex(index).height()));
+    QSize size = cellSizeForTextSize(textSize, iconSlotForIndex(index));
+    size.setHeight(std::max(size.height(), iconSlotForIndex(index).height()));
     return size;
 }
 
 void ImageAndTextCell::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) const
 {
-    editor->setGeometry(editFrameForCellFrame(option.rect, iconSizeForIndex(index)));
+    editor->setGeometry(editFrameForCellFrame(option.rect, iconSlotForIndex(index)));
 }

@@ -11,7 +11,10 @@
 // for a column whose rows all share one icon, the image set on the delegate.
 // The icon sits in a strip at the left of the cell whose width is the icon's
 // width rounded down to an even number plus 3 points; the text begins 4 points
-// right of that strip, and field editing takes place right of the icon.
+// right of that strip, and field editing takes place right of the icon. With
+// setIconsShareOneColumn every row's icon takes the room of the image size (a
+// larger one is scaled down into it, a smaller one centred in it), so that the
+// texts of all rows with an icon begin at one x.
 class ImageAndTextCell : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -24,6 +27,9 @@ public:
     // The icon's size is taken from this when the icon has several sizes.
     void setImageSize(const QSize& size) { mImageSize = size; }
     QSize imageSize() const { return mImageSize; }
+    // Whether every row's icon takes the image size's room (off: its own).
+    void setIconsShareOneColumn(bool share) { mIconsShareOneColumn = share; }
+    bool iconsShareOneColumn() const { return mIconsShareOneColumn; }
 
     // Where the icon goes in a cell: x + 4, centred vertically; the null
     // rectangle without an icon (iconSize empty).
@@ -44,6 +50,9 @@ public:
     // The icon a row shows and its size (empty without one).
     QIcon iconForIndex(const QModelIndex& index) const;
     QSize iconSizeForIndex(const QModelIndex& index) const;
+    // The room the row's icon takes: its own size, or the image size when
+    // icons share one column; empty without an icon.
+    QSize iconSlotForIndex(const QModelIndex& index) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -53,4 +62,5 @@ public:
 private:
     QIcon mImage;
     QSize mImageSize{16, 16};
+    bool mIconsShareOneColumn = false;
 };

@@ -36,6 +36,9 @@ void VEColorWell::paintEvent(QPaintEvent* event)
 {
     QPushButton::paintEvent(event);
     QPainter painter(this);
+    // A well whose option is off shows its colour dimmed, as the button is.
+    if (!isEnabled())
+        painter.setOpacity(0.35);
     const QRect swatch = rect().adjusted(6, 5, -6, -5);
     painter.fillRect(swatch, mColor);
     painter.setPen(palette().color(QPalette::Mid));

@@ -89,7 +89,7 @@ TEST_F(ClockPrefsTest, PaneIsFilledFromTheSettings)
     EXPECT_EQ(pane->prefsCustomColorWell()->color(), QColor(Qt::darkGreen));
     EXPECT_EQ(pane->prefsFontSizePopUp()->currentData().toInt(), 12);
     EXPECT_EQ(pane->prefsFontStylePopUp()->currentIndex(), 4);
-    EXPECT_EQ(pane->prefsChimePopUp()->currentText(), QStringLiteral("Marimba.ogg"));
+    EXPECT_EQ(pane->prefsChimePopUp()->currentText(), QStringLiteral("Marimba"));
     EXPECT_EQ(pane->prefsChimePopUp()->itemText(0), QStringLiteral("None"));
     EXPECT_EQ(pane->prefsChimePopUp()->count(), VESound::systemSoundFileNames().size() + 1);
     // Format items show samples; the selected one carries the stored format.
@@ -111,7 +111,7 @@ TEST_F(ClockPrefsTest, PaneIsFilledFromTheSettings)
         EXPECT_EQ(row.hour->text(), QString::fromLatin1(shown[i].hour));
         EXPECT_EQ(row.minute->text(), QString::fromLatin1(shown[i].minute));
         EXPECT_EQ(row.ampm->currentIndex(), shown[i].pm);
-        EXPECT_EQ(row.sound->currentText(), QStringLiteral("Knock.ogg"));
+        EXPECT_EQ(row.sound->currentText(), QStringLiteral("Knock"));
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(ClockPrefsTest, AlarmRowsConvertBetweenTwelveAndTwentyFourHours)
     // The other rows keep their values; choosing a sound previews it and stores its name.
     EXPECT_EQ(item.settings().alarm(0).hour, 12);
     const AlarmRow row = rowOf(*pane, 2);
-    row.sound->setCurrentIndex(row.sound->findText(QStringLiteral("Whistle.ogg")));
+    row.sound->setCurrentIndex(row.sound->findText(QStringLiteral("Whistle")));
     pane->prefsChangeAlarms(row.sound);
     EXPECT_EQ(item.settings().alarm(2).buzzer, QStringLiteral("Whistle"));
     ASSERT_EQ(fakePlatform().sounds->mPlayed.size(), 1);
@@ -198,7 +198,7 @@ TEST_F(ClockPrefsTest, SettingsActionAppliesStylesColourAndChime)
     EXPECT_TRUE(fakePlatform().sounds->mPlayed.isEmpty());
 
     // The chime pop-up: a sound previews and turns the chime on; "None" turns it off.
-    pane->prefsChimePopUp()->setCurrentIndex(pane->prefsChimePopUp()->findText(QStringLiteral("Pebble.ogg")));
+    pane->prefsChimePopUp()->setCurrentIndex(pane->prefsChimePopUp()->findText(QStringLiteral("Pebble")));
     pane->prefsChangeSettings(pane->prefsChimePopUp());
     EXPECT_TRUE(item.settings().chimeOnHour);
     EXPECT_EQ(item.settings().chimeSound, QStringLiteral("Pebble"));

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableView>
 #include <csignal>
@@ -128,6 +129,67 @@ TEST(PreferencesProgram, FirstRunShowsTheWelcomePanelThenThePreferencesAndSetsTh
     EXPECT_EQ(items.front().path, QStringLiteral(VELMORA_BUNDLE_DIR));
     x.run("xdotool windowactivate --sync " + welcome + " key Return");
     EXPECT_FALSE(windowNamed("Velmora Preferences").empty());
+    VEXSession::stopProcess(pid);
+}
+
+// At twice the scale on a 1280 x 800 screen, the welcome panel and then the
+// preferences window open inside the screen, title bar and frame included
+// (the frame as the window manager reports it), with the program's logo as
+// their icon; the fixed-size welcome panel cannot be maximised.
+TEST(PreferencesProgram, AtTwiceTheScaleTheWindowsLieInsideTheScreen)
+{
+    Home home;
+    VEXSession& x = VEXSession::current();
+    const pid_t pid = x.startClient({"env", "QT_SCALE_FACTOR=2", kVelmora});
+    ASSERT_GT(pid, 0);
+    // The frame of a window: its client area widened by _NET_FRAME_EXTENTS
+    // (left, right, top, bottom), once the window manager has set them.
+    auto frameOf = [&x](const std::string& window) {
+        QRect frame;
+        VEXSession::waitUntil([&] {
+            const QString extents = QString::fromStdString(
+                trim(x.output("xprop -id " + window + " _NET_FRAME_EXTENTS 2>/dev/null")));
+            const QStringList parts = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+            const QString info = QString::fromStdString(x.output("xwininfo -id " + window + " 2>/dev/null"));
+            auto value = [&info](const char* label) {
+                const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
+                return re.match(info).captured(1).toInt();
+            };
+            if (parts.size() != 4 || !info.contains(QStringLiteral("IsViewable")))
+                return false;
+            frame = QRect(value("Absolute upper-left X") - parts[0].trimmed().toInt(),
+                          value("Absolute upper-left Y") - parts[2].trimmed().toInt(),
+                          value("Width") + parts[0].trimmed().toInt() + parts[1].trimmed().toInt(),
+                          value("Height") + parts[2].trimmed().toInt() + parts[3].trimmed().toInt());
+            return true;
+        });
+        return frame;
+    };
+    const QRect screen(0, 0, 1280, 800);
+    // The icon's first two numbers: its width and height (the logo's 256).
+    auto hasIcon = [&x](const std::string& window) {
+        return x.output("xprop -id " + window + " -len 16 -f _NET_WM_ICON 32c _NET_WM_ICON 2>/dev/null")
+                   .find("= 256, 256") != std::string::npos;
+    };
+
+    const std::string welcome = windowNamed("Welcome to Velmora");
+    ASSERT_FALSE(welcome.empty());
+    QRect frame = frameOf(welcome);
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height();
+    EXPECT_TRUE(hasIcon(welcome));
+    EXPECT_EQ(x.output("xprop -id " + welcome + " _NET_WM_ALLOWED_ACTIONS").find("MAXIMIZE"), std::string::npos);
+    screenshot("welcome-panel-scale-2");
+    x.run("xdotool windowactivate --sync " + welcome + " key Return");
+
+    const std::string preferences = windowNamed("Velmora Preferences");
+    ASSERT_FALSE(preferences.empty());
+    // Placed, it comes to rest inside the screen.
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return screen.contains(frameOf(preferences)); }))
+        << frameOf(preferences).x() << "," << frameOf(preferences).y() << " " << frameOf(preferences).width()
+        << "x" << frameOf(preferences).height();
+    EXPECT_TRUE(hasIcon(preferences));
+    screenshot("preferences-scale-2");
     VEXSession::stopProcess(pid);
 }
 
