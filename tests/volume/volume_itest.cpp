@@ -5,14 +5,17 @@
 
 #include "platform/VEFrontProcessService.h"
 #include "platform/VEScreenService.h"
+#include "platform/VETimeSource.h"
 #include "platform/linux/VELinuxAudio.h"
 #include "platform/linux/VELinuxSoundPlayer.h"
 #include "shell/VEFrontProcessTracker.h"
 #include "tests/support/VEPulseServer.h"
 #include "tests/support/VEXSession.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -346,5 +349,182 @@ TEST(VolumeIntegration, AnIdleConnectionSendsNothingAndTheDefaultSinkRemovedIsFo
     server.pactl({QStringLiteral("unload-module"), firstModule});
     EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundLo"); }));
     EXPECT_NEAR(strip.item.volume(), 0.3, 0.001);
+    qunsetenv("PULSE_SERVER");
+}
+
+namespace {
+
+// The volume of every channel of a sink in percent, in the sink's channel
+// order, as pactl reports it.
+std::vector<int> channelPercents(const VEPulseServer& server, const QString& sink)
+{
+    std::vector<int> percents;
+    const QString out = QString::fromUtf8(server.pactl({QStringLiteral("get-sink-volume"), sink}));
+    const QString first = out.section(QLatin1Char('\n'), 0, 0);
+    static const QRegularExpression percent(QStringLiteral("(\\d+)%"));
+    for (auto it = percent.globalMatch(first); it.hasNext();)
+        percents.push_back(it.next().captured(1).toInt());
+    return percents;
+}
+
+// Whether the channels are at the levels given, to within a percent.
+bool channelsAre(const VEPulseServer& server, const QString& sink, const std::vector<int>& expected)
+{
+    const std::vector<int> got = channelPercents(server, sink);
+    if (got.size() != expected.size())
+        return false;
+    for (size_t i = 0; i < got.size(); ++i)
+        if (std::abs(got[i] - expected[i]) > 1)
+            return false;
+    return true;
+}
+
+std::string describe(const std::vector<int>& percents)
+{
+    std::string text;
+    for (int p : percents)
+        text += std::to_string(p) + "% ";
+    return text;
+}
+
+QStringList levelsArguments(const QString& sink, const std::vector<int>& levels)
+{
+    QStringList arguments{QStringLiteral("set-sink-volume"), sink};
+    for (int level : levels)
+        arguments << QStringLiteral("%1%").arg(level);
+    return arguments;
+}
+
+// A press and release of the slider without moving it: its first touch.
+void touchSlider(QSlider* slider)
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &release);
+}
+
+} // namespace
+
+// The slider on sinks whose channels stand at different levels: every channel
+// moves, and their ratios stay as the user set them in a mixer.
+TEST(VolumeIntegration, TheSliderScalesEveryChannelOfTheSinkKeepingTheirBalance)
+{
+    VEPulseServer server({kFirstSink});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const QString surround = QStringLiteral("velmora_51");
+    server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                  QStringLiteral("sink_name=") + surround, QStringLiteral("channels=6"),
+                  QStringLiteral("channel_map=surround-51")});
+    ASSERT_EQ(channelPercents(server, surround).size(), 6u);
+    VELinuxAudio* audio = useServer(server.serverAddress());
+    StripWindow strip;
+    strip.click();
+    ASSERT_NE(strip.item.volumeSlider(), nullptr);
+
+    struct Case {
+        const char* what;
+        const QString& sink;
+        std::vector<int> levels;
+        int slider; // thousandths
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"5.1, unequal", surround, {80, 40, 60, 20, 80, 40}, 400, {40, 20, 30, 10, 40, 20}},
+        {"5.1, up again", surround, {40, 20, 30, 10, 40, 20}, 800, {80, 40, 60, 20, 80, 40}},
+        {"stereo, left 50 right 20", kFirstSink, {50, 20}, 480, {48, 19}},
+        {"stereo, right louder", kFirstSink, {30, 60}, 300, {15, 30}},
+    };
+    for (const Case& c : cases) {
+        server.pactl({QStringLiteral("set-default-sink"), c.sink});
+        server.pactl(levelsArguments(c.sink, c.levels));
+        const float loudest = static_cast<float>(*std::max_element(c.levels.begin(), c.levels.end())) / 100.0f;
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            return audio->defaultOutputDevice() && std::abs(strip.item.volume() - loudest) < 0.006f;
+        })) << c.what << ": reads " << strip.item.volume();
+        EXPECT_NEAR(strip.item.sliderValue(), loudest, 0.006) << c.what;
+        strip.item.volumeSlider()->setValue(c.slider);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return channelsAre(server, c.sink, c.expected); }))
+            << c.what << ": " << describe(channelPercents(server, c.sink));
+    }
+    strip.click();
+    qunsetenv("PULSE_SERVER");
+}
+
+// A boosted volume shows as full and stays until the user moves the slider
+// below it.
+TEST(VolumeIntegration, AVolumeAboveFullShowsAsFullAndIsKeptUntilTheSliderGoesBelowIt)
+{
+    VEPulseServer server({kFirstSink});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, QStringLiteral("130%")});
+    VELinuxAudio* audio = useServer(server.serverAddress());
+    StripWindow strip;
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return audio->defaultOutputDevice().has_value(); }));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return std::abs(strip.item.volume() - 1.3f) < 0.006f; }))
+        << strip.item.volume();
+    EXPECT_EQ(strip.item.imageName(), QStringLiteral("SoundHi"));
+    strip.click();
+    QSlider* slider = strip.item.volumeSlider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->value(), slider->maximum());
+
+    // The first touch of the slider, left at the top, keeps it.
+    touchSlider(slider);
+    // A write of the program's own after it: once the server has it, it has
+    // whatever the touch sent before.
+    strip.item.muteVolume(true);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkMute(kFirstSink) == QStringLiteral("yes"); }));
+    strip.item.muteVolume(false);
+    EXPECT_TRUE(channelsAre(server, kFirstSink, {130, 130})) << describe(channelPercents(server, kFirstSink));
+    EXPECT_NEAR(strip.item.volume(), 1.3f, 0.006f);
+
+    // Below it, the slider rules.
+    slider->setValue(500);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return channelsAre(server, kFirstSink, {50, 50}); }))
+        << describe(channelPercents(server, kFirstSink));
+    strip.click();
+    qunsetenv("PULSE_SERVER");
+}
+
+namespace {
+
+// A clock that stands still unless the test moves it: the backend's fallback
+// attempts come only when it does.
+class StillClock final : public VETimeSource {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addMSecs(mMilliseconds); }
+    qint64 monotonicMilliseconds() const override { return mMilliseconds; }
+    qint64 mMilliseconds = 0;
+};
+
+} // namespace
+
+// No polling while there is no server: the watch on the socket's folder brings
+// the connection when one starts, and again after it was killed and restarted.
+TEST(VolumeIntegration, WithoutAServerTheItemWaitsWithoutPollingAndConnectsWhenOneAppears)
+{
+    auto clock = std::make_unique<StillClock>();
+    VETimeSource::install(std::move(clock));
+    VEPulseServer server({kFirstSink});
+    VELinuxAudio* audio = useServer(server.serverAddress());
+    StripWindow strip;
+    EXPECT_EQ(strip.item.imageName(), QStringLiteral("SoundMute"));
+    // The clock stands still: no attempt beyond the first.
+    EXPECT_FALSE(VEXSession::waitUntil([&] { return audio->connectionAttempts() > 1; }, 3))
+        << audio->connectionAttempts();
+
+    const QString levels[] = {QStringLiteral("40%"), QStringLiteral("20%"), QStringLiteral("90%")};
+    const QString images[] = {QStringLiteral("SoundMid"), QStringLiteral("SoundLo"), QStringLiteral("SoundHi")};
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) {
+            server.kill();
+            EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMute"); }));
+        }
+        ASSERT_TRUE(server.start()) << server.log().toStdString();
+        server.pactl({QStringLiteral("set-sink-volume"), kFirstSink, levels[round]});
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == images[round]; }))
+            << "round " << round << ": " << strip.item.imageName().toStdString();
+        EXPECT_TRUE(audio->isConnected());
+    }
     qunsetenv("PULSE_SERVER");
 }
