@@ -5,7 +5,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +47,75 @@ private:
     std::function<bool(const QString&)> mAccepts;
 };
 
+// The panel. One that takes files and folders answers a chosen folder:
+// QFileDialog's own accept opens it instead, and no mode of its own takes
+// both. Opening a folder stays a double click.
+class Panel final : public QFileDialog {
+public:
+    Panel(QWidget* parent, const VEOpenPanelRequest& request)
+        : QFileDialog(parent, request.title, request.directory), mPrompt(request.prompt),
+          mTakesFolders(request.canChooseFiles && request.canChooseDirectories)
+    {
+        if (!mTakesFolders)
+            return;
+        // A folder chosen makes the accept button read "Open"; it keeps the
+        // prompt, since the folder is what it answers.
+        if (auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            connect(field, &QLineEdit::textChanged, this, [this] { setLabelText(QFileDialog::Accept, mPrompt); });
+        connect(this, &QFileDialog::currentChanged, this, [this] { setLabelText(QFileDialog::Accept, mPrompt); });
+    }
+
+    void accept() override
+    {
+        if (!mTakesFolders) {
+            QFileDialog::accept();
+            return;
+        }
+        const QStringList files = selectedFiles();
+        if (files.isEmpty())
+            return;
+        for (const QString& file : files)
+            if (!QFileInfo::exists(file))
+                return;
+        QDialog::accept();
+    }
+
+private:
+    QString mPrompt;
+    bool mTakesFolders = false;
+};
+
+// Wide enough to show the list's columns (name, size, kind, date) beside the
+// places without scrolling sideways, and about 24 rows high; never more than
+// the screen.
+void giveDefaultSize(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* places = dialog.findChild<QWidget*>(QStringLiteral("sidebar"));
+    if (!list)
+        return;
+    const QStyle* style = dialog.style();
+    const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list);
+    int width = list->header()->length() + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + frame;
+    if (places)
+        width += places->sizeHint().width() + frame;
+    if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
+        width += splitter->handleWidth();
+    if (QLayout* layout = dialog.layout()) {
+        const QMargins margins = layout->contentsMargins();
+        width += margins.left() + margins.right();
+    }
+    // Room to spare: a column the user made wider, a longer date.
+    width += dialog.fontMetrics().averageCharWidth() * 8;
+    int height = std::max(dialog.sizeHint().height(), dialog.fontMetrics().height() * 30);
+    if (const QScreen* screen = dialog.screen()) {
+        const QRect room = screen->availableGeometry();
+        width = std::min(width, room.width() * 9 / 10);
+        height = std::min(height, room.height() * 9 / 10);
+    }
+    dialog.resize(std::max(width, dialog.sizeHint().width()), height);
+}
+
 } // namespace
 
 namespace VEOpenPanel {
@@ -54,7 +131,7 @@ QStringList run(const VEOpenPanelRequest& request, QWidget* parent)
     if (runnerOverride()) {
         chosen = runnerOverride()(request);
     } else {
-        QFileDialog dialog(parent, request.title, request.directory);
+        Panel dialog(parent, request);
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setLabelText(QFileDialog::Accept, request.prompt);
@@ -65,6 +142,8 @@ QStringList run(const VEOpenPanelRequest& request, QWidget* parent)
                                                                : QFileDialog::ExistingFile);
         if (request.accepts)
             dialog.setProxyModel(new AcceptedFilesProxy(request.accepts, &dialog));
+        dialog.setViewMode(QFileDialog::Detail);
+        giveDefaultSize(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return {};
         chosen = dialog.selectedFiles();
