@@ -360,9 +360,13 @@ void VEVolumeMenuItem::mousePressEvent(QMouseEvent* event)
 
 void VEVolumeMenuItem::wheelEvent(QWheelEvent* event)
 {
-    // A notch is 120; finer wheels and touch pads add up to one.
+    // A notch is 120; finer wheels and touch pads add up to one, until the
+    // wheel turns the other way.
     const QPoint delta = event->angleDelta();
-    mWheelRemainder += delta.y() != 0 ? delta.y() : -delta.x();
+    const int angle = delta.y() != 0 ? delta.y() : -delta.x();
+    if ((angle > 0 && mWheelRemainder < 0) || (angle < 0 && mWheelRemainder > 0))
+        mWheelRemainder = 0;
+    mWheelRemainder += angle;
     const int steps = mWheelRemainder / 120;
     mWheelRemainder -= steps * 120;
     event->accept();
@@ -463,7 +467,13 @@ void VEVolumeMenuItem::_syncOutputs(const std::vector<VEAudioService::Output>& o
             button->setAutoExclusive(false);
             useBlackText(button);
             const uint32_t device = output.device;
-            connect(button, &QRadioButton::clicked, this, [this, device] { chooseOutput(device); });
+            connect(button, &QRadioButton::clicked, this, [this, button, device] {
+                // The one clicked is the one checked, whatever the click did to it.
+                for (const QPointer<QRadioButton>& other : mOutputButtons)
+                    if (other)
+                        other->setChecked(other.data() == button);
+                chooseOutput(device);
+            });
             button->show();
             mOutputButtons.push_back(button);
         }

@@ -15,10 +15,12 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -526,5 +528,166 @@ TEST(VolumeIntegration, WithoutAServerTheItemWaitsWithoutPollingAndConnectsWhenO
             << "round " << round << ": " << strip.item.imageName().toStdString();
         EXPECT_TRUE(audio->isConnected());
     }
+
+    // The fallback: one attempt when the clock reaches its time, then a longer
+    // pause.
+    server.kill();
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMute"); }));
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return audio->retryDueAt() >= 0; }));
+    const qint64 due = audio->retryDueAt();
+    const qint64 firstPause = due - VETimeSource::shared().monotonicMilliseconds();
+    EXPECT_GT(firstPause, 0);
+    const quint64 attempts = audio->connectionAttempts();
+    auto* still = static_cast<StillClock*>(&VETimeSource::shared());
+    still->mMilliseconds = due - 1;
+    audio->retryIfDue();
+    EXPECT_EQ(audio->connectionAttempts(), attempts);
+    still->mMilliseconds = due;
+    audio->retryIfDue();
+    EXPECT_EQ(audio->connectionAttempts(), attempts + 1);
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return audio->retryDueAt() > due; }));
+    EXPECT_GT(audio->retryDueAt() - due, firstPause);
+    EXPECT_EQ(audio->connectionAttempts(), attempts + 1);
+    qunsetenv("PULSE_SERVER");
+}
+
+namespace {
+
+// The centre of the item on the screen, for xdotool.
+QStringList moveToItem(const StripWindow& strip)
+{
+    const QPoint centre = strip.item.mapToGlobal(strip.item.rect().center());
+    return {QStringLiteral("mousemove"), num(centre.x()), num(centre.y())};
+}
+
+// A notch of the wheel over the item (120 up, -120 down). Sent to it: X
+// servers turn a test's wheel buttons into scrolling that Qt reads only from
+// a real wheel.
+void turnWheel(QWidget* item, int angle)
+{
+    QWheelEvent event(QPointF(3, 3), item->mapToGlobal(QPointF(3, 3)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(item, &event);
+}
+
+} // namespace
+
+// The wheel and the middle button (clicked with xdotool) over the item, on a 5.1 sink whose channels
+// stand at different levels, before and after a restart of the server.
+TEST(VolumeIntegration, TheWheelAndAMiddleClickActOnTheSinkKeepingItsBalance)
+{
+    VEPulseServer server({kFirstSink});
+    const QString surround = QStringLiteral("velmora_51");
+    const std::vector<int> levels{80, 40, 60, 20, 80, 40};
+    const auto startServer = [&] {
+        ASSERT_TRUE(server.start()) << server.log().toStdString();
+        server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                      QStringLiteral("sink_name=") + surround, QStringLiteral("channels=6"),
+                      QStringLiteral("channel_map=surround-51")});
+        server.pactl({QStringLiteral("set-default-sink"), surround});
+        server.pactl(levelsArguments(surround, levels));
+    };
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    VELinuxAudio* audio = useServer(server.serverAddress());
+    StripWindow strip;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            server.kill();
+            EXPECT_TRUE(VEXSession::waitUntil([&] { return !audio->isConnected(); }));
+            ASSERT_NO_FATAL_FAILURE(startServer());
+        }
+        ASSERT_TRUE(VEXSession::waitUntil([&] {
+            return audio->isConnected() && audio->defaultOutputDevice() && std::abs(strip.item.volume() - 0.8f) < 0.006f;
+        })) << "round " << round;
+        // Connecting changes nothing.
+        EXPECT_TRUE(channelsAre(server, surround, levels)) << describe(channelPercents(server, surround));
+
+        turnWheel(&strip.item, -120);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return channelsAre(server, surround, {75, 38, 56, 19, 75, 38}); }))
+            << "round " << round << ": " << describe(channelPercents(server, surround));
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return std::abs(strip.item.volume() - 0.75f) < 0.006f; }));
+        turnWheel(&strip.item, 120);
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return channelsAre(server, surround, levels); }))
+            << "round " << round << ": " << describe(channelPercents(server, surround));
+
+        ASSERT_TRUE(xdotool(moveToItem(strip) << QStringLiteral("click") << QStringLiteral("2")));
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkMute(surround) == QStringLiteral("yes"); }));
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMute"); }));
+        ASSERT_TRUE(xdotool(moveToItem(strip) << QStringLiteral("click") << QStringLiteral("2")));
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkMute(surround) == QStringLiteral("no"); }));
+        EXPECT_FALSE(strip.item.isVolumeWindowVisible());
+        EXPECT_TRUE(channelsAre(server, surround, levels)) << describe(channelPercents(server, surround));
+    }
+    EXPECT_EQ(strip.item.toolTip().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Volume: 80%"));
+    qunsetenv("PULSE_SERVER");
+}
+
+namespace {
+
+// The index of a sink, and the sink each playing stream is on, as pactl lists them.
+QByteArray sinkIndex(const VEPulseServer& server, const QString& sink)
+{
+    for (const QByteArray& line : server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split('\n'))
+        if (line.split('\t').value(1) == sink.toUtf8())
+            return line.split('\t').front();
+    return QByteArray();
+}
+
+QList<QByteArray> streamSinks(const VEPulseServer& server)
+{
+    QList<QByteArray> sinks;
+    for (const QByteArray& line :
+         server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}).split('\n'))
+        if (!line.trimmed().isEmpty())
+            sinks << line.split('\t').value(1);
+    return sinks;
+}
+
+} // namespace
+
+// Two outputs: the window lists them, a choice makes it the default and moves
+// the stream playing on the other; an output loaded meanwhile shows at once.
+TEST(VolumeIntegration, ChoosingAnOutputMakesItTheDefaultAndMovesThePlayingStream)
+{
+    VEPulseServer server({kFirstSink, kSecondSink});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    VELinuxAudio* audio = useServer(server.serverAddress());
+    // A stream that plays until it is stopped, started on the first sink by
+    // name (so the server would keep it there on its own).
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--raw"), QStringLiteral("--device=") + kFirstSink,
+                                            QStringLiteral("/dev/zero")});
+    ASSERT_TRUE(player.waitForStarted(3000));
+    const QByteArray first = sinkIndex(server, kFirstSink);
+    const QByteArray second = sinkIndex(server, kSecondSink);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return streamSinks(server) == QList<QByteArray>{first}; }));
+
+    StripWindow strip;
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return audio->outputDevices().size() == 2; }));
+    strip.click();
+    ASSERT_TRUE(strip.item.isVolumeWindowVisible());
+    std::vector<QRadioButton*> buttons = strip.item.outputButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_TRUE(buttons[0]->isChecked());
+    const QPoint target = buttons[1]->mapToGlobal(QPoint(8, buttons[1]->height() / 2));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), num(target.x()), num(target.y()), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        return server.pactl({QStringLiteral("info")}).contains("Default Sink: " + kSecondSink.toUtf8());
+    }));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return streamSinks(server) == QList<QByteArray>{second}; }))
+        << server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}).constData();
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return buttons[1]->isChecked() && !buttons[0]->isChecked(); }));
+    EXPECT_TRUE(strip.item.toolTip().contains(QStringLiteral("Null Output"))) << strip.item.toolTip().toStdString();
+    EXPECT_TRUE(strip.item.isVolumeWindowVisible());
+
+    // A third output, plugged in while the window is open.
+    server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=velmora_c")});
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.outputButtons().size() == 3; }));
+    EXPECT_TRUE(strip.item.isVolumeWindowVisible());
+    player.kill();
+    player.waitForFinished(3000);
+    strip.click();
     qunsetenv("PULSE_SERVER");
 }
