@@ -109,6 +109,7 @@ VELinuxAudio::VELinuxAudio()
 VELinuxAudio::~VELinuxAudio()
 {
     stopWaiting();
+    g_clear_object(&mBus);
     dropConnection();
     if (mMainLoop)
         pa_glib_mainloop_free(mMainLoop);
@@ -166,6 +167,14 @@ void VELinuxAudio::dropConnection()
 void VELinuxAudio::connectionFailed()
 {
     startWaiting();
+    if (mStirredWhileConnecting) {
+        // Out of the failed context's own callback.
+        mStirredWhileConnecting = false;
+        mBackoffStep = 0;
+        mRetryDueAt = VETimeSource::monotonicMillisecondsNow();
+        armRetryTimer();
+        return;
+    }
     scheduleRetry();
 }
 
@@ -202,9 +211,14 @@ void VELinuxAudio::retryIfDue()
 
 void VELinuxAudio::serverMayHaveAppeared()
 {
-    // An attempt under way ends on its own; a connection up needs nothing.
-    if (mContext)
+    // A connection up needs nothing. An attempt under way may have started
+    // too early (the server's folder made, its socket not yet): should it
+    // fail, the next comes at once.
+    if (mContext) {
+        if (!mReady)
+            mStirredWhileConnecting = true;
         return;
+    }
     mBackoffStep = 0;
     mRetryDueAt = -1;
     mRetryTimer.stop();
@@ -216,6 +230,7 @@ void VELinuxAudio::contextStateChanged()
     switch (pa_context_get_state(mContext)) {
     case PA_CONTEXT_READY:
         mReady = true;
+        mStirredWhileConnecting = false;
         mBackoffStep = 0;
         mRetryDueAt = -1;
         mRetryTimer.stop();
@@ -259,33 +274,22 @@ void VELinuxAudio::contextStateChanged()
 void VELinuxAudio::startWaiting()
 {
     watchSocketFolder();
-    if (mBusCancellable || mBusWatch || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    if (mBusWatch)
         return;
-    // Only a bus the environment names: none is started for the purpose.
-    mBusCancellable = g_cancellable_new();
-    g_bus_get(
-        G_BUS_TYPE_SESSION, mBusCancellable,
-        [](GObject*, GAsyncResult* result, gpointer userdata) {
-            GError* error = nullptr;
-            GDBusConnection* connection = g_bus_get_finish(result, &error);
-            // Cancelled: the backend may be gone; touch nothing of it.
-            if (!connection) {
-                g_error_free(error);
-                return;
-            }
-            static_cast<VELinuxAudio*>(userdata)->busReady(connection);
-        },
-        this);
-}
-
-void VELinuxAudio::busReady(GDBusConnection* connection)
-{
-    g_clear_object(&mBusCancellable);
-    // The shared connection: the bus going away must not end the program.
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
-    mBus = connection;
+    // Only a bus the environment names: none is started for the purpose. The
+    // process's shared connection, made here when nothing made it before
+    // (never on a thread of GIO's: a thread reading the environment while
+    // the main thread changes it can crash).
+    if (!mBus && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        mBus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        // The bus going away must not end the program.
+        if (mBus)
+            g_dbus_connection_set_exit_on_close(mBus, FALSE);
+    }
+    if (!mBus)
+        return;
     mBusWatch = g_bus_watch_name_on_connection(
-        connection, kServerBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        mBus, kServerBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, const gchar*, gpointer userdata) {
             static_cast<VELinuxAudio*>(userdata)->serverMayHaveAppeared();
         },
@@ -296,16 +300,10 @@ void VELinuxAudio::stopWaiting()
 {
     dropMonitor(mFolderMonitor);
     dropMonitor(mParentMonitor);
-    if (mBusCancellable) {
-        // The pending answer sees the cancellation and leaves the backend alone.
-        g_cancellable_cancel(mBusCancellable);
-        g_clear_object(&mBusCancellable);
-    }
     if (mBusWatch) {
         g_bus_unwatch_name(mBusWatch);
         mBusWatch = 0;
     }
-    g_clear_object(&mBus);
 }
 
 void VELinuxAudio::dropMonitor(GFileMonitor*& monitor)

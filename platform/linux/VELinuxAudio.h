@@ -15,7 +15,6 @@ struct pa_operation;
 struct pa_server_info;
 struct pa_sink_info;
 struct pa_sink_input_info;
-struct _GCancellable;
 struct _GDBusConnection;
 struct _GFile;
 struct _GFileMonitor;
@@ -104,7 +103,6 @@ private:
     void dropMonitor(_GFileMonitor*& monitor);
     void folderEvent(_GFile* file, _GFile* otherFile, int event);
     void parentEvent(_GFile* file, _GFile* otherFile, int event);
-    void busReady(_GDBusConnection* connection);
     void serverMayHaveAppeared();
 
     // The server's answers and events (for the current connection only).
@@ -128,10 +126,11 @@ private:
     QString mSocketPath;
     _GFileMonitor* mFolderMonitor = nullptr;
     _GFileMonitor* mParentMonitor = nullptr;
-    _GCancellable* mBusCancellable = nullptr;
     _GDBusConnection* mBus = nullptr;
     unsigned mBusWatch = 0;
     QTimer mRetryTimer;
     qint64 mRetryDueAt = -1;
     int mBackoffStep = 0;
+    // The server stirred while an attempt was under way.
+    bool mStirredWhileConnecting = false;
 };

@@ -13,6 +13,7 @@
 #include "tests/support/VEXSession.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QRadioButton>
@@ -29,10 +30,14 @@ namespace {
 const QString kFirstSink = QStringLiteral("velmora_a");
 const QString kSecondSink = QStringLiteral("velmora_b");
 
-// Points the program at a server and installs a fresh audio backend for it.
+// Points the program at a server and installs a fresh audio backend for it;
+// with no address, the server is looked for where libpulse looks by itself.
 VELinuxAudio* useServer(const QString& address)
 {
-    qputenv("PULSE_SERVER", address.toLocal8Bit());
+    if (address.isEmpty())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", address.toLocal8Bit());
     auto audio = std::make_unique<VELinuxAudio>();
     VELinuxAudio* raw = audio.get();
     VEAudioService::install(std::move(audio));
@@ -499,16 +504,27 @@ public:
     qint64 mMilliseconds = 0;
 };
 
-} // namespace
-
 // No polling while there is no server: the watch on the socket's folder brings
 // the connection when one starts, and again after it was killed and restarted.
-TEST(VolumeIntegration, WithoutAServerTheItemWaitsWithoutPollingAndConnectsWhenOneAppears)
+void waitsWithoutPolling(VEPulseServer::Kind kind)
 {
     auto clock = std::make_unique<StillClock>();
     VETimeSource::install(std::move(clock));
-    VEPulseServer server({kFirstSink});
-    VELinuxAudio* audio = useServer(server.serverAddress());
+    VEPulseServer server({kFirstSink}, kind);
+    VELinuxAudio* audio = nullptr;
+    if (kind == VEPulseServer::Kind::PipeWire) {
+        // Found where a desktop session has it: pulse/native in the runtime
+        // folder, a folder the server makes when it first starts.
+        const QString socket = server.serverAddress().mid(5);
+        const QString runtime = QFileInfo(QFileInfo(socket).absolutePath()).absolutePath();
+        ASSERT_FALSE(QFileInfo::exists(QFileInfo(socket).absolutePath()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        audio = useServer(QString());
+        qunsetenv("PULSE_SERVER");
+        EXPECT_EQ(audio->watchedSocketPath(), socket);
+    } else {
+        audio = useServer(server.serverAddress());
+    }
     StripWindow strip;
     EXPECT_EQ(strip.item.imageName(), QStringLiteral("SoundMute"));
     // The clock stands still: no attempt beyond the first.
@@ -551,18 +567,26 @@ TEST(VolumeIntegration, WithoutAServerTheItemWaitsWithoutPollingAndConnectsWhenO
     qunsetenv("PULSE_SERVER");
 }
 
-namespace {
+} // namespace
 
-// The centre of the item on the screen, for xdotool.
-QStringList moveToItem(const StripWindow& strip)
+TEST(VolumeIntegration, WithoutAServerTheItemWaitsWithoutPollingAndConnectsWhenOneAppears)
 {
-    const QPoint centre = strip.item.mapToGlobal(strip.item.rect().center());
-    return {QStringLiteral("mousemove"), num(centre.x()), num(centre.y())};
+    waitsWithoutPolling(VEPulseServer::Kind::PulseAudio);
 }
 
-// A notch of the wheel over the item (120 up, -120 down). Sent to it: X
-// servers turn a test's wheel buttons into scrolling that Qt reads only from
-// a real wheel.
+TEST(VolumeIntegration, WithoutAServerTheItemWaitsForPipeWireInTheRuntimeFolder)
+{
+    if (!VEPulseServer::isAvailable(VEPulseServer::Kind::PipeWire))
+        GTEST_SKIP() << "pipewire-pulse is not installed";
+    waitsWithoutPolling(VEPulseServer::Kind::PipeWire);
+}
+
+namespace {
+
+// A notch of the wheel over the item (120 up, -120 down), and a press of the
+// middle button, sent to it: the X server turns a test's wheel buttons into
+// scrolling that Qt reads only from a real wheel, and the item's place on the
+// screen is the window manager's to settle.
 void turnWheel(QWidget* item, int angle)
 {
     QWheelEvent event(QPointF(3, 3), item->mapToGlobal(QPointF(3, 3)), QPoint(), QPoint(0, angle), Qt::NoButton,
@@ -570,9 +594,16 @@ void turnWheel(QWidget* item, int angle)
     QApplication::sendEvent(item, &event);
 }
 
+void pressMiddleButton(QWidget* item)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(3, 3), item->mapToGlobal(QPointF(3, 3)), Qt::MiddleButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(item, &event);
+}
+
 } // namespace
 
-// The wheel and the middle button (clicked with xdotool) over the item, on a 5.1 sink whose channels
+// The wheel and the middle button over the item, on a 5.1 sink whose channels
 // stand at different levels, before and after a restart of the server.
 TEST(VolumeIntegration, TheWheelAndAMiddleClickActOnTheSinkKeepingItsBalance)
 {
@@ -610,15 +641,17 @@ TEST(VolumeIntegration, TheWheelAndAMiddleClickActOnTheSinkKeepingItsBalance)
         EXPECT_TRUE(VEXSession::waitUntil([&] { return channelsAre(server, surround, levels); }))
             << "round " << round << ": " << describe(channelPercents(server, surround));
 
-        ASSERT_TRUE(xdotool(moveToItem(strip) << QStringLiteral("click") << QStringLiteral("2")));
+        pressMiddleButton(&strip.item);
         EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkMute(surround) == QStringLiteral("yes"); }));
         EXPECT_TRUE(VEXSession::waitUntil([&] { return strip.item.imageName() == QStringLiteral("SoundMute"); }));
-        ASSERT_TRUE(xdotool(moveToItem(strip) << QStringLiteral("click") << QStringLiteral("2")));
+        pressMiddleButton(&strip.item);
         EXPECT_TRUE(VEXSession::waitUntil([&] { return server.sinkMute(surround) == QStringLiteral("no"); }));
         EXPECT_FALSE(strip.item.isVolumeWindowVisible());
         EXPECT_TRUE(channelsAre(server, surround, levels)) << describe(channelPercents(server, surround));
     }
-    EXPECT_EQ(strip.item.toolTip().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Volume: 80%"));
+    EXPECT_TRUE(VEXSession::waitUntil([&] {
+        return strip.item.toolTip().section(QLatin1Char('\n'), 0, 0) == QStringLiteral("Volume: 80%");
+    })) << strip.item.toolTip().toStdString();
     qunsetenv("PULSE_SERVER");
 }
 
