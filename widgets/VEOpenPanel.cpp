@@ -2,12 +2,14 @@
 
 #include "services/VEFileManagerAdditions.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -94,12 +96,28 @@ void giveDefaultSize(QFileDialog& dialog)
     auto* places = dialog.findChild<QWidget*>(QStringLiteral("sidebar"));
     if (!list)
         return;
+    // The date column as wide as the longest date of this locale, the kind
+    // column as a long kind; never narrower than the panel made them (or the
+    // user left them last time).
+    QHeaderView* header = list->header();
+    const QFontMetrics metrics = list->fontMetrics();
+    const int padding = metrics.averageCharWidth() * 3;
+    const QString longestDate =
+        QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+    if (header->count() > 3) {
+        header->resizeSection(2, std::max(header->sectionSize(2),
+                                          metrics.horizontalAdvance(QStringLiteral("desktop File")) + padding));
+        header->resizeSection(3, std::max(header->sectionSize(3), metrics.horizontalAdvance(longestDate) + padding));
+    }
     const QStyle* style = dialog.style();
     const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list);
-    int width = list->header()->length() + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + frame;
-    if (places)
-        width += places->sizeHint().width() + frame;
-    if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
+    const int listWidth = header->length() + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + frame;
+    // The places wide enough for a short folder name.
+    const int placesWidth =
+        places ? std::max(places->sizeHint().width(), metrics.averageCharWidth() * 16) + frame : 0;
+    int width = listWidth + placesWidth;
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (splitter)
         width += splitter->handleWidth();
     if (QLayout* layout = dialog.layout()) {
         const QMargins margins = layout->contentsMargins();
@@ -114,6 +132,8 @@ void giveDefaultSize(QFileDialog& dialog)
         height = std::min(height, room.height() * 9 / 10);
     }
     dialog.resize(std::max(width, dialog.sizeHint().width()), height);
+    if (splitter && places && splitter->count() == 2)
+        splitter->setSizes({placesWidth, std::max(listWidth, splitter->width() - placesWidth)});
 }
 
 } // namespace

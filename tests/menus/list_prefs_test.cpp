@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -211,6 +213,8 @@ struct PanelUser {
     QSize size;
     int columnsWidth = 0;
     int viewWidth = 0;
+    int dateColumnWidth = 0;
+    int dateWidth = 0;
 
     void answerSoon()
     {
@@ -223,6 +227,9 @@ struct PanelUser {
             if (auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
                 columnsWidth = view->header()->length();
                 viewWidth = view->viewport()->width();
+                dateColumnWidth = view->header()->count() > 3 ? view->header()->sectionSize(3) : 0;
+                const QDateTime late(QDate(2000, 12, 28), QTime(23, 59, 59));
+                dateWidth = view->fontMetrics().horizontalAdvance(QLocale::system().toString(late, QLocale::ShortFormat));
             }
             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
@@ -283,6 +290,7 @@ TEST_F(ListPrefsTest, AddFilesTakesFoldersAndFilesFromTheOpenPanel)
         EXPECT_EQ(added.join(QLatin1Char(' ')), expected.join(QLatin1Char(' '))) << c.what;
         // Wide enough for its columns: no sideways scrolling to read a date.
         EXPECT_GE(user.viewWidth, user.columnsWidth) << c.what << ": " << user.size.width() << " wide";
+        EXPECT_GT(user.dateColumnWidth, user.dateWidth) << c.what;
     }
 
     item.updateListMenu();
