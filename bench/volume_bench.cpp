@@ -4,6 +4,7 @@
 // changes: server requests, connection attempts and icon updates over a minute
 // of idling (VELMORA_VOLUME_IDLE_SECONDS shortens it); and, the server gone, how
 // often it tries to connect again.
+#include "platform/VETimeSource.h"
 #include "platform/fake/VEFakeAudio.h"
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/linux/VELinuxAudio.h"
@@ -33,6 +34,7 @@ struct Figures {
     long idleAttempts = -1;
     long idleUpdates = -1;
     double reconnectsPerSecond = -1;
+    double reconnectMilliseconds = -1;
     ~Figures()
     {
         if (updateMicroseconds >= 0 && peerMicroseconds > 0)
@@ -48,7 +50,10 @@ struct Figures {
             std::printf("volume_idle_icon_updates_%lds: %ld updates (target 0)\n", idleSeconds, idleUpdates);
         }
         if (reconnectsPerSecond >= 0)
-            std::printf("volume_reconnect_attempts_without_server: %.2f per second (target <= 1)\n", reconnectsPerSecond);
+            std::printf("volume_reconnect_attempts_without_server_%lds: %.3f per second (target <= 0.2)\n", idleSeconds,
+                        reconnectsPerSecond);
+        if (reconnectMilliseconds >= 0)
+            std::printf("volume_reconnect_after_server_return: %.0f ms (target <= 3000 ms)\n", reconnectMilliseconds);
         std::fflush(stdout);
     }
 } gFigures;
@@ -130,6 +135,8 @@ void BM_VolumeOnARealServer(benchmark::State& state)
         }
         qputenv("PULSE_SERVER", server.serverAddress().toLocal8Bit());
         installFakePlatform();
+        // The backend's back-off runs on the system's clock, not the fake's.
+        VETimeSource::uninstall();
         auto backend = std::make_unique<VELinuxAudio>();
         VELinuxAudio* audio = backend.get();
         VEAudioService::install(std::move(backend));
@@ -184,15 +191,23 @@ void BM_VolumeOnARealServer(benchmark::State& state)
         gFigures.idleAttempts = static_cast<long>(audio->connectionAttempts() - attempts);
         gFigures.idleUpdates = updates;
 
-        // The server gone: connection attempts over a few seconds.
+        // The server gone: connection attempts while it stays away (the idle
+        // time), then the time from its return to the connection.
         server.kill();
         const quint64 before = audio->connectionAttempts();
         QElapsedTimer away;
         away.start();
-        while (away.elapsed() < 3000)
+        while (away.elapsed() < static_cast<qint64>(seconds * 1000))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         gFigures.reconnectsPerSecond =
             static_cast<double>(audio->connectionAttempts() - before) * 1000.0 / static_cast<double>(away.elapsed());
+        if (server.start()) {
+            QElapsedTimer back;
+            back.start();
+            while (!audio->isConnected() && back.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            gFigures.reconnectMilliseconds = static_cast<double>(back.nsecsElapsed()) / 1e6;
+        }
         strip.item.reset();
         VEAudioService::uninstall();
         qunsetenv("PULSE_SERVER");

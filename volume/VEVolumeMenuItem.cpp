@@ -5,6 +5,8 @@
 #include "platform/VEMenuEvents.h"
 #include "platform/VESoundPlayer.h"
 #include "services/VEBundle.h"
+#include "services/VEDesktop.h"
+#include "services/VEFileManagerAdditions.h"
 #include "services/VENotificationCenter.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEPopUpWindow.h"
@@ -13,7 +15,11 @@
 #include "strip/VEViewFrame.h"
 
 #include <QEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -39,6 +45,28 @@ std::optional<uint32_t> outputDevice()
     if (!VEAudioService::isInstalled())
         return std::nullopt;
     return VEAudioService::shared().defaultOutputDevice();
+}
+
+std::vector<VEAudioService::Output> outputDevices()
+{
+    if (!VEAudioService::isInstalled())
+        return {};
+    return VEAudioService::shared().outputDevices();
+}
+
+// The rows below the slider and the check box, in points.
+constexpr float kOutputRowHeight = 20;
+constexpr float kSettingsRowHeight = 26;
+constexpr float kRowMargin = 8;
+constexpr float kWidestWindow = 260;
+
+// Text in the window is black on its light panel.
+void useBlackText(QWidget* control)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    control->setPalette(palette);
 }
 
 } // namespace
@@ -130,6 +158,20 @@ QString VEVolumeMenuItem::imageNameForVolume(float volume, bool muted)
 
 // ---- The device ------------------------------------------------------------------
 
+QString VEVolumeMenuItem::toolTipText() const
+{
+    const std::optional<uint32_t> device = outputDevice();
+    if (!device)
+        return tr("No sound output");
+    QString text = tr("Volume: %1%").arg(std::lround(volume() * 100.0f));
+    if (isMuted())
+        text = tr("Volume: %1% (muted)").arg(std::lround(volume() * 100.0f));
+    for (const VEAudioService::Output& output : outputDevices())
+        if (output.device == *device && !output.name.isEmpty())
+            return text + QLatin1Char('\n') + output.name;
+    return text;
+}
+
 float VEVolumeMenuItem::volume() const
 {
     const std::optional<uint32_t> device = outputDevice();
@@ -187,7 +229,73 @@ void VEVolumeMenuItem::syncToSoundSettings()
     }
     // Without a device there is no sound: the muted icon.
     setImageNamed(imageNameForVolume(level, muted || !hasDevice));
+    setToolTip(toolTipText());
     _accessibleValueDidChange();
+    if (mVolumeWindow)
+        _syncOutputs(outputDevices(), outputDevice());
+}
+
+void VEVolumeMenuItem::changeVolumeBySteps(int steps)
+{
+    if (steps == 0 || !outputDevice())
+        return;
+    const float current = volume();
+    float wanted = current + static_cast<float>(steps) * kWheelStep;
+    // Up goes no further than full, and leaves a boosted volume alone.
+    if (steps > 0)
+        wanted = std::min(wanted, std::max(1.0f, current));
+    wanted = std::max(wanted, 0.0f);
+    if (wanted != current)
+        setVolume(wanted);
+}
+
+void VEVolumeMenuItem::toggleMute()
+{
+    if (outputDevice())
+        muteVolume(!isMuted());
+}
+
+void VEVolumeMenuItem::chooseOutput(uint32_t device)
+{
+    if (VEAudioService::isInstalled() && outputDevice() != device)
+        VEAudioService::shared().setDefaultOutputDevice(device);
+}
+
+QString VEVolumeMenuItem::soundSettingsPath()
+{
+    // The desktop's own settings first, then the mixers that serve any desktop.
+    QStringList names;
+    const QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& desktop : desktops) {
+        if (desktop == QLatin1String("gnome") || desktop == QLatin1String("unity") || desktop == QLatin1String("budgie"))
+            names << QStringLiteral("gnome-sound-panel.desktop");
+        else if (desktop == QLatin1String("kde"))
+            names << QStringLiteral("kcm_pulseaudio.desktop");
+        else if (desktop == QLatin1String("mate"))
+            names << QStringLiteral("mate-volume-control.desktop");
+        else if (desktop == QLatin1String("x-cinnamon") || desktop == QLatin1String("cinnamon"))
+            names << QStringLiteral("cinnamon-settings-sound.desktop");
+    }
+    names << QStringLiteral("org.pulseaudio.pavucontrol.desktop") << QStringLiteral("pavucontrol.desktop")
+          << QStringLiteral("pavucontrol-qt.desktop");
+    const QStringList folders = VEFileManagerAdditions::applicationFolders();
+    for (const QString& name : std::as_const(names))
+        for (const QString& folder : folders) {
+            const QString path = folder + QLatin1Char('/') + name;
+            if (QFileInfo(path).isFile())
+                return path;
+        }
+    return QString();
+}
+
+bool VEVolumeMenuItem::openSoundSettings()
+{
+    const QString path = soundSettingsPath();
+    if (path.isEmpty())
+        return false;
+    hideVolumeWindow();
+    return VEDesktop::sharedDesktop().launchApplication(path);
 }
 
 // ---- Controls ------------------------------------------------------------------
@@ -210,7 +318,11 @@ void VEVolumeMenuItem::setSliderValue(float volume)
 void VEVolumeMenuItem::changeVolume(QObject* sender)
 {
     if (sender && sender == mVolumeSlider.data()) {
-        setVolume(sliderValue());
+        // The slider shows a boosted volume as full: left at the top, the
+        // volume stays where it is.
+        const float value = sliderValue();
+        if (value < 1.0f || volume() <= 1.0f)
+            setVolume(value);
         // While the button is held the user is still dragging: the sound comes
         // once, when the slider is let go.
         const bool buttonDown = VEInputService::isInstalled() && VEInputService::shared().button();
@@ -238,6 +350,41 @@ bool VEVolumeMenuItem::eventFilter(QObject* watched, QEvent* event)
         return handled;
     }
     return VEMenuItem::eventFilter(watched, event);
+}
+
+bool VEVolumeMenuItem::event(QEvent* event)
+{
+    // The strip's windows are never active: their tooltips show all the same.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        if (QWidget* top = window(); top && top != this)
+            top->setAttribute(Qt::WA_AlwaysShowToolTips);
+    }
+    return VEMenuItem::event(event);
+}
+
+void VEVolumeMenuItem::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        toggleMute();
+        return;
+    }
+    VEMenuItem::mousePressEvent(event);
+}
+
+void VEVolumeMenuItem::wheelEvent(QWheelEvent* event)
+{
+    // A notch is 120; finer wheels and touch pads add up to one, until the
+    // wheel turns the other way.
+    const QPoint delta = event->angleDelta();
+    const int angle = delta.y() != 0 ? delta.y() : -delta.x();
+    if ((angle > 0 && mWheelRemainder < 0) || (angle < 0 && mWheelRemainder > 0))
+        mWheelRemainder = 0;
+    mWheelRemainder += angle;
+    const int steps = mWheelRemainder / 120;
+    mWheelRemainder -= steps * 120;
+    event->accept();
+    changeVolumeBySteps(steps);
 }
 
 // ---- Window ------------------------------------------------------------------
@@ -287,46 +434,168 @@ void VEVolumeMenuItem::createVolumeWindow()
     auto* mute = new QCheckBox(tr("Mute"), view);
     mute->setObjectName(QStringLiteral("MuteCheckBox"));
     mute->setFocusPolicy(Qt::NoFocus);
-    QPalette palette = mute->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    mute->setPalette(palette);
+    useBlackText(mute);
     VEViewFrame::setFrame(mute, VERect(30, 10, 70, 22));
     connect(mute, &QCheckBox::clicked, this, [this, mute](bool) { changeVolume(mute); });
+
+    auto* settings = new QPushButton(tr("Sound Settings..."), view);
+    settings->setObjectName(QStringLiteral("SoundSettingsButton"));
+    settings->setFocusPolicy(Qt::NoFocus);
+    settings->hide();
+    connect(settings, &QPushButton::clicked, this, [this] { openSoundSettings(); });
 
     mVolumeWindow = window;
     mVolumeView = view;
     mVolumeSlider = slider;
     mMuteCheckBox = mute;
+    mSettingsButton = settings;
+    mSettingsPath = soundSettingsPath();
     syncToSoundSettings();
+    _layoutVolumeWindow();
 }
 
-void VEVolumeMenuItem::showVolumeWindow()
+std::vector<QRadioButton*> VEVolumeMenuItem::outputButtons() const
+{
+    std::vector<QRadioButton*> buttons;
+    for (const QPointer<QRadioButton>& button : mOutputButtons)
+        if (button)
+            buttons.push_back(button.data());
+    return buttons;
+}
+
+void VEVolumeMenuItem::_syncOutputs(const std::vector<VEAudioService::Output>& outputs, std::optional<uint32_t> current)
+{
+    // One output needs no choice.
+    const std::vector<VEAudioService::Output> shown = outputs.size() > 1 ? outputs : std::vector<VEAudioService::Output>{};
+    if (shown != mOutputs && mVolumeView) {
+        for (const QPointer<QRadioButton>& button : mOutputButtons)
+            delete button.data();
+        mOutputButtons.clear();
+        mOutputs = shown;
+        for (const VEAudioService::Output& output : mOutputs) {
+            auto* button = new QRadioButton(output.name, mVolumeView.data());
+            button->setObjectName(QStringLiteral("OutputButton"));
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setToolTip(output.name);
+            // The group is the list itself: the server's default is the one checked.
+            button->setAutoExclusive(false);
+            useBlackText(button);
+            const uint32_t device = output.device;
+            connect(button, &QRadioButton::clicked, this, [this, button, device] {
+                // The one clicked is the one checked, whatever the click did to it.
+                for (const QPointer<QRadioButton>& other : mOutputButtons)
+                    if (other)
+                        other->setChecked(other.data() == button);
+                chooseOutput(device);
+            });
+            button->show();
+            mOutputButtons.push_back(button);
+        }
+        _layoutVolumeWindow();
+    }
+    for (size_t i = 0; i < mOutputButtons.size() && i < mOutputs.size(); ++i)
+        if (QRadioButton* button = mOutputButtons[i].data())
+            button->setChecked(current == mOutputs[i].device);
+}
+
+VESize VEVolumeMenuItem::_volumeWindowSize() const
+{
+    float width = kWindowWidth;
+    float height = kWindowHeight;
+    const QFontMetrics metrics(font());
+    if (!mSettingsPath.isEmpty() && mSettingsButton) {
+        height += kSettingsRowHeight;
+        width = std::max(width, static_cast<float>(metrics.horizontalAdvance(mSettingsButton->text())) + 40);
+    }
+    if (!mOutputs.empty()) {
+        height += static_cast<float>(mOutputs.size()) * kOutputRowHeight + kRowMargin;
+        for (const VEAudioService::Output& output : mOutputs)
+            width = std::max(width, static_cast<float>(metrics.horizontalAdvance(output.name)) + 2 * kRowMargin + 28);
+    }
+    return VESize{std::min(width, kWidestWindow), height};
+}
+
+void VEVolumeMenuItem::_layoutVolumeWindow()
+{
+    if (!mVolumeWindow || !mVolumeView)
+        return;
+    const VESize size = _volumeWindowSize();
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    if (mVolumeWindow->isVisible())
+        mVolumeWindow->setFrameDisplay(_volumeWindowFrame(size), true);
+    else
+        mVolumeWindow->resize(width, height);
+    mVolumeView->resize(width, height);
+
+    // From the bottom: the settings button, the outputs, then the slider and
+    // the check box centred above them.
+    float y = 0;
+    const bool settings = !mSettingsPath.isEmpty();
+    if (mSettingsButton) {
+        mSettingsButton->setVisible(settings);
+        if (settings) {
+            VEViewFrame::setFrame(mSettingsButton, VERect(kRowMargin, 4, size.width - 2 * kRowMargin, 22));
+            y += kSettingsRowHeight;
+        }
+    }
+    if (!mOutputButtons.empty()) {
+        y += kRowMargin / 2;
+        for (auto it = mOutputButtons.rbegin(); it != mOutputButtons.rend(); ++it) {
+            if (QRadioButton* button = it->data()) {
+                VEViewFrame::setFrame(button, VERect(kRowMargin, y, size.width - 2 * kRowMargin, kOutputRowHeight));
+                const QFontMetrics metrics(button->font());
+                button->setText(metrics.elidedText(button->toolTip(), Qt::ElideRight,
+                                                   static_cast<int>(size.width - 2 * kRowMargin - 28)));
+            }
+            y += kOutputRowHeight;
+        }
+        y += kRowMargin / 2;
+    }
+    const float x = (size.width - kWindowWidth) / 2;
+    if (mVolumeSlider)
+        VEViewFrame::setFrame(mVolumeSlider, VERect(x + 48, y + 44, 24, 136));
+    if (mMuteCheckBox)
+        VEViewFrame::setFrame(mMuteCheckBox, VERect(x + 30, y + 10, 70, 22));
+}
+
+VERect VEVolumeMenuItem::_volumeWindowFrame(VESize size) const
 {
     const VEPoint anchor = VEPopUpWindow::anchorOfItem(this);
     const VERect stripFrame = VECustomWindow::frameOfWindow(window());
     std::optional<VEScreen> screen = VEScreenAdditions::screenForFrame(stripFrame);
     if (!screen)
         screen = VEScreenAdditions::screenForPoint(anchor);
-
-    createVolumeWindow();
-    if (!mVolumeWindow)
-        return;
     // The top left corner meets the item's bottom left corner.
     float x = anchor.x + 1;
-    float y = anchor.y - (kWindowHeight + 1);
+    float y = anchor.y - (size.height + 1);
     if (screen) {
         const VERect s = screen->frame;
-        if (x + kWindowWidth > s.maxX())
-            x = s.maxX() - kWindowWidth - 5;
+        if (x + size.width > s.maxX())
+            x = s.maxX() - size.width - 5;
         // A strip at the bottom of the screen: the window opens above it.
         if (y < s.minY())
             y = stripFrame.minY() + 29;
+    }
+    return VERect(x, y, size.width, size.height);
+}
+
+void VEVolumeMenuItem::showVolumeWindow()
+{
+    createVolumeWindow();
+    if (!mVolumeWindow)
+        return;
+    // A mixer installed or removed since the last time.
+    const QString settingsPath = soundSettingsPath();
+    if (settingsPath != mSettingsPath) {
+        mSettingsPath = settingsPath;
+        _layoutVolumeWindow();
     }
 
     mHilighted = true;
     repaint();
     QPointer<VEVolumeMenuItem> self(this);
-    mVolumeWindow->setFrameOrigin(VEPoint{x, y});
+    mVolumeWindow->setFrameDisplay(_volumeWindowFrame(_volumeWindowSize()), true);
     VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemWillBeginTrackingNotification, this);
     if (!self || !mVolumeWindow)
         return;

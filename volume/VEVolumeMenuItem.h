@@ -3,10 +3,15 @@
 #include "strip/VECustomWindow.h"
 #include "strip/VEMenuItem.h"
 
+#include "platform/VEAudioService.h"
+
 #include <QCheckBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QString>
+#include <vector>
 
 // The sound output in the strip: one of four speaker icons ("SoundMute",
 // "SoundLo", "SoundMid", "SoundHi") by the default output device's mute state
@@ -18,7 +23,15 @@
 // The device is reached through VEAudioService; the item follows its change
 // reports (syncToSoundSettings). Without a device the item shows the muted icon
 // and the controls are disabled. Releasing the slider plays the desktop's
-// "audio-volume-change" sound once. Main thread only.
+// "audio-volume-change" sound once. A volume boosted above full shows as full
+// and is kept until the user moves the slider below it.
+//
+// Beyond the click: the mouse wheel over the item changes the volume in steps
+// of 5 %, a middle click toggles mute, and the tooltip names the volume in
+// percent and the output. With more than one output the window lists them
+// (choosing one makes it the default, and the playing streams follow); when a
+// sound mixer or the desktop's sound settings are installed, a button opens
+// them. Main thread only.
 class VEVolumeMenuItem : public VEMenuItem {
     Q_OBJECT
 public:
@@ -57,6 +70,17 @@ public:
     void muteVolume(bool mute);
     // Installs the menu-opening handler once.
     void setMouseDownCallback();
+    // One step of the mouse wheel per count (negative: down): 5 % each, never
+    // above full by the wheel, never below silence.
+    void changeVolumeBySteps(int steps);
+    void toggleMute();
+    // Makes the output the default one.
+    void chooseOutput(uint32_t device);
+    // Opens the sound settings (soundSettingsPath); false when none is installed.
+    bool openSoundSettings();
+    // The desktop entry of the desktop's own sound settings or of a mixer,
+    // the first installed in the applications folders; empty when none is.
+    static QString soundSettingsPath();
 
     // The strip icon's name for a mute state and a volume scalar.
     static QString imageNameForVolume(float volume, bool muted);
@@ -68,6 +92,12 @@ public:
     QSlider* volumeSlider() const { return mVolumeSlider.data(); }
     QCheckBox* muteCheckBox() const { return mMuteCheckBox.data(); }
     bool isVolumeWindowVisible() const;
+    // The output rows of the window (none with a single output), and the
+    // button that opens the sound settings (none when there are none).
+    std::vector<QRadioButton*> outputButtons() const;
+    QPushButton* soundSettingsButton() const { return mSettingsButton.data(); }
+    // The text of the item's tooltip.
+    QString toolTipText() const;
     // The slider's value as a volume scalar, and back.
     float sliderValue() const;
     void setSliderValue(float volume);
@@ -77,18 +107,34 @@ public:
     static constexpr float kSliderMinimum = 0.01f;
     // The slider works in steps of a thousandth.
     static constexpr int kSliderSteps = 1000;
+    static constexpr float kWheelStep = 0.05f;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void setImageNamed(const QString& name);
+    // The window's size for the rows it shows, and its frame hanging from the item.
+    VESize _volumeWindowSize() const;
+    VERect _volumeWindowFrame(VESize size) const;
+    // Lays the window's controls out for the outputs and the settings button,
+    // and resizes it when it is shown.
+    void _layoutVolumeWindow();
+    void _syncOutputs(const std::vector<VEAudioService::Output>& outputs, std::optional<uint32_t> current);
 
     QPointer<VECustomWindow> mVolumeWindow;
     QPointer<QWidget> mVolumeView;
     QPointer<QCheckBox> mMuteCheckBox;
     QPointer<QSlider> mVolumeSlider;
     bool mMouseDownEventHandler = false;
+    QPointer<QPushButton> mSettingsButton;
+    std::vector<QPointer<QRadioButton>> mOutputButtons;
+    std::vector<VEAudioService::Output> mOutputs;
+    QString mSettingsPath;
     bool mHiding = false;
+    int mWheelRemainder = 0;
     QString mImageName;
 };

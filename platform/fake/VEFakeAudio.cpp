@@ -22,7 +22,7 @@ bool VEFakeAudio::setVolumeScalar(uint32_t device, uint32_t channel, float value
     const auto it = mChannels.find(channel);
     if (device != mDevice || it == mChannels.end())
         return false;
-    it->second = std::clamp(value, 0.0f, 1.0f);
+    it->second = std::clamp(value, 0.0f, kMaximumVolumeScalar);
     mWrites.push_back(Write{channel, it->second});
     return true;
 }
@@ -40,5 +40,14 @@ bool VEFakeAudio::setMuted(uint32_t device, bool muted)
         return false;
     mMuted = muted;
     mMuteWrites.push_back(muted);
+    return true;
+}
+
+bool VEFakeAudio::setDefaultOutputDevice(uint32_t device)
+{
+    if (std::none_of(mOutputs.begin(), mOutputs.end(), [device](const Output& o) { return o.device == device; }))
+        return false;
+    mDevice = device;
+    mDefaultWrites.push_back(device);
     return true;
 }

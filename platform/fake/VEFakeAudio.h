@@ -7,7 +7,8 @@
 
 // A sound output whose state is public fields. A channel reads and writes only
 // while it is in mChannels; every successful write is logged in mWrites.
-// Telling the observers is up to the test (settingsChanged).
+// mOutputs lists the outputs; choosing one makes it mDevice and is logged in
+// mDefaultWrites. Telling the observers is up to the test (settingsChanged).
 class VEFakeAudio final : public VEAudioService {
 public:
     std::optional<uint32_t> defaultOutputDevice() const override { return mDevice; }
@@ -16,6 +17,8 @@ public:
     bool setVolumeScalar(uint32_t device, uint32_t channel, float value) override;
     std::optional<bool> isMuted(uint32_t device) const override;
     bool setMuted(uint32_t device, bool muted) override;
+    std::vector<Output> outputDevices() const override { return mOutputs; }
+    bool setDefaultOutputDevice(uint32_t device) override;
 
     // Tells the observers, as the real service does when the server reports a
     // change.
@@ -32,4 +35,6 @@ public:
     std::optional<bool> mMuted = false;
     std::vector<Write> mWrites;
     std::vector<bool> mMuteWrites;
+    std::vector<Output> mOutputs{Output{1, QStringLiteral("Fake Output")}};
+    std::vector<uint32_t> mDefaultWrites;
 };

@@ -4,11 +4,22 @@
 #include "widgets/VECustomTableView.h"
 #include "widgets/VEFileWell.h"
 #include "widgets/VEOpenPanel.h"
+#include "strip/VELazyMenu.h"
+#include "tests/menus/list_menu_support.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -191,3 +202,107 @@ TEST_F(ListPrefsTest, DropsOnAnEmptyListAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Answers the open panel the pane runs, as a user would: the names typed into
+// its name field, then its accept button. What it found is kept for the test.
+struct PanelUser {
+    QStringList names;
+    bool accepted = false;
+    QSize size;
+    int columnsWidth = 0;
+    int viewWidth = 0;
+    int dateColumnWidth = 0;
+    int dateWidth = 0;
+
+    void answerSoon()
+    {
+        QTimer::singleShot(0, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return answerSoon();
+            dialog->show();
+            size = dialog->size();
+            if (auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+                columnsWidth = view->header()->length();
+                viewWidth = view->viewport()->width();
+                dateColumnWidth = view->header()->count() > 3 ? view->header()->sectionSize(3) : 0;
+                const QDateTime late(QDate(2000, 12, 28), QTime(23, 59, 59));
+                dateWidth = view->fontMetrics().horizontalAdvance(QLocale::system().toString(late, QLocale::ShortFormat));
+            }
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            if (field && buttons) {
+                QStringList quoted;
+                for (const QString& name : std::as_const(names))
+                    quoted << QLatin1Char('"') + name + QLatin1Char('"');
+                field->setText(quoted.join(QLatin1Char(' ')));
+                for (QAbstractButton* button : buttons->buttons())
+                    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                        button->click();
+            }
+            accepted = !dialog->isVisible();
+            // A panel that would not take the answer must not keep the test.
+            if (!accepted)
+                dialog->reject();
+        });
+    }
+};
+
+} // namespace
+
+// The real panel: a folder and a file chosen together are both added, and the
+// folder opens as a submenu.
+TEST_F(ListPrefsTest, AddFilesTakesFoldersAndFilesFromTheOpenPanel)
+{
+    VEOpenPanel::setRunner(nullptr);
+    ASSERT_TRUE(QDir(mDir.path()).mkdir(QStringLiteral("F")));
+    listmenutest::touch(path(QStringLiteral("F/inside.txt")));
+    listmenutest::touch(path(QStringLiteral("A.txt")));
+    VEListMenuItem item(nullptr);
+    item.setItemList({});
+    VEListMenuPrefsPane* pane = paneOf(item);
+    ASSERT_NE(pane, nullptr);
+
+    struct Case {
+        const char* what;
+        QStringList names;
+        QStringList added;
+    };
+    const Case cases[] = {
+        {"a folder alone", {QStringLiteral("F")}, {path(QStringLiteral("F"))}},
+        {"a folder and a file", {QStringLiteral("F"), QStringLiteral("A.txt")},
+         {path(QStringLiteral("F")), path(QStringLiteral("A.txt"))}},
+    };
+    for (const Case& c : cases) {
+        item.setItemList({});
+        PanelUser user;
+        for (const QString& name : c.names)
+            user.names << path(name);
+        user.answerSoon();
+        pane->prefsAddFiles();
+        EXPECT_TRUE(user.accepted) << c.what;
+        QStringList added = item.itemList();
+        QStringList expected = c.added;
+        added.sort();
+        expected.sort();
+        EXPECT_EQ(added.join(QLatin1Char(' ')), expected.join(QLatin1Char(' '))) << c.what;
+        // Wide enough for its columns: no sideways scrolling to read a date.
+        EXPECT_GE(user.viewWidth, user.columnsWidth) << c.what << ": " << user.size.width() << " wide";
+        EXPECT_GT(user.dateColumnWidth, user.dateWidth) << c.what;
+    }
+
+    item.updateListMenu();
+    QMenu* menu = item.menu();
+    ASSERT_NE(menu, nullptr);
+    QAction* folder = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("F"))
+            folder = action;
+    ASSERT_NE(folder, nullptr);
+    auto* submenu = qobject_cast<VELazyMenu*>(folder->menu());
+    ASSERT_NE(submenu, nullptr);
+    submenu->menuWillOpen();
+    EXPECT_EQ(listmenutest::entries(submenu), QStringList{QStringLiteral("inside.txt")});
+}

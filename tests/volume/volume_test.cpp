@@ -7,11 +7,14 @@
 #include "services/VENotificationCenter.h"
 #include "strip/VEMenuItemRegistry.h"
 #include "strip/VEStripNotifications.h"
+#include "platform/fake/VEFakeProcesses.h"
+#include "tests/support/VEPrivateHome.h"
 #include "tests/support/VETrackingRecorder.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,7 +39,13 @@ struct StripHost {
 
 class VolumeTest : public ::testing::Test {
 protected:
-    void SetUp() override { audio = installFakePlatform().audio; }
+    void SetUp() override
+    {
+        audio = installFakePlatform().audio;
+        // No sound settings or mixer but the ones a test installs.
+        home.setVariable("XDG_DATA_DIRS", QFile::encodeName(home.path() + QStringLiteral("/system")));
+        home.setVariable("XDG_CURRENT_DESKTOP", QByteArray());
+    }
 
     // Sets every channel of the fake device to one level.
     void setLevel(float level, bool muted = false)
@@ -47,8 +56,24 @@ protected:
         audio->settingsChanged();
     }
 
+    VEPrivateHome home;
     VEFakeAudio* audio = nullptr;
 };
+
+// Turns the wheel over the item by the given angle (120 a notch, up positive).
+void turnWheel(QWidget* item, int angle)
+{
+    QWheelEvent event(QPointF(3, 3), item->mapToGlobal(QPointF(3, 3)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(item, &event);
+}
+
+void pressButton(QWidget* item, Qt::MouseButton button)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(3, 3), item->mapToGlobal(QPointF(3, 3)), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(item, &event);
+}
 
 } // namespace
 
@@ -339,4 +364,196 @@ TEST_F(VolumeTest, DictionaryRegistrationAndPreferences)
     std::unique_ptr<VEMenuItem> made = VEMenuItemRegistry::shared().createItem(QStringLiteral("VEVolumeMenuItem"), &d);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->className(), QStringLiteral("VEVolumeMenuItem"));
+}
+
+TEST_F(VolumeTest, TheWheelStepsByFivePercentAndAMiddleClickTogglesMute)
+{
+    struct Case {
+        const char* what;
+        float level;
+        std::vector<int> angles;
+        std::optional<float> written; // none: nothing is written
+    };
+    const Case cases[] = {
+        {"one notch up", 0.5f, {120}, 0.55f},
+        {"two notches down", 0.5f, {-240}, 0.4f},
+        {"two half notches make one", 0.5f, {60, 60}, 0.55f},
+        {"half a notch does nothing yet", 0.5f, {60}, std::nullopt},
+        {"up stops at full", 0.98f, {120}, 1.0f},
+        {"full stays full", 1.0f, {120}, std::nullopt},
+        {"a boosted volume is not lowered by going up", 1.3f, {120}, std::nullopt},
+        {"down from a boosted volume", 1.3f, {-120}, 1.25f},
+        {"down stops at silence", 0.02f, {-120}, 0.0f},
+        {"half a notch up is forgotten when the wheel turns down", 0.5f, {60, -60, -60}, 0.45f},
+    };
+    for (const Case& c : cases) {
+        setLevel(c.level);
+        VEVolumeMenuItem item(nullptr);
+        audio->mWrites.clear();
+        for (int angle : c.angles)
+            turnWheel(&item, angle);
+        if (!c.written) {
+            EXPECT_TRUE(audio->mWrites.empty()) << c.what;
+            continue;
+        }
+        // Both channels of the stereo pair, to the same value.
+        ASSERT_EQ(audio->mWrites.size(), 2u) << c.what;
+        EXPECT_NEAR(audio->mWrites[0].value, *c.written, 1e-5) << c.what;
+        EXPECT_NEAR(audio->mWrites[1].value, *c.written, 1e-5) << c.what;
+    }
+
+    // The middle button mutes and unmutes without opening the window.
+    setLevel(0.5f);
+    StripHost host(VERect(100, 878, 200, 22));
+    VEVolumeMenuItem& item = host.item;
+    pressButton(&item, Qt::MiddleButton);
+    EXPECT_EQ(audio->mMuted, true);
+    pressButton(&item, Qt::MiddleButton);
+    EXPECT_EQ(audio->mMuted, false);
+    EXPECT_EQ(audio->mMuteWrites, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(item.isVolumeWindowVisible());
+    pressButton(&item, Qt::LeftButton);
+    EXPECT_TRUE(item.isVolumeWindowVisible());
+    item.hideVolumeWindow();
+
+    // Without a device neither does anything.
+    audio->mDevice.reset();
+    audio->mWrites.clear();
+    turnWheel(&item, 120);
+    pressButton(&item, Qt::MiddleButton);
+    EXPECT_TRUE(audio->mWrites.empty());
+    EXPECT_EQ(audio->mMuteWrites.size(), 2u);
+}
+
+TEST_F(VolumeTest, TheTooltipSaysTheVolumeInPercentAndTheOutput)
+{
+    audio->mOutputs = {{1, QStringLiteral("Speakers")}, {2, QStringLiteral("Headset")}};
+    VEVolumeMenuItem item(nullptr);
+    struct Case {
+        std::optional<uint32_t> device;
+        float level;
+        bool muted;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {1, 0.4f, false, "Volume: 40%\nSpeakers"},
+        {2, 1.3f, false, "Volume: 130%\nHeadset"},
+        {1, 0.75f, true, "Volume: 75% (muted)\nSpeakers"},
+        {std::nullopt, 0.5f, false, "No sound output"},
+    };
+    for (const Case& c : cases) {
+        audio->mDevice = c.device;
+        setLevel(c.level, c.muted);
+        EXPECT_EQ(item.toolTip(), QString::fromUtf8(c.tip));
+    }
+    // The strip's window shows it, though it is never the active window.
+    StripHost host(VERect(100, 878, 200, 22));
+    EXPECT_TRUE(host.window.testAttribute(Qt::WA_AlwaysShowToolTips));
+}
+
+TEST_F(VolumeTest, ABoostedVolumeShowsAsFullAndIsKeptUntilTheSliderGoesBelowIt)
+{
+    setLevel(1.3f);
+    StripHost host(VERect(100, 878, 200, 22));
+    host.item.showVolumeWindow();
+    QSlider* slider = host.item.volumeSlider();
+    EXPECT_EQ(slider->value(), slider->maximum());
+    EXPECT_EQ(host.item.imageName(), QStringLiteral("SoundHi"));
+    // Pressed and let go where it is: nothing is written.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &release);
+    EXPECT_TRUE(audio->mWrites.empty());
+    EXPECT_FLOAT_EQ(host.item.volume(), 1.3f);
+    // Moved below it, the slider rules, and back at the top it means full.
+    slider->setValue(900);
+    ASSERT_FALSE(audio->mWrites.empty());
+    EXPECT_FLOAT_EQ(audio->mWrites.back().value, 0.9f);
+    slider->setValue(slider->maximum());
+    EXPECT_FLOAT_EQ(audio->mWrites.back().value, 1.0f);
+}
+
+TEST_F(VolumeTest, TheWindowListsTheOutputsAndAChoiceMakesTheDefault)
+{
+    audio->mOutputs = {{1, QStringLiteral("Speakers")}};
+    StripHost host(VERect(300, 878, 200, 22), 20);
+    VEVolumeMenuItem& item = host.item;
+    item.showVolumeWindow();
+    // One output: no list, the window as it always was.
+    EXPECT_TRUE(item.outputButtons().empty());
+    EXPECT_EQ(item.volumeWindow()->frame(), VERect(300 + 20, 878 + 1 - 191, 120, 190));
+
+    // A headset plugged in shows at once, the window growing downwards.
+    audio->mOutputs.push_back({2, QStringLiteral("USB Headset with a rather long name for its description")});
+    audio->settingsChanged();
+    std::vector<QRadioButton*> buttons = item.outputButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_FALSE(buttons[1]->isChecked());
+    EXPECT_EQ(buttons[1]->toolTip(), audio->mOutputs[1].name);
+    const VERect grown = item.volumeWindow()->frame();
+    EXPECT_EQ(grown.maxY(), 878 + 1 - 1);
+    EXPECT_EQ(grown.height(), 190 + 2 * 20 + 8);
+    EXPECT_GT(grown.width(), 120);
+    EXPECT_LE(grown.width(), 260);
+    EXPECT_EQ(item.volumeView()->size(), QSize(static_cast<int>(grown.width()), static_cast<int>(grown.height())));
+    // Every control inside the window, none over another.
+    std::vector<QWidget*> controls{item.volumeSlider(), item.muteCheckBox(), buttons[0], buttons[1]};
+    for (size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_TRUE(item.volumeView()->rect().contains(controls[i]->geometry())) << i;
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry())) << i << " " << j;
+    }
+
+    // Choosing one makes it the default; the report checks it.
+    buttons[1]->click();
+    EXPECT_EQ(audio->mDefaultWrites, std::vector<uint32_t>{2});
+    audio->settingsChanged();
+    EXPECT_FALSE(buttons[0]->isChecked());
+    EXPECT_TRUE(buttons[1]->isChecked());
+    EXPECT_TRUE(item.isVolumeWindowVisible());
+    // The chosen one again: nothing to do.
+    buttons[1]->click();
+    EXPECT_EQ(audio->mDefaultWrites.size(), 1u);
+    EXPECT_TRUE(buttons[1]->isChecked());
+
+    // Unplugged: back to one, and to the plain window.
+    audio->mOutputs.pop_back();
+    audio->mDevice = 1;
+    audio->settingsChanged();
+    EXPECT_TRUE(item.outputButtons().empty());
+    EXPECT_EQ(item.volumeWindow()->frame(), VERect(300 + 20, 878 + 1 - 191, 120, 190));
+}
+
+TEST_F(VolumeTest, AButtonOpensTheSoundSettingsWhenSomeAreInstalled)
+{
+    StripHost host(VERect(300, 878, 200, 22), 20);
+    VEVolumeMenuItem& item = host.item;
+    EXPECT_TRUE(VEVolumeMenuItem::soundSettingsPath().isEmpty());
+    item.showVolumeWindow();
+    ASSERT_NE(item.soundSettingsButton(), nullptr);
+    EXPECT_FALSE(item.soundSettingsButton()->isVisibleTo(item.volumeView()));
+    EXPECT_FALSE(item.openSoundSettings());
+    item.hideVolumeWindow();
+
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Mixer\nExec=true\n";
+    const QString mixer = home.writeApplicationEntry(QStringLiteral("pavucontrol.desktop"), entry);
+    EXPECT_EQ(VEVolumeMenuItem::soundSettingsPath(), mixer);
+    // The desktop's own settings come first on that desktop.
+    const QString own = home.writeApplicationEntry(QStringLiteral("gnome-sound-panel.desktop"), entry);
+    EXPECT_EQ(VEVolumeMenuItem::soundSettingsPath(), mixer);
+    qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    EXPECT_EQ(VEVolumeMenuItem::soundSettingsPath(), own);
+    qputenv("XDG_CURRENT_DESKTOP", "");
+
+    // Found at the next opening; the button closes the window and launches it.
+    item.showVolumeWindow();
+    QPushButton* button = item.soundSettingsButton();
+    EXPECT_TRUE(button->isVisibleTo(item.volumeView()));
+    EXPECT_EQ(item.volumeWindow()->frame().maxY(), 878 + 1 - 1);
+    EXPECT_TRUE(item.volumeView()->rect().contains(button->geometry()));
+    EXPECT_FALSE(button->geometry().intersects(item.muteCheckBox()->geometry()));
+    button->click();
+    EXPECT_FALSE(item.isVolumeWindowVisible());
+    EXPECT_EQ(fakePlatform().processes->mLaunched, QStringList{mixer});
 }
