@@ -20,6 +20,8 @@ public:
         // Its windows, the most recently used first (none: the application
         // says nothing of its windows).
         std::vector<VEApplicationWindow> windows;
+        // The images its windows carry of themselves (_NET_WM_ICON).
+        std::vector<QImage> windowIcons;
     };
 
     // Appends a running application with a fresh handle (1, n); returns it.
@@ -45,6 +47,9 @@ public:
     void setFrontWindow(VEApplicationHandle handle, quint64 window) override;
     int addChangeObserver(std::function<void()> callback) override;
     void removeChangeObserver(int identifier) override;
+    QImage windowIconOfApplication(VEApplicationHandle handle, int pixelSide) override;
+    // The sides asked for by windowIconOfApplication, in order.
+    std::vector<int> mWindowIconSides;
     void showHideProcess(VEApplicationHandle handle, bool visible) override;
     bool isProcessVisible(VEApplicationHandle handle) override;
     void sendQuitEvent(VEApplicationHandle handle) override;

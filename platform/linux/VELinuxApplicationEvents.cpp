@@ -4,11 +4,13 @@
 
 #include "platform/linux/VELinuxClientQueries.h"
 #include "platform/linux/VEX11.h"
+#include "platform/VEWindowIcons.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -130,6 +132,12 @@ void VELinuxApplicationTable::handleEvent(const void* message)
             _requestedWindowChanged(property->window);
             return;
         }
+        if (property->atom == a->netWMIcon && property->atom != XCB_ATOM_NONE) {
+            // An icon read before is read again when next asked for.
+            if (mWindowIcons.remove(property->window) && mFollowing)
+                _changed();
+            return;
+        }
     }
     if (!mFollowing)
         return;
@@ -170,4 +178,60 @@ void VELinuxApplicationTable::_changed()
         for (const auto& [identifier, callback] : observers)
             callback();
     });
+}
+
+QImage VELinuxApplicationTable::windowIcon(const Application& application, int pixelSide)
+{
+    xcb_connection_t* c = VEX11::connection();
+    const Atoms* a = atoms();
+    if (!c || !a || a->netWMIcon == XCB_ATOM_NONE)
+        return {};
+    _installFilter();
+    // Up to a 512-pixel image with a few smaller ones; a larger list is cut
+    // and keeps the images that came whole.
+    constexpr uint32_t kIconLongs = 2 + 512 * 512 + 2 * 2 + 256 * 256;
+    const std::vector<Window> ordered = byRecency(application);
+    struct Question {
+        uint32_t window;
+        xcb_void_cookie_t selected;
+        bool selecting;
+        xcb_get_property_cookie_t icon;
+    };
+    std::vector<Question> questions;
+    for (const Window& window : ordered) {
+        if (mWindowIcons.contains(window.id))
+            continue;
+        // Its changes are selected before it is read, so none is missed.
+        const bool selecting = !mPropertyWatched.contains(window.id);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const xcb_void_cookie_t selected =
+            selecting ? xcb_change_window_attributes_checked(c, window.id, XCB_CW_EVENT_MASK, &mask) : xcb_void_cookie_t{};
+        questions.push_back({window.id, selected, selecting, ask(c, window.id, a->netWMIcon, kIconLongs)});
+    }
+    for (const Question& question : questions) {
+        const PropertyReply reply = take(c, question.icon);
+        std::vector<QImage> images;
+        if (reply && reply->format == 32) {
+            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+            const int length = xcb_get_property_value_length(reply.get()) / 4;
+            images = VEWindowIcons::imagesFromValues(values, size_t(std::max(length, 0)));
+        }
+        if (!question.selecting) {
+            mWindowIcons.insert(question.window, std::move(images));
+            continue;
+        }
+        // A window gone meanwhile gives an error, taken here; nothing is kept of it.
+        xcb_generic_error_t* error = xcb_request_check(c, question.selected);
+        if (!error) {
+            mPropertyWatched.insert(question.window);
+            mWindowIcons.insert(question.window, std::move(images));
+        }
+        std::free(error);
+    }
+    for (const Window& window : ordered) {
+        const auto found = mWindowIcons.constFind(window.id);
+        if (found != mWindowIcons.constEnd() && !found->empty())
+            return VEWindowIcons::nearestImage(*found, pixelSide);
+    }
+    return {};
 }

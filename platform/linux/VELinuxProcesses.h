@@ -28,6 +28,7 @@ public:
     void setFrontWindow(VEApplicationHandle handle, quint64 window) override;
     int addChangeObserver(std::function<void()> callback) override;
     void removeChangeObserver(int identifier) override;
+    QImage windowIconOfApplication(VEApplicationHandle handle, int pixelSide) override;
     void showHideProcess(VEApplicationHandle handle, bool visible) override;
     bool isProcessVisible(VEApplicationHandle handle) override;
     void sendQuitEvent(VEApplicationHandle handle) override;

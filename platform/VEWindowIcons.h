@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The icons a window offers of itself (_NET_WM_ICON): a list of images, each
+// its width, its height and then width × height pixels as 32-bit ARGB values,
+// row by row. Pure functions, any thread.
+namespace VEWindowIcons {
+
+// The largest side an image may have; larger ones are skipped.
+inline constexpr uint32_t kMaxSide = 1024;
+
+// The images in the values, in their order. An image whose side is 0 or above
+// kMaxSide is skipped; a size that runs past the end of the values ends the
+// list (the images before it stay).
+std::vector<QImage> imagesFromValues(const uint32_t* values, size_t count);
+
+// The image whose larger side is nearest to `pixelSide`; of two as near, the
+// larger one (scaling down looks better than scaling up). A null image for an
+// empty list.
+QImage nearestImage(const std::vector<QImage>& images, int pixelSide);
+
+} // namespace VEWindowIcons
