@@ -108,6 +108,10 @@ public:
 
     // The user's default file manager: the path of its desktop entry, or none.
     virtual std::optional<QString> fileManagerLocation() = 0;
+    // The desktop entries of the installed applications that open folders
+    // (inode/directory), in the desktop's order of preference; empty when
+    // none is known.
+    virtual std::vector<QString> fileManagerLocations() { return {}; }
     virtual bool fileExistsAtPath(const QString& path) = 0;
 
     // Starts the application at the path (a desktop entry, launched through

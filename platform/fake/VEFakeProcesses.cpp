@@ -198,5 +198,7 @@ QString VEFakeProcesses::displayNameAtPath(const QString& path)
         if (p.application.path == path)
             return p.application.name;
     }
+    if (const auto named = mDisplayNames.find(path); named != mDisplayNames.end())
+        return named->second;
     return QFileInfo(path).fileName();
 }

@@ -54,6 +54,7 @@ public:
     bool isProcessVisible(VEApplicationHandle handle) override;
     void sendQuitEvent(VEApplicationHandle handle) override;
     std::optional<QString> fileManagerLocation() override { return mFileManagerLocation; }
+    std::vector<QString> fileManagerLocations() override { return mFileManagerLocations; }
     bool fileExistsAtPath(const QString& path) override { return mExistingFiles.count(path) > 0; }
     bool launchApplication(const QString& path) override;
     bool launchApplicationAction(const QString& path, const QString& action) override;
@@ -66,6 +67,9 @@ public:
     VEApplicationHandle mActive = kVENoApplication;
     bool mThisProgramIsFront = false;
     std::optional<QString> mFileManagerLocation;
+    std::vector<QString> mFileManagerLocations;
+    // Names displayNameAtPath gives for paths of no running application.
+    std::map<QString, QString> mDisplayNames;
     std::set<QString> mExistingFiles;
     // Whether launching and opening succeed.
     bool mOpenSucceeds = true;

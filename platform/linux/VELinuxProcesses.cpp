@@ -322,6 +322,11 @@ std::optional<QString> VELinuxProcesses::fileManagerLocation()
     return entry;
 }
 
+std::vector<QString> VELinuxProcesses::fileManagerLocations()
+{
+    return VELinuxDesktopEntries::fileManagerEntries();
+}
+
 bool VELinuxProcesses::fileExistsAtPath(const QString& path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);

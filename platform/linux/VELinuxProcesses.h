@@ -33,6 +33,7 @@ public:
     bool isProcessVisible(VEApplicationHandle handle) override;
     void sendQuitEvent(VEApplicationHandle handle) override;
     std::optional<QString> fileManagerLocation() override;
+    std::vector<QString> fileManagerLocations() override;
     bool fileExistsAtPath(const QString& path) override;
     bool launchApplication(const QString& path) override;
     bool launchApplicationAction(const QString& path, const QString& action) override;
