@@ -4,6 +4,7 @@
 #include "services/VEBundle.h"
 
 #include <QDataStream>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 #include <QWidget>
@@ -114,10 +115,27 @@ std::unique_ptr<CalendarCell> CalendarCell::copy() const
     return cell;
 }
 
+namespace {
+
+// Days of two digits leave 5 points between neighbours: a font whose digits
+// are wider than that allows is drawn with its letters closer together.
+void fitTwoDigitDays(CalendarTextAttributes& attributes)
+{
+    const qreal widest = QFontMetricsF(attributes.font).horizontalAdvance(QStringLiteral("28"));
+    const qreal room = CalendarCell::kCellWidth - 5;
+    if (widest > room)
+        attributes.font.setLetterSpacing(QFont::AbsoluteSpacing, -std::ceil((widest - room) * 10 / 2) / 10);
+}
+
+} // namespace
+
 void CalendarCell::setup()
 {
     mNormalAttributes = makeAttributes(10, 13);
     mHiliteAttributes = makeAttributes(10, 13);
+    mHiliteAttributes.color = Qt::white;
+    fitTwoDigitDays(mNormalAttributes);
+    fitTwoDigitDays(mHiliteAttributes);
     mWeekDayAttributes = makeAttributes(11, 15);
 
     // A private copy of the named picture, with the weekday letters drawn once.
@@ -236,7 +254,7 @@ void CalendarCell::dayDraw(int day, QPainter& painter)
     const VECalendarDate now = VECalendarDate::calendarDate();
     const bool currentMonth = now.monthOfYear() == month() && now.yearOfCommonEra() == year();
     painter.fillRect(qtRect, selected && currentMonth ? selectedDayColor() : QColor(Qt::white));
-    drawText(painter, QString::number(day), qtRect, selected ? mHiliteAttributes : mNormalAttributes);
+    drawText(painter, QString::number(day), qtRect, selected && currentMonth ? mHiliteAttributes : mNormalAttributes);
 }
 
 void CalendarCell::dayChange(int day)

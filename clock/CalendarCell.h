@@ -45,8 +45,9 @@ public:
     static constexpr float kGridX = 5;
     static constexpr float kGridY = 9;
     static constexpr float kRowStep = 14;
-    // The fill of the selected day in the current month (calibrated RGB).
-    static QColor selectedDayColor() { return QColor::fromRgbF(196 / 255.0f, 224 / 255.0f, 251 / 255.0f, 1.0f); }
+    // The fill of the selected day in the current month (today's mark): a blue
+    // that stands out from the white month (about 5.5:1), its number white.
+    static QColor selectedDayColor() { return QColor(0x2b, 0x65, 0xb8); }
 
     // init: set up, showing the current date and time.
     CalendarCell();

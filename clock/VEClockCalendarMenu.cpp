@@ -72,13 +72,14 @@ void VEClockCalendarMenu::createCalendarWindow()
 
     auto* popUp = new VEPopUpButton(content);
     popUp->setPopUpMenu(_calendarMonthMenu());
-    popUp->setFont(VEClockFace::systemFontOfSize(11));
-    // A small flat button: the longest month name fits into its 60 points.
+    popUp->setFont(VEClockFace::systemFontOfSize(10));
+    // A small flat button: the longest month name fits into its 64 points with
+    // room to its border.
     popUp->setStyleSheet(QStringLiteral(
         "QPushButton { text-align: center; padding: 0px; border: 1px solid #9aa3ae; border-radius: 4px;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e3e7ec); color: black; }"
         "QPushButton:pressed { background: #cfd6df; }"));
-    VEViewFrame::setFrame(popUp, VERect(6, 113, 60, 22));
+    VEViewFrame::setFrame(popUp, VERect(5, 113, 64, 22));
     connect(popUp, &VEPopUpButton::willPopUp, this, [this] { calenderMonthPopUpWillOpen(); });
 
     auto* years = new QComboBox(content);
@@ -88,7 +89,7 @@ void VEClockCalendarMenu::createCalendarWindow()
     years->setAttribute(Qt::WA_MacShowFocusRect, false);
     for (int year = kFirstListedYear; year <= kLastListedYear; ++year)
         years->addItem(QString::number(year));
-    VEViewFrame::setFrame(years, VERect(70, 113, 54, 22));
+    VEViewFrame::setFrame(years, VERect(71, 113, 54, 22));
     connect(years->lineEdit(), &QLineEdit::editingFinished, this, [this, years] { changeCalendarDate(years); });
     // The year box is made for typing: a click into it takes the keyboard on
     // purpose, given back when the calendar closes.

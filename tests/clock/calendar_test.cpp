@@ -5,7 +5,10 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QFontMetricsF>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -345,4 +348,32 @@ TEST_F(CalendarTest, BackgroundHasWeekdayLettersAndTheNamedImageStaysUnchanged)
         }
     EXPECT_GT(darkCopy, 20);
     EXPECT_EQ(darkNamed, 0);
+}
+
+namespace {
+
+// The contrast ratio of two colours (relative luminance, sRGB).
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double l1 = luminance(a), l2 = luminance(b);
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
+
+} // namespace
+
+// Today's mark stands out from the month's white (3:1 at least) and its number
+// from the mark (4.5:1); two-digit days leave at least 5 points between them.
+TEST_F(CalendarTest, TodaysMarkContrastsAndTwoDigitDaysHaveRoom)
+{
+    CalendarCell cell;
+    EXPECT_GE(contrast(CalendarCell::selectedDayColor(), Qt::white), 3.0);
+    EXPECT_GE(contrast(cell.hiliteAttributes().color, CalendarCell::selectedDayColor()), 4.5);
+    EXPECT_GE(contrast(cell.normalAttributes().color, Qt::white), 4.5);
+    const QFontMetricsF metrics(cell.normalAttributes().font);
+    for (int day = 10; day <= 31; ++day)
+        EXPECT_LE(metrics.horizontalAdvance(QString::number(day)), CalendarCell::kCellWidth - 5) << day;
 }

@@ -7,6 +7,8 @@
 #include "strip/VEStripNotifications.h"
 #include "tests/support/VETrackingRecorder.h"
 
+#include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 
 TEST_F(ClockTest, CalendarWindowPlacement)
@@ -150,4 +152,16 @@ TEST_F(ClockTest, DestroyingAClockWithItsCalendarOpenEndsTheTracking)
     VETrackingRecorder tracking(&host->item);
     host.reset();
     EXPECT_EQ(tracking.events, QStringList{QStringLiteral("end")});
+}
+
+// Every month's name fits its pop-up button with room to its border.
+TEST_F(ClockTest, TheLongestMonthNameClearsItsButtonsBorder)
+{
+    VEClockCalendarMenu calendar;
+    calendar.createCalendarWindow();
+    VEPopUpButton* popUp = calendar.calendarMonthPopUp();
+    ASSERT_TRUE(popUp);
+    const QFontMetrics metrics(popUp->font());
+    for (const QAction* month : popUp->popUpMenu()->actions())
+        EXPECT_LE(metrics.horizontalAdvance(month->text()) + 2 * 4, popUp->width()) << month->text().toStdString();
 }
