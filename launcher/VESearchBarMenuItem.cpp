@@ -355,7 +355,8 @@ void VESearchBarMenuItem::createSearchFieldWindow()
     auto* field = new VESearchBarTextView(view);
     field->setHelper(this);
     QFont font = QApplication::font();
-    font.setPointSizeF(9);
+    // "Search" fits whole beside the magnifier.
+    font.setPointSizeF(8);
     field->setFont(font);
     field->setPlaceholderText(QStringLiteral("Search"));
     field->setFrame(false);

@@ -47,7 +47,7 @@ void VESearchBarTextView::paintEvent(QPaintEvent* event)
     // A lens and its handle, in the grey of the placeholder.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min<qreal>(height() - 6, 7);
+    const qreal side = std::min<qreal>(height() - 6, 6.5);
     const QRectF box(5.5, (height() - side) / 2, side, side);
     const qreal lens = side * 0.68;
     painter.setPen(QPen(QColor(0x70, 0x70, 0x70), 1.2, Qt::SolidLine, Qt::RoundCap));

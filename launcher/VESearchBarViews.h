@@ -22,8 +22,8 @@ public:
 
     // The room left of the text for the magnifier, and right of it for the
     // rounded end, in points.
-    static constexpr int kMagnifierRoom = 13;
-    static constexpr int kEndRoom = 8;
+    static constexpr int kMagnifierRoom = 11;
+    static constexpr int kEndRoom = 7;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -712,3 +712,13 @@ TEST_F(SearchBarTest, NoMatchSaysSoInARowAndTheRowsShowTheMatchedLetters)
     EXPECT_EQ(model->data(model->index(0, 1), VESearchBarMenuItem::kMatchedRangesRole).value<Ranges>(),
               (Ranges{{10, 3}}));
 }
+
+// The placeholder fits the field whole beside the magnifier.
+TEST_F(SearchBarTest, ThePlaceholderFitsBesideTheMagnifier)
+{
+    auto item = shownItem(dir.path() + "/apps", dir.path() + "/docs");
+    VESearchBarTextView* field = item->searchField();
+    ASSERT_TRUE(field);
+    const int room = field->width() - VESearchBarTextView::kMagnifierRoom - VESearchBarTextView::kEndRoom - 2 * 2;
+    EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->placeholderText()), room);
+}
