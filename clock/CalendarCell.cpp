@@ -136,6 +136,9 @@ void CalendarCell::setup()
     mHiliteAttributes.color = Qt::white;
     fitTwoDigitDays(mNormalAttributes);
     fitTwoDigitDays(mHiliteAttributes);
+    // The neighbouring months' days: grey, still readable (about 3.5:1).
+    mNeighbourAttributes = mNormalAttributes;
+    mNeighbourAttributes.color = QColor(0x86, 0x86, 0x86);
     mWeekDayAttributes = makeAttributes(11, 15);
 
     // A private copy of the named picture, with the weekday letters drawn once.
@@ -226,6 +229,30 @@ void CalendarCell::drawCalendar(QPainter& painter)
 {
     for (int d = 1; d <= mDaysInMonth; ++d)
         dayDraw(d, painter);
+    _drawNeighbouringDays(painter);
+}
+
+void CalendarCell::_drawNeighbouringDays(QPainter& painter)
+{
+    // The changeover month has holes of its own: nothing is added to it.
+    if (month() == 9 && year() == 1752)
+        return;
+    const int first = dayInWeek(1);
+    const int previousMonth = month() == 1 ? 12 : month() - 1;
+    const int previousLength = daysInMonthOfYear(previousMonth, month() == 1 ? year() - 1 : year());
+    const float height = mFocusPainter ? mFocusHeight
+                                       : static_cast<float>(painter.device()->height())
+                                             / static_cast<float>(painter.device()->devicePixelRatioF());
+    for (int i = 0; i < kCellCount; ++i) {
+        if (mDays[static_cast<size_t>(i)] != -1)
+            continue;
+        const int day = i < first ? previousLength - (first - 1 - i) : i - (first + mDaysInMonth) + 1;
+        const int row = i / 7;
+        const int column = i % 7;
+        const VERect rect(kGridX + kCellWidth * static_cast<float>(column), kGridY + kRowStep * static_cast<float>(5 - row),
+                          kCellWidth, kCellHeight);
+        drawText(painter, QString::number(day), VECoordinates::toQtLocal(rect, height), mNeighbourAttributes);
+    }
 }
 
 std::optional<VERect> CalendarCell::rectForDay(int day) const

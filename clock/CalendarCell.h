@@ -81,6 +81,10 @@ public:
     void drawWithFrameInView(const VERect& frame, QPainter& painter, QWidget* view);
     void drawCalendar(QPainter& painter);
     void dayDraw(int day, QPainter& painter);
+    // The cells before the first and after the last day: the previous and the
+    // next month's days, in grey (not part of the day table: no click reaches
+    // them).
+    void _drawNeighbouringDays(QPainter& painter);
     // Moves the selection within the shown month and redraws the two cells.
     void dayChange(int day);
     // The day under a point of the control, or -1.
@@ -123,6 +127,7 @@ private:
     CalendarTextAttributes mNormalAttributes;
     CalendarTextAttributes mHiliteAttributes;
     CalendarTextAttributes mWeekDayAttributes;
+    CalendarTextAttributes mNeighbourAttributes;
     int mDaysInMonth = 0;
     std::array<int, kCellCount> mDays{};
 

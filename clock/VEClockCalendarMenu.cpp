@@ -41,12 +41,16 @@ bool VEClockCalendarMenu::isCalendarWindowVisible() const
 
 QMenu* VEClockCalendarMenu::_calendarMonthMenu()
 {
-    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                            "July",    "August",   "September", "October", "November", "December"};
+    static const char* const kMonths[12] = {
+        QT_TR_NOOP("January"), QT_TR_NOOP("February"), QT_TR_NOOP("March"),     QT_TR_NOOP("April"),
+        QT_TR_NOOP("May"),     QT_TR_NOOP("June"),     QT_TR_NOOP("July"),      QT_TR_NOOP("August"),
+        QT_TR_NOOP("September"), QT_TR_NOOP("October"), QT_TR_NOOP("November"), QT_TR_NOOP("December")};
     auto* menu = new QMenu;
     for (const char* month : kMonths) {
-        QAction* item = menu->addAction(QString::fromLatin1(month));
+        QAction* item = menu->addAction(tr(month));
         item->setShortcut(QKeySequence());
+        // The month shown carries the mark.
+        item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, item] { changeCalendarDate(item); });
     }
     return menu;
@@ -110,10 +114,20 @@ bool VEClockCalendarMenu::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void VEClockCalendarMenu::_markShownMonth()
+{
+    if (!mCalendarMonthPopUp || !mCalendarView || !mCalendarMonthPopUp->popUpMenu())
+        return;
+    const QList<QAction*> months = mCalendarMonthPopUp->popUpMenu()->actions();
+    for (qsizetype i = 0; i < months.size(); ++i)
+        months[i]->setChecked(i == mCalendarView->month() - 1);
+}
+
 void VEClockCalendarMenu::showToday()
 {
     mCalendarView->setDate(VECalendarDate::calendarDate());
     mCalendarMonthPopUp->selectItemAtIndex(mCalendarView->month() - 1);
+    _markShownMonth();
     const QString year = QString::number(mCalendarView->year());
     const int listed = mCalendarYearComboBox->findText(year);
     if (listed >= 0)
@@ -184,6 +198,7 @@ void VEClockCalendarMenu::changeCalendarDate(QObject* sender)
     if (auto* item = qobject_cast<QAction*>(sender))
         mCalendarMonthPopUp->selectItem(item);
     mCalendarView->setMonth(mCalendarMonthPopUp->indexOfSelectedItem() + 1);
+    _markShownMonth();
 }
 
 void VEClockCalendarMenu::calenderMonthPopUpWillOpen()

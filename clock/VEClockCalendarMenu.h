@@ -64,6 +64,8 @@ signals:
 
 private:
     void showToday();
+    // Checks the month shown in the month menu, and only it.
+    void _markShownMonth();
 
     QPointer<QWidget> mItem;
     QPointer<VECustomWindow> mCalendarWindow;

@@ -377,3 +377,32 @@ TEST_F(CalendarTest, TodaysMarkContrastsAndTwoDigitDaysHaveRoom)
     for (int day = 10; day <= 31; ++day)
         EXPECT_LE(metrics.horizontalAdvance(QString::number(day)), CalendarCell::kCellWidth - 5) << day;
 }
+
+// The cells before the first and after the last day of the month show the
+// neighbouring months' days in grey; they stay out of reach of a click.
+TEST_F(CalendarTest, NeighbouringMonthsDaysAreGrey)
+{
+    Calendar calendar;
+    calendar.resize(130, 143);
+    calendar.setDate(dateOf(2026, 1, 15)); // Thursday the 1st: four cells before it
+    const QImage image = calendar.grab().toImage();
+    // The darkest ink in the cell at (row, column).
+    auto darkest = [&](int row, int column) {
+        const VERect cell(CalendarCell::kGridX + CalendarCell::kCellWidth * float(column),
+                          CalendarCell::kGridY + CalendarCell::kRowStep * float(5 - row), CalendarCell::kCellWidth,
+                          CalendarCell::kCellHeight);
+        const QRect area = VECoordinates::toQtLocal(cell, 143).toAlignedRect().adjusted(1, 1, -1, -1);
+        int value = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                value = std::min(value, image.pixelColor(x, y).lightness());
+        return value;
+    };
+    const int neighbour = darkest(0, 0); // 28 December
+    const int after = darkest(5, 6);     // 7 February
+    const int day = darkest(0, 4);       // 1 January
+    EXPECT_LT(neighbour, 200);
+    EXPECT_LT(after, 200);
+    EXPECT_GT(neighbour, day + 50);
+    EXPECT_EQ(calendar.cell().days()[0], -1);
+}

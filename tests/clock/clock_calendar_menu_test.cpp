@@ -165,3 +165,24 @@ TEST_F(ClockTest, TheLongestMonthNameClearsItsButtonsBorder)
     for (const QAction* month : popUp->popUpMenu()->actions())
         EXPECT_LE(metrics.horizontalAdvance(month->text()) + 2 * 4, popUp->width()) << month->text().toStdString();
 }
+
+// The month menu marks the month shown, and follows a change of it.
+TEST_F(ClockTest, TheMonthMenuMarksTheMonthShown)
+{
+    setNow(QDateTime(QDate(2024, 2, 29), QTime(9, 0, 30)));
+    StripHost host(VERect(100, 878, 200, 22));
+    click(host.item);
+    ASSERT_TRUE(host.item.isCalendarWindowVisible());
+    QMenu* months = host.item.calendarMenu().calendarMonthPopUp()->popUpMenu();
+    auto marked = [&] {
+        QStringList names;
+        for (const QAction* month : months->actions())
+            if (month->isChecked())
+                names << month->text();
+        return names;
+    };
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("February")});
+    months->actions().at(6)->trigger();
+    EXPECT_EQ(host.item.calendarMenu().calendarView()->month(), 7);
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("July")});
+}
