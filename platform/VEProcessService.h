@@ -94,7 +94,8 @@ public:
         return 0;
     }
     virtual void removeChangeObserver(int identifier) { (void)identifier; }
-    // The icon the application's windows carry of themselves (_NET_WM_ICON):
+    // The icon the application's windows carry of themselves (_NET_WM_ICON,
+    // else the icon pixmap of an older client's WM_HINTS):
     // of the images its most recently used window with one offers, the one
     // nearest in size to `pixelSide` pixels (VEWindowIcons::nearestImage). A
     // null image when no window of it carries one. A window that changes its

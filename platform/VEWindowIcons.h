@@ -23,4 +23,16 @@ std::vector<QImage> imagesFromValues(const uint32_t* values, size_t count);
 // empty list.
 QImage nearestImage(const std::vector<QImage>& images, int pixelSide);
 
+// The icon an older client gives in its WM_HINTS: a pixmap and an optional
+// mask, read as X images (ZPixmap). `depth` 1 is a bitmap drawn in black
+// where its bits are set; 24 or 32 are 32-bit pixels (0xRRGGBB in the
+// server's byte order). The mask's set bits are the opaque ones; without a
+// mask a bitmap's clear bits are clear and deeper pixmaps are opaque. Rows are
+// `stride` (and `maskStride`) bytes apart; bits run least significant first
+// when `lsbFirst`. A null image for sizes the data cannot hold, a depth not
+// handled, or a side above kMaxSide.
+QImage imageFromPixmap(const uint8_t* data, size_t size, int width, int height, int depth, int stride,
+                       bool littleEndian, bool lsbFirst, const uint8_t* mask = nullptr, size_t maskSize = 0,
+                       int maskStride = 0);
+
 } // namespace VEWindowIcons

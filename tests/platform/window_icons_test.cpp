@@ -74,3 +74,46 @@ TEST(WindowIconsTest, TheNearestSizeWinsAndTheLargerOfTwoAsNear)
         EXPECT_EQ(VEWindowIcons::nearestImage(images, c.asked).width(), c.side) << c.asked;
     EXPECT_TRUE(VEWindowIcons::nearestImage({}, 16).isNull());
 }
+
+// An older client's WM_HINTS icon: a bitmap (black where set), or 32-bit
+// pixels, with the mask's set bits opaque; data too short gives nothing.
+TEST(WindowIconsTest, PixmapsAndMasksOfOlderClientsBecomeImages)
+{
+    // A 3 × 2 bitmap, rows padded to 4 bytes: 101 / 010.
+    const uint8_t lsb[] = {0b101, 0, 0, 0, 0b010, 0, 0, 0};
+    const uint8_t msb[] = {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0};
+    const uint8_t mask[] = {0b011, 0, 0, 0, 0b111, 0, 0, 0};
+    const struct Case {
+        const char* what;
+        const uint8_t* data;
+        bool lsbFirst;
+        const uint8_t* mask;
+        std::vector<uint32_t> pixels; // row by row
+    } cases[] = {
+        {"bitmap, least significant bit first", lsb, true, nullptr,
+         {0xff000000, 0, 0xff000000, 0, 0xff000000, 0}},
+        {"bitmap, most significant bit first", msb, false, nullptr,
+         {0xff000000, 0, 0xff000000, 0, 0xff000000, 0}},
+        {"bitmap with a mask", lsb, true, mask, {0xff000000, 0xffffffff, 0, 0xffffffff, 0xff000000, 0xffffffff}},
+    };
+    for (const Case& c : cases) {
+        const QImage image = VEWindowIcons::imageFromPixmap(c.data, sizeof lsb, 3, 2, 1, 4, true, c.lsbFirst, c.mask,
+                                                            c.mask ? sizeof mask : 0, c.mask ? 4 : 0);
+        ASSERT_EQ(image.size(), QSize(3, 2)) << c.what;
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                pixels.push_back(image.pixel(x, y));
+        EXPECT_EQ(pixels, c.pixels) << c.what;
+    }
+    // 32-bit pixels in either byte order.
+    const uint8_t little[] = {0x30, 0x20, 0x10, 0x00};
+    const uint8_t big[] = {0x00, 0x10, 0x20, 0x30};
+    EXPECT_EQ(VEWindowIcons::imageFromPixmap(little, 4, 1, 1, 24, 4, true, true).pixel(0, 0), 0xff102030u);
+    EXPECT_EQ(VEWindowIcons::imageFromPixmap(big, 4, 1, 1, 24, 4, false, true).pixel(0, 0), 0xff102030u);
+    // Too little data, a depth not handled, no size: nothing.
+    EXPECT_TRUE(VEWindowIcons::imageFromPixmap(lsb, 4, 3, 2, 1, 4, true, true).isNull());
+    EXPECT_TRUE(VEWindowIcons::imageFromPixmap(lsb, sizeof lsb, 3, 2, 8, 4, true, true).isNull());
+    EXPECT_TRUE(VEWindowIcons::imageFromPixmap(lsb, sizeof lsb, 0, 2, 1, 4, true, true).isNull());
+    EXPECT_TRUE(VEWindowIcons::imageFromPixmap(lsb, sizeof lsb, 64, 2, 1, 4, true, true).isNull());
+}

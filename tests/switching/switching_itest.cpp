@@ -818,3 +818,28 @@ TEST_F(SwitchingITest, AWindowIconWithoutADesktopEntryIsTheApplicationsIconAndFo
     EXPECT_TRUE(VEXSession::waitUntil([&] { return middleOf(switcher.image()) == QColor(Qt::green); }, 10));
     switcher.menu()->close();
 }
+
+// XLogo gives its icon only as a WM_HINTS bitmap: the switcher shows that
+// (black where its X is, clear around it), not the generic icon.
+TEST_F(SwitchingITest, AnOlderClientsWMHintsIconIsItsApplicationsIcon)
+{
+    launch({"xlogo"}, gDesktop.logoEntry);
+    VEPlistDictionary d = switcherSettings(false);
+    d[QStringLiteral("LargeIcons")] = true;
+    VEApplicationSwitcherMenuItem switcher(&d);
+    switcher.updateApplicationList();
+    QImage icon;
+    for (QAction* action : switcher.menu()->actions())
+        if (action->data().toString() == gDesktop.logoEntry)
+            icon = action->icon().pixmap(QSize(32, 32)).toImage();
+    ASSERT_FALSE(icon.isNull());
+    int black = 0, clear = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor p = icon.pixelColor(x, y);
+            black += p.alpha() > 200 && p.lightness() < 60 ? 1 : 0;
+            clear += p.alpha() < 20 ? 1 : 0;
+        }
+    EXPECT_GT(black, icon.width());
+    EXPECT_GT(clear, icon.width());
+}
