@@ -4,6 +4,7 @@
 #include "services/VEBundle.h"
 
 #include <QDataStream>
+#include <QDate>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
@@ -302,6 +303,16 @@ void CalendarCell::dayChange(int day)
                 view->repaint(VECoordinates::toQtLocal(*rect, height).toAlignedRect());
     }
     sendAction();
+}
+
+std::array<int, 6> CalendarCell::weekNumbers() const
+{
+    std::array<int, 6> weeks{};
+    const QDate first(year(), month(), 1);
+    const int start = dayInWeek(1);
+    for (int row = 0; row < 6; ++row)
+        weeks[static_cast<size_t>(row)] = first.addDays(row * 7 + 1 - start).weekNumber();
+    return weeks;
 }
 
 int CalendarCell::dayAtPoint(VEPoint point) const

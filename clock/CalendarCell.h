@@ -97,6 +97,10 @@ public:
     // each followed by a blank, each row ended by a line break.
     QString description() const;
 
+    // The ISO week number of each of the six rows: the week of its Monday
+    // (Gregorian reckoning).
+    std::array<int, 6> weekNumbers() const;
+
     // The rectangle of a day's cell, or none when the day is not in the table.
     std::optional<VERect> rectForDay(int day) const;
 

@@ -3,6 +3,7 @@
 #include "clock/VECalendarDate.h"
 #include "clock/VEClockFace.h"
 #include "clock/VEClockSettings.h"
+#include "platform/VECoordinates.h"
 #include "platform/VEWindowSystem.h"
 #include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 
 namespace {
 
@@ -22,6 +24,37 @@ constexpr int kFirstListedYear = 1990;
 constexpr int kLastListedYear = 2030;
 constexpr int kLowestYear = 1900;
 constexpr int kHighestYear = 2200;
+// The week numbers' column, when shown.
+constexpr float kWeekColumnWidth = 17;
+
+// The week numbers of the calendar's rows, in grey, beside them.
+class WeekNumbersView final : public QWidget {
+public:
+    WeekNumbersView(Calendar* calendar, QWidget* parent) : QWidget(parent), mCalendar(calendar) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!mCalendar)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        QFont font = mCalendar->cell().normalAttributes().font;
+        font.setPixelSize(9);
+        painter.setFont(font);
+        painter.setPen(QColor(0x6e, 0x6e, 0x6e));
+        const std::array<int, 6> weeks = mCalendar->cell().weekNumbers();
+        for (int row = 0; row < 6; ++row) {
+            const VERect cell(0, CalendarCell::kGridY + CalendarCell::kRowStep * static_cast<float>(5 - row),
+                              kWeekColumnWidth, CalendarCell::kCellHeight);
+            painter.drawText(VECoordinates::toQtLocal(cell, static_cast<float>(height())), Qt::AlignCenter,
+                             QString::number(weeks[static_cast<size_t>(row)]));
+        }
+    }
+
+private:
+    QPointer<Calendar> mCalendar;
+};
 
 } // namespace
 
@@ -100,6 +133,12 @@ void VEClockCalendarMenu::createCalendarWindow()
     years->lineEdit()->installEventFilter(this);
     connect(years, &QComboBox::activated, this, [this, years](int) { changeCalendarDate(years); });
 
+    auto* weeks = new WeekNumbersView(calendar, content);
+    VEViewFrame::setFrame(weeks, VERect(0, 0, kWeekColumnWidth, 109));
+    weeks->hide();
+    connect(calendar, &QObject::destroyed, weeks, &QWidget::deleteLater);
+
+    mWeekNumbersView = weeks;
     mCalendarWindow = window;
     mCalendarView = calendar;
     mCalendarMonthPopUp = popUp;
@@ -144,9 +183,10 @@ bool VEClockCalendarMenu::placeBelowItem(const VEPoint& anchor, const VERect& st
     createCalendarWindow();
     if (!mCalendarWindow)
         return false;
+    _layOut();
     showToday();
 
-    const VESize size{kCalendarWidth, kCalendarHeight};
+    const VESize size{kCalendarWidth + (mShowsWeekNumbers ? kWeekColumnWidth : 0), kCalendarHeight};
     float x = anchor.x - 4;
     float y = anchor.y - (size.height - 2);
     if (screen) {
@@ -156,8 +196,22 @@ bool VEClockCalendarMenu::placeBelowItem(const VEPoint& anchor, const VERect& st
         if (y < s.minY())
             y = stripFrame.y() + 22;
     }
-    mCalendarWindow->setFrameOrigin(VEPoint{x, y});
+    VECustomWindow::setFrameOfWindow(mCalendarWindow, VERect(x, y, size.width, size.height), false, false);
     return true;
+}
+
+void VEClockCalendarMenu::_layOut()
+{
+    const float shift = mShowsWeekNumbers ? kWeekColumnWidth : 0;
+    if (QWidget* content = mCalendarView->parentWidget())
+        content->resize(static_cast<int>(kCalendarWidth + shift), static_cast<int>(kCalendarHeight));
+    VEViewFrame::setFrame(mCalendarView, VERect(shift, 0, kCalendarWidth, kCalendarHeight));
+    VEViewFrame::setFrame(mCalendarMonthPopUp, VERect(5 + shift, 113, 64, 22));
+    VEViewFrame::setFrame(mCalendarYearComboBox, VERect(71 + shift, 113, 54, 22));
+    if (mWeekNumbersView) {
+        mWeekNumbersView->setVisible(mShowsWeekNumbers);
+        mWeekNumbersView->update();
+    }
 }
 
 void VEClockCalendarMenu::present()

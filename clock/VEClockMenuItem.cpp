@@ -325,6 +325,7 @@ void VEClockMenuItem::mouseDown(QMouseEvent* event)
 
 void VEClockMenuItem::showCalendarWindow()
 {
+    mCalendar.setShowsWeekNumbers(mSettings.showWeekNumbers);
     if (!mCalendar.placeBelowItem(VEPopUpWindow::anchorOfItem(this), VECustomWindow::frameOfWindow(window())))
         return;
     mHilighted = true;

@@ -406,3 +406,18 @@ TEST_F(CalendarTest, NeighbouringMonthsDaysAreGrey)
     EXPECT_GT(neighbour, day + 50);
     EXPECT_EQ(calendar.cell().days()[0], -1);
 }
+
+// The week numbers of the six rows: the ISO week of each row's Monday.
+TEST_F(CalendarTest, WeekNumbersOfTheRows)
+{
+    const struct {
+        int year, month;
+        std::array<int, 6> weeks;
+    } cases[] = {
+        {2026, 1, {1, 2, 3, 4, 5, 6}},     // Monday 29 December 2025 is in week 1 of 2026
+        {2027, 1, {53, 1, 2, 3, 4, 5}},    // 2026 has 53 weeks
+        {2024, 12, {49, 50, 51, 52, 1, 2}}, // Sunday the 1st: the first row's Monday is the 2nd
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cellFor(c.year, c.month)->weekNumbers(), c.weeks) << c.year << "-" << c.month;
+}

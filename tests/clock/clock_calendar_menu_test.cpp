@@ -186,3 +186,34 @@ TEST_F(ClockTest, TheMonthMenuMarksTheMonthShown)
     EXPECT_EQ(host.item.calendarMenu().calendarView()->month(), 7);
     EXPECT_EQ(marked(), QStringList{QStringLiteral("July")});
 }
+
+// Week numbers are a setting, off for a new clock: on, the calendar window is
+// a column wider and shows them left of the month; off, it is as before.
+TEST_F(ClockTest, WeekNumbersAreASettingOffByDefault)
+{
+    EXPECT_FALSE(VEClockSettings().showWeekNumbers);
+    EXPECT_FALSE(VEClockSettings::fromDictionary(nullptr).showWeekNumbers);
+    VEPlistDictionary off;
+    VEClockSettings().writeToDictionary(off);
+    EXPECT_EQ(off.count(QStringLiteral("ShowWeekNumbers")), 0u);
+    VEClockSettings on;
+    on.showWeekNumbers = true;
+    VEPlistDictionary d;
+    on.writeToDictionary(d);
+    EXPECT_TRUE(VEClockSettings::fromDictionary(&d).showWeekNumbers);
+
+    StripHost host(VERect(300, 878, 200, 22), 20);
+    host.item.showCalendarWindow();
+    EXPECT_EQ(host.item.calendarMenu().calendarWindow()->frame().width(), 130);
+    QWidget* weeks = host.item.calendarMenu().weekNumbersView();
+    EXPECT_TRUE(!weeks || weeks->isHidden());
+    host.item.hideCalendarWindow();
+    host.item.setSettings(on);
+    host.item.showCalendarWindow();
+    EXPECT_EQ(host.item.calendarMenu().calendarWindow()->frame().width(), 130 + 17);
+    weeks = host.item.calendarMenu().weekNumbersView();
+    ASSERT_TRUE(weeks);
+    EXPECT_FALSE(weeks->isHidden());
+    EXPECT_EQ(host.item.calendarMenu().calendarView()->x(), 17);
+    host.item.hideCalendarWindow();
+}
