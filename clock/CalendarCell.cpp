@@ -4,6 +4,8 @@
 #include "services/VEBundle.h"
 
 #include <QDataStream>
+#include <QDate>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 #include <QWidget>
@@ -114,10 +116,30 @@ std::unique_ptr<CalendarCell> CalendarCell::copy() const
     return cell;
 }
 
+namespace {
+
+// Days of two digits leave 5 points between neighbours: a font whose digits
+// are wider than that allows is drawn with its letters closer together.
+void fitTwoDigitDays(CalendarTextAttributes& attributes)
+{
+    const qreal widest = QFontMetricsF(attributes.font).horizontalAdvance(QStringLiteral("28"));
+    const qreal room = CalendarCell::kCellWidth - 5;
+    if (widest > room)
+        attributes.font.setLetterSpacing(QFont::AbsoluteSpacing, -std::ceil((widest - room) * 10 / 2) / 10);
+}
+
+} // namespace
+
 void CalendarCell::setup()
 {
     mNormalAttributes = makeAttributes(10, 13);
     mHiliteAttributes = makeAttributes(10, 13);
+    mHiliteAttributes.color = Qt::white;
+    fitTwoDigitDays(mNormalAttributes);
+    fitTwoDigitDays(mHiliteAttributes);
+    // The neighbouring months' days: grey, still readable (about 3.5:1).
+    mNeighbourAttributes = mNormalAttributes;
+    mNeighbourAttributes.color = QColor(0x86, 0x86, 0x86);
     mWeekDayAttributes = makeAttributes(11, 15);
 
     // A private copy of the named picture, with the weekday letters drawn once.
@@ -208,6 +230,30 @@ void CalendarCell::drawCalendar(QPainter& painter)
 {
     for (int d = 1; d <= mDaysInMonth; ++d)
         dayDraw(d, painter);
+    _drawNeighbouringDays(painter);
+}
+
+void CalendarCell::_drawNeighbouringDays(QPainter& painter)
+{
+    // The changeover month has holes of its own: nothing is added to it.
+    if (month() == 9 && year() == 1752)
+        return;
+    const int first = dayInWeek(1);
+    const int previousMonth = month() == 1 ? 12 : month() - 1;
+    const int previousLength = daysInMonthOfYear(previousMonth, month() == 1 ? year() - 1 : year());
+    const float height = mFocusPainter ? mFocusHeight
+                                       : static_cast<float>(painter.device()->height())
+                                             / static_cast<float>(painter.device()->devicePixelRatioF());
+    for (int i = 0; i < kCellCount; ++i) {
+        if (mDays[static_cast<size_t>(i)] != -1)
+            continue;
+        const int day = i < first ? previousLength - (first - 1 - i) : i - (first + mDaysInMonth) + 1;
+        const int row = i / 7;
+        const int column = i % 7;
+        const VERect rect(kGridX + kCellWidth * static_cast<float>(column), kGridY + kRowStep * static_cast<float>(5 - row),
+                          kCellWidth, kCellHeight);
+        drawText(painter, QString::number(day), VECoordinates::toQtLocal(rect, height), mNeighbourAttributes);
+    }
 }
 
 std::optional<VERect> CalendarCell::rectForDay(int day) const
@@ -236,7 +282,7 @@ void CalendarCell::dayDraw(int day, QPainter& painter)
     const VECalendarDate now = VECalendarDate::calendarDate();
     const bool currentMonth = now.monthOfYear() == month() && now.yearOfCommonEra() == year();
     painter.fillRect(qtRect, selected && currentMonth ? selectedDayColor() : QColor(Qt::white));
-    drawText(painter, QString::number(day), qtRect, selected ? mHiliteAttributes : mNormalAttributes);
+    drawText(painter, QString::number(day), qtRect, selected && currentMonth ? mHiliteAttributes : mNormalAttributes);
 }
 
 void CalendarCell::dayChange(int day)
@@ -257,6 +303,16 @@ void CalendarCell::dayChange(int day)
                 view->repaint(VECoordinates::toQtLocal(*rect, height).toAlignedRect());
     }
     sendAction();
+}
+
+std::array<int, 6> CalendarCell::weekNumbers() const
+{
+    std::array<int, 6> weeks{};
+    const QDate first(year(), month(), 1);
+    const int start = dayInWeek(1);
+    for (int row = 0; row < 6; ++row)
+        weeks[static_cast<size_t>(row)] = first.addDays(row * 7 + 1 - start).weekNumber();
+    return weeks;
 }
 
 int CalendarCell::dayAtPoint(VEPoint point) const

@@ -45,8 +45,9 @@ public:
     static constexpr float kGridX = 5;
     static constexpr float kGridY = 9;
     static constexpr float kRowStep = 14;
-    // The fill of the selected day in the current month (calibrated RGB).
-    static QColor selectedDayColor() { return QColor::fromRgbF(196 / 255.0f, 224 / 255.0f, 251 / 255.0f, 1.0f); }
+    // The fill of the selected day in the current month (today's mark): a blue
+    // that stands out from the white month (about 5.5:1), its number white.
+    static QColor selectedDayColor() { return QColor(0x2b, 0x65, 0xb8); }
 
     // init: set up, showing the current date and time.
     CalendarCell();
@@ -80,6 +81,10 @@ public:
     void drawWithFrameInView(const VERect& frame, QPainter& painter, QWidget* view);
     void drawCalendar(QPainter& painter);
     void dayDraw(int day, QPainter& painter);
+    // The cells before the first and after the last day: the previous and the
+    // next month's days, in grey (not part of the day table: no click reaches
+    // them).
+    void _drawNeighbouringDays(QPainter& painter);
     // Moves the selection within the shown month and redraws the two cells.
     void dayChange(int day);
     // The day under a point of the control, or -1.
@@ -91,6 +96,10 @@ public:
     // The month as text: a line break, then 6 rows of 7 two-character day texts
     // each followed by a blank, each row ended by a line break.
     QString description() const;
+
+    // The ISO week number of each of the six rows: the week of its Monday
+    // (Gregorian reckoning).
+    std::array<int, 6> weekNumbers() const;
 
     // The rectangle of a day's cell, or none when the day is not in the table.
     std::optional<VERect> rectForDay(int day) const;
@@ -122,6 +131,7 @@ private:
     CalendarTextAttributes mNormalAttributes;
     CalendarTextAttributes mHiliteAttributes;
     CalendarTextAttributes mWeekDayAttributes;
+    CalendarTextAttributes mNeighbourAttributes;
     int mDaysInMonth = 0;
     std::array<int, kCellCount> mDays{};
 

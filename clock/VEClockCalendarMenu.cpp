@@ -3,6 +3,7 @@
 #include "clock/VECalendarDate.h"
 #include "clock/VEClockFace.h"
 #include "clock/VEClockSettings.h"
+#include "platform/VECoordinates.h"
 #include "platform/VEWindowSystem.h"
 #include "strip/VEPopUpWindow.h"
 #include "strip/VEScreenAdditions.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 
 namespace {
 
@@ -23,6 +25,37 @@ constexpr int kFirstListedYear = 1990;
 constexpr int kLastListedYear = 2030;
 constexpr int kLowestYear = 1900;
 constexpr int kHighestYear = 2200;
+// The week numbers' column, when shown.
+constexpr float kWeekColumnWidth = 17;
+
+// The week numbers of the calendar's rows, in grey, beside them.
+class WeekNumbersView final : public QWidget {
+public:
+    WeekNumbersView(Calendar* calendar, QWidget* parent) : QWidget(parent), mCalendar(calendar) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!mCalendar)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        QFont font = mCalendar->cell().normalAttributes().font;
+        font.setPixelSize(9);
+        painter.setFont(font);
+        painter.setPen(QColor(0x6e, 0x6e, 0x6e));
+        const std::array<int, 6> weeks = mCalendar->cell().weekNumbers();
+        for (int row = 0; row < 6; ++row) {
+            const VERect cell(0, CalendarCell::kGridY + CalendarCell::kRowStep * static_cast<float>(5 - row),
+                              kWeekColumnWidth, CalendarCell::kCellHeight);
+            painter.drawText(VECoordinates::toQtLocal(cell, static_cast<float>(height())), Qt::AlignCenter,
+                             QString::number(weeks[static_cast<size_t>(row)]));
+        }
+    }
+
+private:
+    QPointer<Calendar> mCalendar;
+};
 
 } // namespace
 
@@ -47,6 +80,8 @@ QMenu* VEClockCalendarMenu::_calendarMonthMenu()
     for (int month = 1; month <= 12; ++month) {
         QAction* item = menu->addAction(QLocale::system().standaloneMonthName(month));
         item->setShortcut(QKeySequence());
+        // The month shown carries the mark.
+        item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, item] { changeCalendarDate(item); });
     }
     return menu;
@@ -72,13 +107,14 @@ void VEClockCalendarMenu::createCalendarWindow()
 
     auto* popUp = new VEPopUpButton(content);
     popUp->setPopUpMenu(_calendarMonthMenu());
-    popUp->setFont(VEClockFace::systemFontOfSize(11));
-    // A small flat button: the longest month name fits into its 60 points.
+    popUp->setFont(VEClockFace::systemFontOfSize(10));
+    // A small flat button: the longest month name fits into its 64 points with
+    // room to its border.
     popUp->setStyleSheet(QStringLiteral(
         "QPushButton { text-align: center; padding: 0px; border: 1px solid #9aa3ae; border-radius: 4px;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e3e7ec); color: black; }"
         "QPushButton:pressed { background: #cfd6df; }"));
-    VEViewFrame::setFrame(popUp, VERect(6, 113, 60, 22));
+    VEViewFrame::setFrame(popUp, VERect(5, 113, 64, 22));
     connect(popUp, &VEPopUpButton::willPopUp, this, [this] { calenderMonthPopUpWillOpen(); });
 
     auto* years = new QComboBox(content);
@@ -88,13 +124,19 @@ void VEClockCalendarMenu::createCalendarWindow()
     years->setAttribute(Qt::WA_MacShowFocusRect, false);
     for (int year = kFirstListedYear; year <= kLastListedYear; ++year)
         years->addItem(QString::number(year));
-    VEViewFrame::setFrame(years, VERect(70, 113, 54, 22));
+    VEViewFrame::setFrame(years, VERect(71, 113, 54, 22));
     connect(years->lineEdit(), &QLineEdit::editingFinished, this, [this, years] { changeCalendarDate(years); });
     // The year box is made for typing: a click into it takes the keyboard on
     // purpose, given back when the calendar closes.
     years->lineEdit()->installEventFilter(this);
     connect(years, &QComboBox::activated, this, [this, years](int) { changeCalendarDate(years); });
 
+    auto* weeks = new WeekNumbersView(calendar, content);
+    VEViewFrame::setFrame(weeks, VERect(0, 0, kWeekColumnWidth, 109));
+    weeks->hide();
+    connect(calendar, &QObject::destroyed, weeks, &QWidget::deleteLater);
+
+    mWeekNumbersView = weeks;
     mCalendarWindow = window;
     mCalendarView = calendar;
     mCalendarMonthPopUp = popUp;
@@ -109,10 +151,20 @@ bool VEClockCalendarMenu::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void VEClockCalendarMenu::_markShownMonth()
+{
+    if (!mCalendarMonthPopUp || !mCalendarView || !mCalendarMonthPopUp->popUpMenu())
+        return;
+    const QList<QAction*> months = mCalendarMonthPopUp->popUpMenu()->actions();
+    for (qsizetype i = 0; i < months.size(); ++i)
+        months[i]->setChecked(i == mCalendarView->month() - 1);
+}
+
 void VEClockCalendarMenu::showToday()
 {
     mCalendarView->setDate(VECalendarDate::calendarDate());
     mCalendarMonthPopUp->selectItemAtIndex(mCalendarView->month() - 1);
+    _markShownMonth();
     const QString year = QString::number(mCalendarView->year());
     const int listed = mCalendarYearComboBox->findText(year);
     if (listed >= 0)
@@ -129,9 +181,10 @@ bool VEClockCalendarMenu::placeBelowItem(const VEPoint& anchor, const VERect& st
     createCalendarWindow();
     if (!mCalendarWindow)
         return false;
+    _layOut();
     showToday();
 
-    const VESize size{kCalendarWidth, kCalendarHeight};
+    const VESize size{kCalendarWidth + (mShowsWeekNumbers ? kWeekColumnWidth : 0), kCalendarHeight};
     float x = anchor.x - 4;
     float y = anchor.y - (size.height - 2);
     if (screen) {
@@ -141,8 +194,22 @@ bool VEClockCalendarMenu::placeBelowItem(const VEPoint& anchor, const VERect& st
         if (y < s.minY())
             y = stripFrame.y() + 22;
     }
-    mCalendarWindow->setFrameOrigin(VEPoint{x, y});
+    VECustomWindow::setFrameOfWindow(mCalendarWindow, VERect(x, y, size.width, size.height), false, false);
     return true;
+}
+
+void VEClockCalendarMenu::_layOut()
+{
+    const float shift = mShowsWeekNumbers ? kWeekColumnWidth : 0;
+    if (QWidget* content = mCalendarView->parentWidget())
+        content->resize(static_cast<int>(kCalendarWidth + shift), static_cast<int>(kCalendarHeight));
+    VEViewFrame::setFrame(mCalendarView, VERect(shift, 0, kCalendarWidth, kCalendarHeight));
+    VEViewFrame::setFrame(mCalendarMonthPopUp, VERect(5 + shift, 113, 64, 22));
+    VEViewFrame::setFrame(mCalendarYearComboBox, VERect(71 + shift, 113, 54, 22));
+    if (mWeekNumbersView) {
+        mWeekNumbersView->setVisible(mShowsWeekNumbers);
+        mWeekNumbersView->update();
+    }
 }
 
 void VEClockCalendarMenu::present()
@@ -183,6 +250,7 @@ void VEClockCalendarMenu::changeCalendarDate(QObject* sender)
     if (auto* item = qobject_cast<QAction*>(sender))
         mCalendarMonthPopUp->selectItem(item);
     mCalendarView->setMonth(mCalendarMonthPopUp->indexOfSelectedItem() + 1);
+    _markShownMonth();
 }
 
 void VEClockCalendarMenu::calenderMonthPopUpWillOpen()

@@ -50,6 +50,12 @@ public:
     // which leaves it open); asking forgets it.
     bool takeMonthPopUpOpening();
 
+    // Whether the next placement shows the week numbers (a column wider).
+    void setShowsWeekNumbers(bool shows) { mShowsWeekNumbers = shows; }
+    bool showsWeekNumbers() const { return mShowsWeekNumbers; }
+    // The column of week numbers (hidden while they are off).
+    QWidget* weekNumbersView() const { return mWeekNumbersView.data(); }
+
     VECustomWindow* calendarWindow() const { return mCalendarWindow.data(); }
     Calendar* calendarView() const { return mCalendarView.data(); }
     VEPopUpButton* calendarMonthPopUp() const { return mCalendarMonthPopUp.data(); }
@@ -64,12 +70,18 @@ signals:
 
 private:
     void showToday();
+    // Lays the window out with or without the week numbers' column.
+    void _layOut();
+    // Checks the month shown in the month menu, and only it.
+    void _markShownMonth();
 
     QPointer<QWidget> mItem;
     QPointer<VECustomWindow> mCalendarWindow;
     QPointer<Calendar> mCalendarView;
     QPointer<VEPopUpButton> mCalendarMonthPopUp;
     QPointer<QComboBox> mCalendarYearComboBox;
+    QPointer<QWidget> mWeekNumbersView;
+    bool mShowsWeekNumbers = false;
     bool mCalendarMenuIsVisible = false;
     bool mCalendarHiding = false;
 };

@@ -10,6 +10,7 @@
 #include "strip/VEPopUpWindow.h"
 #include "strip/VEStripNotifications.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
@@ -234,6 +235,11 @@ void VEClockMenuItem::_tick(bool fromTimer)
     mAlarms.soundForTime(now, fromTimer, mSettings);
     mFace.setTime(now, mSettings);
     _setTitleIfChanged();
+    // The full date in the user's locale, set again only when the day changes.
+    if (now.date() != mToolTipDate) {
+        mToolTipDate = now.date();
+        setToolTip(QLocale().toString(mToolTipDate, QLocale::LongFormat));
+    }
 }
 
 void VEClockMenuItem::_setTitleIfChanged()
@@ -320,6 +326,7 @@ void VEClockMenuItem::mouseDown(QMouseEvent* event)
 
 void VEClockMenuItem::showCalendarWindow()
 {
+    mCalendar.setShowsWeekNumbers(mSettings.showWeekNumbers);
     if (!mCalendar.placeBelowItem(VEPopUpWindow::anchorOfItem(this), VECustomWindow::frameOfWindow(window())))
         return;
     mHilighted = true;

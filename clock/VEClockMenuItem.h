@@ -6,6 +6,7 @@
 #include "clock/VEClockSettings.h"
 #include "strip/VEMenuItem.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QPointer>
 #include <QTimer>
@@ -107,6 +108,8 @@ public:
     static QDateTime currentTime();
 
 private:
+    // The day the tooltip shows.
+    QDate mToolTipDate;
     void startClockTimer();
     void stopClockTimer();
     void startMinuteTimer();

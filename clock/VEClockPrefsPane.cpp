@@ -115,6 +115,8 @@ QGroupBox* VEClockPrefsPane::buildTimeBox()
     displayGrid->addWidget(mSecondsCheckBox, 0, 1);
     displayGrid->addWidget(mAMPMCheckBox, 1, 0);
     displayGrid->addWidget(mFlashSeparatorsCheckBox, 1, 1);
+    mWeekNumbersCheckBox = new QCheckBox(tr("Show week numbers in the calendar"), display);
+    displayGrid->addWidget(mWeekNumbersCheckBox, 3, 0, 1, 2);
     auto* colorRow = new QHBoxLayout;
     colorRow->addWidget(mCustomColorCheckBox);
     colorRow->addWidget(mCustomColorWell);
@@ -228,7 +230,7 @@ void VEClockPrefsPane::fillPopUps()
 void VEClockPrefsPane::connectActions()
 {
     for (QCheckBox* box : {m24HourCheckBox.data(), mSecondsCheckBox.data(), mAMPMCheckBox.data(),
-                           mFlashSeparatorsCheckBox.data(), mCustomColorCheckBox.data()})
+                           mFlashSeparatorsCheckBox.data(), mCustomColorCheckBox.data(), mWeekNumbersCheckBox.data()})
         connect(box, &QCheckBox::clicked, this, [this, box] { prefsChangeSettings(box); });
     connect(mCustomColorWell, &VEColorWell::colorChanged, this, [this] { prefsChangeSettings(mCustomColorWell); });
     for (QComboBox* popUp : {mFontSizePopUp.data(), mFontStylePopUp.data(), mChimePopUp.data()})
@@ -246,6 +248,7 @@ void VEClockPrefsPane::fillPreferencesView()
     mSecondsCheckBox->setChecked(settings.showSeconds);
     mAMPMCheckBox->setChecked(settings.showAMPM);
     mFlashSeparatorsCheckBox->setChecked(settings.flashSeparators);
+    mWeekNumbersCheckBox->setChecked(settings.showWeekNumbers);
     mCustomColorCheckBox->setChecked(settings.useCustomColor);
     if (settings.customColor)
         mCustomColorWell->setColor(*settings.customColor);
@@ -285,6 +288,7 @@ void VEClockPrefsPane::prefsChangeSettings(QObject* sender)
     settings.showSeconds = isOn(mSecondsCheckBox);
     settings.showAMPM = isOn(mAMPMCheckBox);
     settings.flashSeparators = isOn(mFlashSeparatorsCheckBox);
+    settings.showWeekNumbers = isOn(mWeekNumbersCheckBox);
     settings.useCustomColor = isOn(mCustomColorCheckBox);
     settings.fontSize = mFontSizePopUp->currentData().toInt();
     mItem->setDrawsShadow(style == 3 || style == 4 || style == 5);

@@ -35,6 +35,7 @@ public:
     QCheckBox* prefsSecondsCheckBox() const { return mSecondsCheckBox.data(); }
     QCheckBox* prefsAMPMCheckBox() const { return mAMPMCheckBox.data(); }
     QCheckBox* prefsFlashSeparatorsCheckBox() const { return mFlashSeparatorsCheckBox.data(); }
+    QCheckBox* prefsWeekNumbersCheckBox() const { return mWeekNumbersCheckBox.data(); }
     QCheckBox* prefsCustomColorCheckBox() const { return mCustomColorCheckBox.data(); }
     VEColorWell* prefsCustomColorWell() const { return mCustomColorWell.data(); }
     QComboBox* prefsChimePopUp() const { return mChimePopUp.data(); }
@@ -56,6 +57,7 @@ private:
     QPointer<QCheckBox> mSecondsCheckBox;
     QPointer<QCheckBox> mAMPMCheckBox;
     QPointer<QCheckBox> mFlashSeparatorsCheckBox;
+    QPointer<QCheckBox> mWeekNumbersCheckBox;
     QPointer<QCheckBox> mCustomColorCheckBox;
     QPointer<VEColorWell> mCustomColorWell;
     QPointer<QComboBox> mChimePopUp;

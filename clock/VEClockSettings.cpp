@@ -68,6 +68,7 @@ VEClockSettings VEClockSettings::fromDictionary(const VEPlistDictionary* diction
     s.chimeOnHour = VEDictionaryBoolForKey(d, QStringLiteral("ChimeOnHour"), false);
     s.useCustomColor = VEDictionaryBoolForKey(d, QStringLiteral("UseCustomColor"), false);
     s.drawBold = VEDictionaryBoolForKey(d, QStringLiteral("BoldText"), false);
+    s.showWeekNumbers = VEDictionaryBoolForKey(d, QStringLiteral("ShowWeekNumbers"), false);
     s.boldTimeOnly = VEDictionaryBoolForKey(d, QStringLiteral("BoldTimeOnly"), false);
     // 0 (and anything not a size) is the platform's default size.
     s.fontSize = clampInt(integerValue(d, QStringLiteral("FontSize"), 0), 0, 288);
@@ -97,6 +98,9 @@ void VEClockSettings::writeToDictionary(VEPlistDictionary& d) const
     d[QStringLiteral("ChimeOnHour")] = chimeOnHour;
     d[QStringLiteral("UseCustomColor")] = useCustomColor;
     d[QStringLiteral("BoldText")] = drawBold;
+    // Written only when on: a clock without week numbers stores what it always has.
+    if (showWeekNumbers)
+        d[QStringLiteral("ShowWeekNumbers")] = true;
     d[QStringLiteral("BoldTimeOnly")] = boldTimeOnly;
     d[QStringLiteral("FontSize")] = fontSize;
     if (!chimeSound.isEmpty())

@@ -32,6 +32,8 @@ struct VEClockSettings {
     bool drawBold = false;
     // With drawBold: only the time is bold, the day and date stay regular.
     bool boldTimeOnly = false;
+    // The calendar shows the ISO week numbers left of the month.
+    bool showWeekNumbers = false;
     // Pixels; 0 is the platform's default size.
     int fontSize = 14;
     QString chimeSound = QStringLiteral("Glass");

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 // ---- Result list model ---------------------------------------------------------------
 
@@ -34,13 +35,35 @@ public:
     explicit VESearchResultsModel(VESearchBarMenuItem* item) : mItem(item) {}
     int rowCount(const QModelIndex& parent) const override
     {
-        return parent.isValid() ? 0 : mItem->numberOfRowsInSearchTableView();
+        if (parent.isValid())
+            return 0;
+        return mItem->showsNoResults() ? 1 : mItem->numberOfRowsInSearchTableView();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        // The row saying that nothing matched is nothing to choose.
+        return mItem->showsNoResults() ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
     }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid())
             return {};
+        if (mItem->showsNoResults()) {
+            if (index.column() == 1 && role == Qt::DisplayRole)
+                return VESearchBarMenuItem::tr("No results");
+            if (index.column() == 1 && role == Qt::ForegroundRole)
+                return QColor(0x6e, 0x6e, 0x6e);
+            return {};
+        }
+        if (index.column() == 1 && role == VESearchBarMenuItem::kMatchedRangesRole) {
+            const VESearchBarMenuItem::Row* row = mItem->rowAt(index.row());
+            if (!row || row->kind != VESearchBarMenuItem::Row::Path || !mItem->searchField())
+                return {};
+            return QVariant::fromValue(VESearchBarMenuItem::matchedRanges(
+                mItem->searchTableViewObjectValue(QStringLiteral("File"), index.row()).toString(),
+                mItem->searchField()->text()));
+        }
         const QString column = index.column() == 0 ? QStringLiteral("Icon") : QStringLiteral("File");
         if (index.column() == 0 && role == Qt::DecorationRole)
             return mItem->searchTableViewObjectValue(column, index.row());
@@ -337,12 +360,17 @@ void VESearchBarMenuItem::createSearchFieldWindow()
     auto* field = new VESearchBarTextView(view);
     field->setHelper(this);
     QFont font = QApplication::font();
-    font.setPointSizeF(9);
+    // "Search" fits whole beside the magnifier.
+    font.setPointSizeF(8);
     field->setFont(font);
     field->setPlaceholderText(tr("Search"));
     field->setFrame(false);
+    // Room for the magnifier at the left, and at the right for the rounded
+    // end, which long text never runs into.
     field->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid #8e8e8e;"
-                                        " border-radius: 7px; padding: 0px 6px; }"));
+                                        " border-radius: 7px; padding: 0px %1px 0px %2px; }")
+                             .arg(VESearchBarTextView::kEndRoom - 1)
+                             .arg(VESearchBarTextView::kMagnifierRoom - 1));
     field->resize(static_cast<int>(kFieldWidth), static_cast<int>(kFieldHeight));
     // The picture in the strip is the field as drawn once, empty, on nothing:
     // the strip shows through its rounded corners.
@@ -353,6 +381,13 @@ void VESearchBarMenuItem::createSearchFieldWindow()
     field->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     mFieldImage = picture;
     field->move(static_cast<int>(kFieldMargin), static_cast<int>(kFieldMargin));
+    if (!translucent) {
+        // Without a compositing manager the window takes the field's rounded
+        // shape: no square of its background shows around the field.
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(field->geometry()), kFieldHeight / 2, kFieldHeight / 2);
+        window->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
     connect(field, &QLineEdit::textChanged, this, [this] { controlTextDidChange(); });
     view->setFocusProxy(field);
 
@@ -363,12 +398,16 @@ void VESearchBarMenuItem::createSearchFieldWindow()
     table->setModel(mResultsModel);
     table->setColumnWidth(0, 20);
     table->horizontalHeader()->setStretchLastSection(true);
+    table->setItemDelegateForColumn(1, new VESearchResultDelegate(table));
+    table->setFrameShape(QFrame::NoFrame);
     connect(table, &QAbstractItemView::doubleClicked, this, [this] { doAction(); });
 
-    // Shown without taking the keyboard: the field keeps typing.
+    // Shown without taking the keyboard: the field keeps typing. The list
+    // lies in a pane with the rounded corners of the other pop-ups.
     auto* results = new VECustomWindow(VERect(0, 0, kResultsWidth, kRowHeight), VECustomWindow::Kind::Overlay);
     results->setWindowTitle(tr("Quick Launcher Results"));
-    results->setContentView(table);
+    results->setAttribute(Qt::WA_TranslucentBackground, translucent);
+    results->setContentView(new VESearchResultsPane(table));
 
     mSearchField = field;
     mFieldWindow = window;
@@ -502,9 +541,12 @@ void VESearchBarMenuItem::countLaunch(const QString& path)
 
 VERect VESearchBarMenuItem::resultsWindowFrame(VEPoint anchor, VESize size, const VERect& screen, float itemWindowY)
 {
-    float x = anchor.x;
+    const float fieldLeft = anchor.x + 1 + 1 + kFieldMargin;
+    float x = fieldLeft;
     float y = anchor.y - (size.height + 1);
-    if (x + size.width > screen.maxX())
+    if (x + size.width > screen.maxX() - 5)
+        x = fieldLeft + kFieldWidth - size.width;
+    if (x + size.width > screen.maxX() - 5)
         x = screen.maxX() - size.width - 5;
     if (y < screen.minY())
         y = itemWindowY + 29;
@@ -513,13 +555,17 @@ VERect VESearchBarMenuItem::resultsWindowFrame(VEPoint anchor, VESize size, cons
 
 void VESearchBarMenuItem::doSearch()
 {
-    filterPathsWithString(mSearchField ? mSearchField->text() : QString());
+    const QString text = mSearchField ? mSearchField->text() : QString();
+    filterPathsWithString(text);
+    mNoResults = mRows.empty() && !text.isEmpty();
     if (mResultsModel)
         mResultsModel->reload();
     if (!mResultsWindow)
         return;
-    if (!mRows.empty()) {
-        const float height = std::min(kRowHeight * static_cast<float>(mRows.size()), kMaxResultsHeight);
+    if (!mRows.empty() || mNoResults) {
+        const float height = std::min(kRowHeight * static_cast<float>(std::max<size_t>(mRows.size(), 1)) +
+                                          2 * VESearchResultsPane::kInset,
+                                      kMaxResultsHeight);
         const QPointF local = VECoordinates::toQtLocal(VEPoint{-1, 1}, static_cast<float>(this->height()));
         const VEPoint anchor = VECoordinates::fromQt(mapToGlobal(local));
         const VERect itemWindow = VECustomWindow::frameOfWindow(window());
@@ -530,7 +576,15 @@ void VESearchBarMenuItem::doSearch()
         const VERect frame = screen ? resultsWindowFrame(anchor, size, screen->frame, itemWindow.y())
                                     : VERect(anchor.x, anchor.y - (height + 1), size.width, size.height);
         VECustomWindow::setFrameOfWindow(mResultsWindow, frame, true, false);
-        mResultsTable->selectRow(0);
+        if (!mResultsWindow->testAttribute(Qt::WA_TranslucentBackground)) {
+            // Without a compositing manager the window takes the pane's shape.
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(0, 0, frame.width(), frame.height()), VESearchResultsPane::kCornerRadius,
+                                 VESearchResultsPane::kCornerRadius);
+            mResultsWindow->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        }
+        if (!mRows.empty())
+            mResultsTable->selectRow(0);
         if (!mResultsWindow->isVisible()) {
             QPointer<VESearchBarMenuItem> self(this);
             VENotificationCenter::defaultCenter().postNotificationName(kVEMenuItemWillBeginTrackingNotification, this);
@@ -636,4 +690,48 @@ void VESearchBarMenuItem::setMouseDownCallback()
             item->hideSearchFieldWindow();
     });
     mMouseDownEventHandler = true;
+}
+
+const VESearchBarMenuItem::Row* VESearchBarMenuItem::rowAt(int row) const
+{
+    return row >= 0 && row < static_cast<int>(mRows.size()) ? &mRows[static_cast<size_t>(row)] : nullptr;
+}
+
+QList<QPair<int, int>> VESearchBarMenuItem::matchedRanges(const QString& name, const QString& typed)
+{
+    std::vector<bool> marked(static_cast<size_t>(name.size()), false);
+    for (const QString& word : typed.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype whole = name.indexOf(word, 0, Qt::CaseInsensitive);
+        if (whole >= 0) {
+            for (qsizetype i = whole; i < whole + word.size(); ++i)
+                marked[static_cast<size_t>(i)] = true;
+            continue;
+        }
+        // Its letters in order.
+        std::vector<qsizetype> letters;
+        qsizetype from = 0;
+        for (const QChar letter : word) {
+            qsizetype at = from;
+            while (at < name.size() && name.at(at).toCaseFolded() != letter.toCaseFolded())
+                ++at;
+            if (at >= name.size()) {
+                letters.clear();
+                break;
+            }
+            letters.push_back(at);
+            from = at + 1;
+        }
+        for (const qsizetype at : letters)
+            marked[static_cast<size_t>(at)] = true;
+    }
+    QList<QPair<int, int>> ranges;
+    for (size_t i = 0; i < marked.size(); ++i) {
+        if (!marked[i])
+            continue;
+        if (!ranges.isEmpty() && ranges.back().first + ranges.back().second == static_cast<int>(i))
+            ++ranges.back().second;
+        else
+            ranges.append({static_cast<int>(i), 1});
+    }
+    return ranges;
 }

@@ -77,6 +77,8 @@ public:
         QString action;           // the action's id
     };
     const std::vector<Row>& rows() const { return mRows; }
+    // The row, or null past the end.
+    const Row* rowAt(int row) const;
     // The paths of the matches (rows of kind Path), in order.
     const QStringList& filteredPaths() const { return mFilteredPaths; }
     int applicationMatchCount() const { return mApplicationMatches; }
@@ -88,9 +90,11 @@ public:
     bool isResultsWindowVisible() const;
 
     // Where the result window goes: its frame for `height` points of rows below
-    // the anchor (the item's point (-1, 1) on screen), kept 5 points inside the
-    // screen's right edge, and 29 points above the bottom of the item's window
-    // when there is no room below.
+    // the anchor (the item's point (-1, 1) on screen), under the field: its
+    // left edge on the field's (4 points right of the anchor), or, when that
+    // leaves the screen, its right edge on the field's; always kept 5 points
+    // inside the screen's right edge; 29 points above the bottom of the item's
+    // window when there is no room below.
     static VERect resultsWindowFrame(VEPoint anchor, VESize size, const VERect& screen, float itemWindowY);
 
     // ---- Settings pane (VESearchBarPrefsPane) ----
@@ -118,6 +122,16 @@ public:
     static constexpr float kRowHeight = 16;
     static constexpr float kMaxResultsHeight = 192;
     static constexpr float kResultsWidth = 280;
+    // The model's role of a result name's matched letters: (start, length)
+    // pairs, QList<QPair<int, int>>.
+    static constexpr int kMatchedRangesRole = Qt::UserRole + 1;
+    // The letters of the name that the typed words match, as sorted (start,
+    // length) ranges: each word where it appears in the name whole (ignoring
+    // case), else its letters in order; nothing for a word that matches
+    // neither way.
+    static QList<QPair<int, int>> matchedRanges(const QString& name, const QString& typed);
+    // Text is typed and nothing matches: the list shows one row saying so.
+    bool showsNoResults() const { return mNoResults; }
 
 private:
     void readDictionary(const VEPlistDictionary* dictionary);
@@ -141,6 +155,7 @@ private:
     bool mSmartResults = true;
     QHash<QString, qint64> mLaunchCounts;
     int mApplicationMatches = 0;
+    bool mNoResults = false;
     QPointer<QTimer> mRecentTimer;
     class VESearchResultsModel* mResultsModel = nullptr;
 

@@ -3,6 +3,7 @@
 #include "platform/VEProcessTypes.h"
 #include "platform/VEService.h"
 
+#include <QImage>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -93,9 +94,25 @@ public:
         return 0;
     }
     virtual void removeChangeObserver(int identifier) { (void)identifier; }
+    // The icon the application's windows carry of themselves (_NET_WM_ICON,
+    // else the icon pixmap of an older client's WM_HINTS):
+    // of the images its most recently used window with one offers, the one
+    // nearest in size to `pixelSide` pixels (VEWindowIcons::nearestImage). A
+    // null image when no window of it carries one. A window that changes its
+    // icon reaches the change observers.
+    virtual QImage windowIconOfApplication(VEApplicationHandle handle, int pixelSide)
+    {
+        (void)handle;
+        (void)pixelSide;
+        return {};
+    }
 
     // The user's default file manager: the path of its desktop entry, or none.
     virtual std::optional<QString> fileManagerLocation() = 0;
+    // The desktop entries of the installed applications that open folders
+    // (inode/directory), in the desktop's order of preference; empty when
+    // none is known.
+    virtual std::vector<QString> fileManagerLocations() { return {}; }
     virtual bool fileExistsAtPath(const QString& path) = 0;
 
     // Starts the application at the path (a desktop entry, launched through

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -35,6 +36,8 @@ constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kFinderTag = 1;
 constexpr int kViewerTag = 2;
 constexpr int kSelectTag = 3;
+// Another installed file manager, offered under the default one.
+constexpr int kFileManagerTag = 4;
 
 } // namespace
 
@@ -215,23 +218,41 @@ void VEGeneralPane::fillFileViewerPopUp()
 {
     if (!mFileViewerPopUp)
         return;
-    // 1. "File Manager": the user's file manager.
+    // 1. The user's default file manager, by its desktop entry's name and icon;
+    // chosen, it stores no viewer.
     mFileViewerPopUp->clear();
     std::optional<QString> fileManager;
-    if (VEProcessService::isInstalled())
+    std::vector<QString> fileManagers;
+    if (VEProcessService::isInstalled()) {
         fileManager = VEDesktop::sharedDesktop().fileManagerApplicationPath();
-    const QPixmap fileManagerIcon = fileManager ? VEIconManager::sharedIconManager().iconForFileSmall(*fileManager, true) : QPixmap();
-    mFileViewerPopUp->addItem(QIcon(fileManagerIcon), tr("File Manager"));
+        fileManagers = VEProcessService::shared().fileManagerLocations();
+    }
+    VEIconManager& icons = VEIconManager::sharedIconManager();
+    const QPixmap fileManagerIcon = fileManager ? icons.iconForFileSmall(*fileManager, true) : QPixmap();
+    const QString fileManagerName = fileManager ? VEDesktop::sharedDesktop().displayNameAtPath(*fileManager) : QString();
+    mFileViewerPopUp->addItem(QIcon(fileManagerIcon), fileManagerName.isEmpty()
+                                                          ? tr("File Manager")
+                                                          : tr("%1 (default)").arg(fileManagerName));
     mFileViewerPopUp->setItemData(0, kFinderTag, kTagRole);
-    // 2. The chosen viewer. (3. Linux has no creator codes: no other
-    // application is proposed.)
     const QString viewer = mStripHost ? mStripHost->fileViewer() : QString();
-    if (!viewer.isEmpty()) {
+    std::erase_if(fileManagers, [&](const QString& path) { return path.isEmpty() || (fileManager && path == *fileManager); });
+    const bool viewerIsFileManager = std::find(fileManagers.begin(), fileManagers.end(), viewer) != fileManagers.end();
+    // 2. The chosen viewer, unless it is one of the file managers below.
+    // (3. Linux has no creator codes: no other application is proposed.)
+    mFileViewerPopUp->setCurrentIndex(0);
+    if (!viewer.isEmpty() && !viewerIsFileManager) {
         mFileViewerPopUp->addItem(QString());
         setFileViewerItem(1, viewer);
         mFileViewerPopUp->setCurrentIndex(1);
-    } else {
-        mFileViewerPopUp->setCurrentIndex(0);
+    }
+    // The other installed file managers.
+    for (const QString& path : fileManagers) {
+        const int index = mFileViewerPopUp->count();
+        mFileViewerPopUp->addItem(QIcon(icons.iconForFileSmall(path, true)), VEDesktop::sharedDesktop().displayNameAtPath(path));
+        mFileViewerPopUp->setItemData(index, path, kPathRole);
+        mFileViewerPopUp->setItemData(index, kFileManagerTag, kTagRole);
+        if (path == viewer)
+            mFileViewerPopUp->setCurrentIndex(index);
     }
     // 4.
     mFileViewerPopUp->addItem(tr("Select Application..."));
@@ -247,7 +268,7 @@ void VEGeneralPane::changeFileViewer()
         mStripHost->setFileViewer(std::nullopt);
         return;
     }
-    if (tag == kViewerTag) {
+    if (tag == kViewerTag || tag == kFileManagerTag) {
         mStripHost->setFileViewer(mFileViewerPopUp->currentData(kPathRole).toString());
         return;
     }

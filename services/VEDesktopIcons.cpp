@@ -151,6 +151,14 @@ QIcon iconForFile(const QString& path)
     return firstIconOf(themeIconNamesForFile(path));
 }
 
+QIcon ownIconOfDesktopEntry(const QString& path)
+{
+    if (VEFileManagerAdditions::pathExtension(path) != kVEDesktopEntryExtension)
+        return {};
+    const std::optional<VEDesktopEntry> entry = VEDesktopEntry::readAtPath(path);
+    return entry ? desktopEntryIcon(entry->icon) : QIcon();
+}
+
 QIcon iconForFileType(const QString& type)
 {
     return firstIconOf(themeIconNamesForFileType(type));

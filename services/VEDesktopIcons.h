@@ -35,5 +35,9 @@ QStringList themeIconNamesForFileType(const QString& type);
 // own Icon first); a null icon when there is none.
 QIcon iconForFile(const QString& path);
 QIcon iconForFileType(const QString& type);
+// The icon a desktop entry names of its own (its Icon, found in the theme or
+// as an image file); a null icon for another path, an entry without one, or
+// one the theme lacks.
+QIcon ownIconOfDesktopEntry(const QString& path);
 
 } // namespace VEDesktopIcons

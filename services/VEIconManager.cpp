@@ -1,6 +1,7 @@
 #include "services/VEIconManager.h"
 
 #include "platform/VECoordinates.h"
+#include "platform/VEProcessService.h"
 #include "platform/VEScreenService.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEDesktopIcons.h"
@@ -112,6 +113,25 @@ QPixmap VEIconManager::iconForFileSmallDimmed(const QString& path, bool small, b
     if (!scaled.isNull())
         mIconCache.insert(key, scaled);
     return scaled;
+}
+
+QPixmap VEIconManager::iconForApplication(const QString& path, VEApplicationHandle handle, bool small, bool dimmed)
+{
+    if (VEFileManagerAdditions::pathExtension(path) == kDesktopEntryExtension) {
+        auto known = mEntryHasOwnIcon.constFind(path);
+        if (known == mEntryHasOwnIcon.constEnd())
+            known = mEntryHasOwnIcon.insert(path, !VEDesktopIcons::ownIconOfDesktopEntry(path).isNull());
+        if (*known)
+            return iconForFileSmallDimmed(path, small, dimmed);
+    }
+    if (handle != kVENoApplication && handle != kVEThisProgram && VEProcessService::isInstalled()) {
+        const int side = small ? kSmallSide : kLargeSide;
+        const QImage image = VEProcessService::shared().windowIconOfApplication(
+            handle, static_cast<int>(std::ceil(side * devicePixelRatio())));
+        if (!image.isNull())
+            return scaledIconSmallDimmed(QIcon(QPixmap::fromImage(image)), small, dimmed);
+    }
+    return iconForFileSmallDimmed(path, small, dimmed);
 }
 
 QPixmap VEIconManager::scaledIconSmallDimmed(const QIcon& image, bool small, bool dimmed) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VEProcessTypes.h"
+
 #include <QColor>
 #include <QHash>
 #include <QIcon>
@@ -56,6 +58,12 @@ public:
     // The cached or newly made icon; a null image when the platform has none or
     // the path is empty.
     QPixmap iconForFileSmallDimmed(const QString& path, bool small, bool dimmed);
+    // A running application's icon at 16 or 32 points: its desktop entry's own
+    // icon; else the icon its windows carry of themselves (_NET_WM_ICON), the
+    // image nearest to the side shown at the screen's pixel density; else the
+    // generic icon of its path. Window icons are not cached here (the platform
+    // keeps them until a window changes its own).
+    QPixmap iconForApplication(const QString& path, VEApplicationHandle handle, bool small, bool dimmed);
     // A 16 or 32 point copy of the image, drawn at 0.65 opacity when dimmed; not
     // cached. A null image for a null icon.
     QPixmap scaledIconSmallDimmed(const QIcon& image, bool small, bool dimmed) const;
@@ -99,6 +107,8 @@ private:
     void _endFade();
 
     QHash<QString, QPixmap> mIconCache;
+    // Whether a desktop entry names an icon of its own, by path.
+    QHash<QString, bool> mEntryHasOwnIcon;
     QStringList mCustomIconFolders;
     QPixmap mDefaultFolderImage;
     QPixmap mSmallDefaultFolderImage;

@@ -69,8 +69,20 @@ QString pathOf(const std::optional<VEApplicationDictionary>& application)
     return it == application->end() ? QString() : it->second.toString();
 }
 
-// The switcher menu's look: its icons at the chosen side, and one column that
-// scrolls when the entries need more room than the screen has.
+// The property of a row whose name is dimmed (a hidden application).
+constexpr const char* kDimmedProperty = "veDimmed";
+// The width of the column of check marks left of the icons, in points.
+constexpr int kCheckColumn = 14;
+
+// The switcher menu's look: its icons at the chosen side, the check marks in a
+// column of their own left of the icons, and one column of rows that scrolls
+// when the rows need more room than the screen has.
+//
+// The menu (SwitcherMenu) widens every row's icon column by the check column
+// and marks the rows of applications and windows not checkable but checked
+// when they carry the mark; this style then draws the row without its icon,
+// and the mark and the icon side by side in the widened column. Other
+// checkable rows ("Auto-Hide Others") get their box in the check column.
 class SwitcherMenuStyle final : public QProxyStyle {
 public:
     explicit SwitcherMenuStyle(int iconSide) : mIconSide(iconSide) {}
@@ -87,37 +99,71 @@ public:
             return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
-    // Styles size a menu's check boxes by its icon column: with large icons
-    // they keep their own size, centred in the column.
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
     {
-        if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && option) {
-            const int side = std::min({option->rect.width(), option->rect.height(),
-                                       QProxyStyle::pixelMetric(PM_IndicatorWidth, option, widget)});
-            if (side > 0 && (side < option->rect.width() || side < option->rect.height())) {
-                QRect rect(0, 0, side, side);
-                rect.moveCenter(option->rect.center());
-                if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-                    QStyleOptionButton box(*button);
-                    box.rect = rect;
-                    QProxyStyle::drawPrimitive(element, &box, painter, widget);
-                } else {
-                    QStyleOption box(*option);
-                    box.rect = rect;
-                    QProxyStyle::drawPrimitive(element, &box, painter, widget);
-                }
-                return;
-            }
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || item->menuItemType == QStyleOptionMenuItem::Separator ||
+            item->menuItemType == QStyleOptionMenuItem::Scroller ||
+            item->menuItemType == QStyleOptionMenuItem::EmptyArea) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
         }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        QStyleOptionMenuItem row(*item);
+        const bool box = row.checkType != QStyleOptionMenuItem::NotCheckable;
+        const bool mark = !box && row.checked;
+        row.icon = QIcon();
+        row.checkType = QStyleOptionMenuItem::NotCheckable;
+        row.checked = false;
+        QProxyStyle::drawControl(element, &row, painter, widget);
+        // The check column and the icon column beside it, as the base style
+        // places its own icon column (4 points in).
+        const int left = item->rect.x() + 4;
+        const QRect checkRect(left, item->rect.y(), kCheckColumn, item->rect.height());
+        const QRect iconRect(left + kCheckColumn, item->rect.y(), std::max(item->maxIconWidth - kCheckColumn, mIconSide),
+                             item->rect.height());
+        const bool selected = item->state & State_Selected;
+        if (!item->icon.isNull()) {
+            const QIcon::Mode mode = !(item->state & State_Enabled) ? QIcon::Disabled
+                                                                    : (selected ? QIcon::Active : QIcon::Normal);
+            QRect place(0, 0, mIconSide, mIconSide);
+            place.moveCenter(iconRect.center());
+            item->icon.paint(painter, place, Qt::AlignCenter, mode);
+        }
+        if (box) {
+            QStyleOptionButton indicator;
+            indicator.QStyleOption::operator=(*item);
+            const int side = std::min(QProxyStyle::pixelMetric(PM_IndicatorWidth, item, widget), checkRect.width());
+            indicator.rect = QRect(0, 0, side, side);
+            indicator.rect.moveCenter(checkRect.center());
+            indicator.state = (item->state & State_Enabled) | (item->checked ? State_On : State_Off);
+            QProxyStyle::drawPrimitive(item->checkType == QStyleOptionMenuItem::Exclusive ? PE_IndicatorRadioButton
+                                                                                          : PE_IndicatorCheckBox,
+                                       &indicator, painter, widget);
+        } else if (mark) {
+            // A plain check in the text's colour.
+            const QColor colour = item->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+            const qreal s = std::min<qreal>(checkRect.width(), 10);
+            const QPointF o(checkRect.center().x() - s / 2 + 0.5, checkRect.center().y() - s / 2 + 0.5);
+            QPainterPath check;
+            check.moveTo(o + QPointF(s * 0.05, s * 0.55));
+            check.lineTo(o + QPointF(s * 0.38, s * 0.88));
+            check.lineTo(o + QPointF(s * 0.95, s * 0.12));
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(check);
+            painter->restore();
+        }
     }
 
 private:
     int mIconSide;
 };
 
-// A menu no taller than the room the screen has for it beside the item.
+// A menu no taller than the room the screen has for it beside the item, whose
+// rows have the check column (see SwitcherMenuStyle).
 class SwitcherMenu final : public QMenu {
 public:
     using QMenu::QMenu;
@@ -128,6 +174,34 @@ public:
         if (mHeightLimit > 0)
             size.setHeight(std::min(size.height(), mHeightLimit));
         return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        option->maxIconWidth += kCheckColumn;
+        if (!action)
+            return;
+        if (action->property(VEApplicationSwitcherMenuItem::kApplicationProperty).isValid()) {
+            // The rows of applications and windows carry a mark, not a box.
+            option->checkType = QStyleOptionMenuItem::NotCheckable;
+            option->checked = action->isChecked();
+        }
+        if (action->property(kDimmedProperty).toBool()) {
+            // As dim as the icon: the name drawn at the icons' dimmed opacity.
+            for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+                for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                    QColor text = option->palette.color(group, role);
+                    const QColor base = option->palette.color(group, QPalette::Window);
+                    const qreal a = VEIconManager::kDimmedOpacity * 0.7;
+                    text.setRgbF(float(text.redF() * a + base.redF() * (1 - a)),
+                                 float(text.greenF() * a + base.greenF() * (1 - a)),
+                                 float(text.blueF() * a + base.blueF() * (1 - a)));
+                    option->palette.setColor(group, role, text);
+                }
+            }
+        }
     }
 
 private:
@@ -358,10 +432,8 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
         const bool dimmed = mDimHiddenApps && !desktop.isVisibleApplicationWithHandle(handle);
         QAction* entry = menu->addAction(nameOf(application));
         const bool front = !path.isEmpty() && path == savedPath;
-        QPixmap icon = icons.iconForFileSmallDimmed(path, !mUseLargeIcons, dimmed);
-        // Menu styles draw an entry's icon in place of its check mark: the
-        // front application's icon carries the mark itself.
-        entry->setIcon(QIcon(front ? _checkMarkedIcon(icon) : icon));
+        entry->setIcon(QIcon(icons.iconForApplication(path, handle, !mUseLargeIcons, dimmed)));
+        entry->setProperty(kDimmedProperty, dimmed);
         entry->setData(path);
         entry->setCheckable(true);
         entry->setChecked(front);
@@ -393,6 +465,9 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
 
 void VEApplicationSwitcherMenuItem::_applicationsDidChange()
 {
+    // A window may have changed its icon: the strip's follows it.
+    if (mShowIcon && mSavedAppDict)
+        refreshStripDisplay(mSavedAppDict);
     QMenu* current = menu();
     if (!current || !current->isVisible())
         return;
@@ -422,31 +497,17 @@ void VEApplicationSwitcherMenuItem::_applicationsDidChange()
             action->deleteLater();
         }
     }
-}
-
-QPixmap VEApplicationSwitcherMenuItem::_checkMarkedIcon(const QPixmap& icon)
-{
-    const QSizeF size = icon.isNull() ? QSizeF(VEIconManager::kSmallSide, VEIconManager::kSmallSide)
-                                      : icon.deviceIndependentSize();
-    const qreal ratio = icon.isNull() ? 1.0 : icon.devicePixelRatio();
-    QPixmap marked((size * ratio).toSize());
-    marked.setDevicePixelRatio(ratio);
-    marked.fill(Qt::transparent);
-    QPainter painter(&marked);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!icon.isNull())
-        painter.drawPixmap(QPointF(0, 0), icon);
-    // A white-rimmed dark check in the lower right quarter.
-    const qreal s = size.width();
-    QPainterPath check;
-    check.moveTo(s * 0.50, s * 0.74);
-    check.lineTo(s * 0.66, s * 0.92);
-    check.lineTo(s * 0.97, s * 0.52);
-    painter.setPen(QPen(Qt::white, s * 0.22, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(check);
-    painter.setPen(QPen(QColor(20, 20, 20), s * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(check);
-    return marked;
+    // The rows of the applications still running show their icons as they are now.
+    VEIconManager& icons = VEIconManager::sharedIconManager();
+    for (QAction* action : current->actions()) {
+        const QVariant application = action->property(kApplicationProperty);
+        if (!application.isValid() || action->property(kWindowProperty).isValid())
+            continue;
+        const quint64 packed = application.toULongLong();
+        const VEApplicationHandle handle{uint32_t(packed >> 32), uint32_t(packed & 0xffffffffu)};
+        action->setIcon(QIcon(icons.iconForApplication(action->data().toString(), handle, !mUseLargeIcons,
+                                                       action->property(kDimmedProperty).toBool())));
+    }
 }
 
 void VEApplicationSwitcherMenuItem::switchApplication(const QString& path)
@@ -583,7 +644,11 @@ void VEApplicationSwitcherMenuItem::applyDesktopCoverRule(bool frontIsFileManage
 void VEApplicationSwitcherMenuItem::refreshStripDisplay(const std::optional<VEApplicationDictionary>& application)
 {
     const QString path = pathOf(application);
-    setImage(mShowIcon && !path.isEmpty() ? VEIconManager::sharedIconManager().iconForFileSmall(path, true) : QPixmap());
+    setImage(mShowIcon && !path.isEmpty()
+                 ? VEIconManager::sharedIconManager().iconForApplication(
+                       path, application ? VEDesktop::handleForApplicationDictionary(*application) : kVENoApplication,
+                       true, false)
+                 : QPixmap());
     setTitle(mShowText ? nameOf(application) : QString());
 }
 

@@ -69,8 +69,6 @@ public:
     static constexpr const char* kApplicationProperty = "veApplication";
     static constexpr const char* kWindowProperty = "veWindow";
     static quint64 packHandle(VEApplicationHandle handle) { return (quint64(handle.high) << 32) | handle.low; }
-    // The icon with a check mark drawn over it (the front application's entry).
-    static QPixmap _checkMarkedIcon(const QPixmap& icon);
     // Menu commands (the entry or sender is not needed).
     void switchApplication(const QString& path);
     void switchWindow(VEApplicationHandle handle, quint64 window);

@@ -1,5 +1,7 @@
 #include "platform/fake/VEFakeProcesses.h"
 
+#include "platform/VEWindowIcons.h"
+
 #include "platform/fake/VEFakePlatform.h"
 
 #include <QFileInfo>
@@ -78,6 +80,13 @@ int VEFakeProcesses::addChangeObserver(std::function<void()> callback)
     const int identifier = mNextObserver++;
     mChangeObservers.emplace(identifier, std::move(callback));
     return identifier;
+}
+
+QImage VEFakeProcesses::windowIconOfApplication(VEApplicationHandle handle, int pixelSide)
+{
+    mWindowIconSides.push_back(pixelSide);
+    const Process* found = process(handle);
+    return found ? VEWindowIcons::nearestImage(found->windowIcons, pixelSide) : QImage();
 }
 
 void VEFakeProcesses::removeChangeObserver(int identifier)
@@ -189,5 +198,7 @@ QString VEFakeProcesses::displayNameAtPath(const QString& path)
         if (p.application.path == path)
             return p.application.name;
     }
+    if (const auto named = mDisplayNames.find(path); named != mDisplayNames.end())
+        return named->second;
     return QFileInfo(path).fileName();
 }

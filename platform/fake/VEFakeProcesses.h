@@ -20,6 +20,8 @@ public:
         // Its windows, the most recently used first (none: the application
         // says nothing of its windows).
         std::vector<VEApplicationWindow> windows;
+        // The images its windows carry of themselves (_NET_WM_ICON).
+        std::vector<QImage> windowIcons;
     };
 
     // Appends a running application with a fresh handle (1, n); returns it.
@@ -45,10 +47,14 @@ public:
     void setFrontWindow(VEApplicationHandle handle, quint64 window) override;
     int addChangeObserver(std::function<void()> callback) override;
     void removeChangeObserver(int identifier) override;
+    QImage windowIconOfApplication(VEApplicationHandle handle, int pixelSide) override;
+    // The sides asked for by windowIconOfApplication, in order.
+    std::vector<int> mWindowIconSides;
     void showHideProcess(VEApplicationHandle handle, bool visible) override;
     bool isProcessVisible(VEApplicationHandle handle) override;
     void sendQuitEvent(VEApplicationHandle handle) override;
     std::optional<QString> fileManagerLocation() override { return mFileManagerLocation; }
+    std::vector<QString> fileManagerLocations() override { return mFileManagerLocations; }
     bool fileExistsAtPath(const QString& path) override { return mExistingFiles.count(path) > 0; }
     bool launchApplication(const QString& path) override;
     bool launchApplicationAction(const QString& path, const QString& action) override;
@@ -61,6 +67,9 @@ public:
     VEApplicationHandle mActive = kVENoApplication;
     bool mThisProgramIsFront = false;
     std::optional<QString> mFileManagerLocation;
+    std::vector<QString> mFileManagerLocations;
+    // Names displayNameAtPath gives for paths of no running application.
+    std::map<QString, QString> mDisplayNames;
     std::set<QString> mExistingFiles;
     // Whether launching and opening succeed.
     bool mOpenSucceeds = true;

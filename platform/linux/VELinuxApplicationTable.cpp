@@ -124,7 +124,8 @@ const VELinuxApplicationTable::Atoms* VELinuxApplicationTable::atoms()
         "_NET_CLIENT_LIST",  "_NET_CLIENT_LIST_STACKING",    "_NET_ACTIVE_WINDOW",           "_NET_SUPPORTING_WM_CHECK",
         "_NET_WM_PID",       "_NET_WM_WINDOW_TYPE",          "_NET_WM_WINDOW_TYPE_DOCK",     "_NET_WM_WINDOW_TYPE_DESKTOP",
         "WM_STATE",          "_NET_WM_STATE",                "_NET_WM_STATE_HIDDEN",         "WM_CHANGE_STATE",
-        "WM_PROTOCOLS",      "WM_DELETE_WINDOW",             "_GTK_APPLICATION_ID",          "_NET_WM_NAME"};
+        "WM_PROTOCOLS",      "WM_DELETE_WINDOW",             "_GTK_APPLICATION_ID",          "_NET_WM_NAME",
+        "_NET_WM_ICON"};
     constexpr size_t count = sizeof names / sizeof names[0];
     xcb_intern_atom_cookie_t cookies[count];
     for (size_t i = 0; i < count; ++i)
@@ -140,7 +141,8 @@ const VELinuxApplicationTable::Atoms* VELinuxApplicationTable::atoms()
     uint32_t* fields[count] = {&a.clientList,  &a.clientListStacking, &a.activeWindow,  &a.supportingWMCheck,
                                &a.wmPid,       &a.wmWindowType,       &a.typeDock,      &a.typeDesktop,
                                &a.wmState,     &a.netWMState,         &a.stateHidden,   &a.wmChangeState,
-                               &a.wmProtocols, &a.wmDeleteWindow,     &a.gtkApplicationId, &a.netWMName};
+                               &a.wmProtocols, &a.wmDeleteWindow,     &a.gtkApplicationId, &a.netWMName,
+                               &a.netWMIcon};
     for (size_t i = 0; i < count; ++i)
         *fields[i] = values[i];
     state.connection = c;
@@ -325,6 +327,7 @@ void VELinuxApplicationTable::_askReusedAgain(Refresh& r)
     for (const uint32_t window : reused) {
         mRequested.remove(window);
         mPropertyWatched.remove(window);
+        mWindowIcons.remove(window);
         mHiddenByUs.remove(window);
         std::erase(mRecent, window);
     }
@@ -485,6 +488,12 @@ void VELinuxApplicationTable::_forgetGoneWindows(const Refresh& r)
             ++it;
         else
             it = mPropertyWatched.erase(it);
+    }
+    for (auto it = mWindowIcons.begin(); it != mWindowIcons.end();) {
+        if (r.owners.contains(it.key()))
+            ++it;
+        else
+            it = mWindowIcons.erase(it);
     }
     for (auto it = mRequested.begin(); it != mRequested.end();) {
         if (r.owners.contains(it.key()))

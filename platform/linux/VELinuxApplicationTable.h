@@ -3,6 +3,7 @@
 #include "platform/VEProcessService.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -55,7 +56,8 @@ public:
     struct Atoms {
         uint32_t clientList = 0, clientListStacking = 0, activeWindow = 0, supportingWMCheck = 0, wmPid = 0,
                  wmWindowType = 0, typeDock = 0, typeDesktop = 0, wmState = 0, netWMState = 0, stateHidden = 0,
-                 wmChangeState = 0, wmProtocols = 0, wmDeleteWindow = 0, gtkApplicationId = 0, netWMName = 0;
+                 wmChangeState = 0, wmProtocols = 0, wmDeleteWindow = 0, gtkApplicationId = 0, netWMName = 0,
+                 netWMIcon = 0;
     };
     // Null without an X connection.
     static const Atoms* atoms();
@@ -151,6 +153,13 @@ public:
     // An X event, from the native event filter.
     void handleEvent(const void* event);
 
+    // The icon the application's windows carry (_NET_WM_ICON), the image
+    // nearest to `pixelSide` of the most recently used window that has one;
+    // null when none has. Each window's images are read once (one round trip
+    // for all windows not read yet) and kept until the window changes them,
+    // which its PropertyNotify says (the change observers then run), or goes.
+    QImage windowIcon(const Application& application, int pixelSide);
+
     // Without a window manager: windows this program unmapped to hide them.
     QSet<uint32_t> mUnmappedByUs;
 
@@ -244,6 +253,8 @@ private:
     QHash<uint32_t, Requested> mRequested;
     // Client windows whose property changes this connection selected.
     QSet<uint32_t> mPropertyWatched;
+    // The images of the windows whose icon was read (empty: none).
+    QHash<uint32_t, std::vector<QImage>> mWindowIcons;
     QPointer<QTimer> mRequestTimer;
     // A watched window's WM_STATE, asked for once its request is due.
     struct StateQuestion {

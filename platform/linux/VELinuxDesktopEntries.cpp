@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QFileInfo>
+#include <algorithm>
 #include <QDir>
 #include <QDirIterator>
 #include <QHash>
@@ -297,6 +298,26 @@ QString defaultFileManagerEntry()
             return fromUtf8(filename);
     }
     return kFallbackFileManagerEntry;
+}
+
+std::vector<QString> fileManagerEntries()
+{
+    std::vector<QString> entries;
+    const QString preferred = defaultFileManagerEntry();
+    if (!preferred.isEmpty() && QFileInfo::exists(preferred))
+        entries.push_back(preferred);
+    GList* all = g_app_info_get_all_for_type("inode/directory");
+    for (GList* it = all; it; it = it->next) {
+        auto* info = static_cast<GAppInfo*>(it->data);
+        if (!G_IS_DESKTOP_APP_INFO(info) || !g_app_info_should_show(info))
+            continue;
+        const char* filename = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info));
+        const QString path = filename ? fromUtf8(filename) : QString();
+        if (!path.isEmpty() && std::find(entries.begin(), entries.end(), path) == entries.end())
+            entries.push_back(path);
+    }
+    g_list_free_full(all, g_object_unref);
+    return entries;
 }
 
 bool launchApplication(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 #include <QStringList>
 #include <QUrl>
 #include <optional>
@@ -33,6 +34,9 @@ std::optional<Entry> entryAtPath(const QString& path);
 // The default application for folders (inode/directory): its entry's path.
 // When the desktop names none, the fixed location kFallbackFileManagerEntry.
 QString defaultFileManagerEntry();
+// The desktop entries of the applications GIO knows to open folders
+// (inode/directory) and that ask to be shown, the default one first.
+std::vector<QString> fileManagerEntries();
 // The entry that stands for the file manager when the desktop names no default
 // for folders: the file manager of Debian's default desktop.
 inline const QString kFallbackFileManagerEntry = QStringLiteral("/usr/share/applications/org.gnome.Nautilus.desktop");

@@ -124,6 +124,15 @@ std::vector<VEApplicationWindow> VELinuxProcesses::windowsOfApplication(VEApplic
     return windows;
 }
 
+QImage VELinuxProcesses::windowIconOfApplication(VEApplicationHandle handle, int pixelSide)
+{
+    if (handle == kVENoApplication || handle == kVEThisProgram || !Table::atoms())
+        return {};
+    Table& table = Table::shared();
+    const Table::Application* application = table.current().find(handle);
+    return application ? table.windowIcon(*application, pixelSide) : QImage();
+}
+
 void VELinuxProcesses::setFrontProcess(VEApplicationHandle handle)
 {
     _activate(handle, 0);
@@ -311,6 +320,11 @@ std::optional<QString> VELinuxProcesses::fileManagerLocation()
     if (entry.isEmpty())
         return std::nullopt;
     return entry;
+}
+
+std::vector<QString> VELinuxProcesses::fileManagerLocations()
+{
+    return VELinuxDesktopEntries::fileManagerEntries();
 }
 
 bool VELinuxProcesses::fileExistsAtPath(const QString& path)

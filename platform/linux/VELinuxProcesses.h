@@ -28,10 +28,12 @@ public:
     void setFrontWindow(VEApplicationHandle handle, quint64 window) override;
     int addChangeObserver(std::function<void()> callback) override;
     void removeChangeObserver(int identifier) override;
+    QImage windowIconOfApplication(VEApplicationHandle handle, int pixelSide) override;
     void showHideProcess(VEApplicationHandle handle, bool visible) override;
     bool isProcessVisible(VEApplicationHandle handle) override;
     void sendQuitEvent(VEApplicationHandle handle) override;
     std::optional<QString> fileManagerLocation() override;
+    std::vector<QString> fileManagerLocations() override;
     bool fileExistsAtPath(const QString& path) override;
     bool launchApplication(const QString& path) override;
     bool launchApplicationAction(const QString& path, const QString& action) override;

@@ -5,7 +5,10 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QFontMetricsF>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -345,4 +348,76 @@ TEST_F(CalendarTest, BackgroundHasWeekdayLettersAndTheNamedImageStaysUnchanged)
         }
     EXPECT_GT(darkCopy, 20);
     EXPECT_EQ(darkNamed, 0);
+}
+
+namespace {
+
+// The contrast ratio of two colours (relative luminance, sRGB).
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double l1 = luminance(a), l2 = luminance(b);
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
+
+} // namespace
+
+// Today's mark stands out from the month's white (3:1 at least) and its number
+// from the mark (4.5:1); two-digit days leave at least 5 points between them.
+TEST_F(CalendarTest, TodaysMarkContrastsAndTwoDigitDaysHaveRoom)
+{
+    CalendarCell cell;
+    EXPECT_GE(contrast(CalendarCell::selectedDayColor(), Qt::white), 3.0);
+    EXPECT_GE(contrast(cell.hiliteAttributes().color, CalendarCell::selectedDayColor()), 4.5);
+    EXPECT_GE(contrast(cell.normalAttributes().color, Qt::white), 4.5);
+    const QFontMetricsF metrics(cell.normalAttributes().font);
+    for (int day = 10; day <= 31; ++day)
+        EXPECT_LE(metrics.horizontalAdvance(QString::number(day)), CalendarCell::kCellWidth - 5) << day;
+}
+
+// The cells before the first and after the last day of the month show the
+// neighbouring months' days in grey; they stay out of reach of a click.
+TEST_F(CalendarTest, NeighbouringMonthsDaysAreGrey)
+{
+    Calendar calendar;
+    calendar.resize(130, 143);
+    calendar.setDate(dateOf(2026, 1, 15)); // Thursday the 1st: four cells before it
+    const QImage image = calendar.grab().toImage();
+    // The darkest ink in the cell at (row, column).
+    auto darkest = [&](int row, int column) {
+        const VERect cell(CalendarCell::kGridX + CalendarCell::kCellWidth * float(column),
+                          CalendarCell::kGridY + CalendarCell::kRowStep * float(5 - row), CalendarCell::kCellWidth,
+                          CalendarCell::kCellHeight);
+        const QRect area = VECoordinates::toQtLocal(cell, 143).toAlignedRect().adjusted(1, 1, -1, -1);
+        int value = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                value = std::min(value, image.pixelColor(x, y).lightness());
+        return value;
+    };
+    const int neighbour = darkest(0, 0); // 28 December
+    const int after = darkest(5, 6);     // 7 February
+    const int day = darkest(0, 4);       // 1 January
+    EXPECT_LT(neighbour, 200);
+    EXPECT_LT(after, 200);
+    EXPECT_GT(neighbour, day + 50);
+    EXPECT_EQ(calendar.cell().days()[0], -1);
+}
+
+// The week numbers of the six rows: the ISO week of each row's Monday.
+TEST_F(CalendarTest, WeekNumbersOfTheRows)
+{
+    const struct {
+        int year, month;
+        std::array<int, 6> weeks;
+    } cases[] = {
+        {2026, 1, {1, 2, 3, 4, 5, 6}},     // Monday 29 December 2025 is in week 1 of 2026
+        {2027, 1, {53, 1, 2, 3, 4, 5}},    // 2026 has 53 weeks
+        {2024, 12, {49, 50, 51, 52, 1, 2}}, // Sunday the 1st: the first row's Monday is the 2nd
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cellFor(c.year, c.month)->weekNumbers(), c.weeks) << c.year << "-" << c.month;
 }

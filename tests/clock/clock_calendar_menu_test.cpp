@@ -7,6 +7,8 @@
 #include "strip/VEStripNotifications.h"
 #include "tests/support/VETrackingRecorder.h"
 
+#include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 
 TEST_F(ClockTest, CalendarWindowPlacement)
@@ -150,4 +152,68 @@ TEST_F(ClockTest, DestroyingAClockWithItsCalendarOpenEndsTheTracking)
     VETrackingRecorder tracking(&host->item);
     host.reset();
     EXPECT_EQ(tracking.events, QStringList{QStringLiteral("end")});
+}
+
+// Every month's name fits its pop-up button with room to its border.
+TEST_F(ClockTest, TheLongestMonthNameClearsItsButtonsBorder)
+{
+    VEClockCalendarMenu calendar;
+    calendar.createCalendarWindow();
+    VEPopUpButton* popUp = calendar.calendarMonthPopUp();
+    ASSERT_TRUE(popUp);
+    const QFontMetrics metrics(popUp->font());
+    for (const QAction* month : popUp->popUpMenu()->actions())
+        EXPECT_LE(metrics.horizontalAdvance(month->text()) + 2 * 4, popUp->width()) << month->text().toStdString();
+}
+
+// The month menu marks the month shown, and follows a change of it.
+TEST_F(ClockTest, TheMonthMenuMarksTheMonthShown)
+{
+    setNow(QDateTime(QDate(2024, 2, 29), QTime(9, 0, 30)));
+    StripHost host(VERect(100, 878, 200, 22));
+    click(host.item);
+    ASSERT_TRUE(host.item.isCalendarWindowVisible());
+    QMenu* months = host.item.calendarMenu().calendarMonthPopUp()->popUpMenu();
+    auto marked = [&] {
+        QStringList names;
+        for (const QAction* month : months->actions())
+            if (month->isChecked())
+                names << month->text();
+        return names;
+    };
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("February")});
+    months->actions().at(6)->trigger();
+    EXPECT_EQ(host.item.calendarMenu().calendarView()->month(), 7);
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("July")});
+}
+
+// Week numbers are a setting, off for a new clock: on, the calendar window is
+// a column wider and shows them left of the month; off, it is as before.
+TEST_F(ClockTest, WeekNumbersAreASettingOffByDefault)
+{
+    EXPECT_FALSE(VEClockSettings().showWeekNumbers);
+    EXPECT_FALSE(VEClockSettings::fromDictionary(nullptr).showWeekNumbers);
+    VEPlistDictionary off;
+    VEClockSettings().writeToDictionary(off);
+    EXPECT_EQ(off.count(QStringLiteral("ShowWeekNumbers")), 0u);
+    VEClockSettings on;
+    on.showWeekNumbers = true;
+    VEPlistDictionary d;
+    on.writeToDictionary(d);
+    EXPECT_TRUE(VEClockSettings::fromDictionary(&d).showWeekNumbers);
+
+    StripHost host(VERect(300, 878, 200, 22), 20);
+    host.item.showCalendarWindow();
+    EXPECT_EQ(host.item.calendarMenu().calendarWindow()->frame().width(), 130);
+    QWidget* weeks = host.item.calendarMenu().weekNumbersView();
+    EXPECT_TRUE(!weeks || weeks->isHidden());
+    host.item.hideCalendarWindow();
+    host.item.setSettings(on);
+    host.item.showCalendarWindow();
+    EXPECT_EQ(host.item.calendarMenu().calendarWindow()->frame().width(), 130 + 17);
+    weeks = host.item.calendarMenu().weekNumbersView();
+    ASSERT_TRUE(weeks);
+    EXPECT_FALSE(weeks->isHidden());
+    EXPECT_EQ(host.item.calendarMenu().calendarView()->x(), 17);
+    host.item.hideCalendarWindow();
 }

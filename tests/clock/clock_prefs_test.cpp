@@ -218,3 +218,19 @@ TEST_F(ClockPrefsTest, SettingsActionAppliesStylesColourAndChime)
     EXPECT_EQ(saved.at(QStringLiteral("DateFormatString")).toString(), QStringLiteral("%b %e"));
     EXPECT_EQ(saved.at(QStringLiteral("FontSize")).toInteger(), 18);
 }
+
+// The pane's week-number box shows the setting and changes it.
+TEST_F(ClockPrefsTest, TheWeekNumbersBoxChangesTheSetting)
+{
+    VEClockMenuItem item(nullptr);
+    auto* pane = qobject_cast<VEClockPrefsPane*>(item.preferencesView());
+    ASSERT_NE(pane, nullptr);
+    QCheckBox* box = pane->prefsWeekNumbersCheckBox();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(item.settings().showWeekNumbers);
+    EXPECT_TRUE(item.saveDictionary().at(QStringLiteral("ShowWeekNumbers")).toBool(false));
+    box->click();
+    EXPECT_FALSE(item.settings().showWeekNumbers);
+}

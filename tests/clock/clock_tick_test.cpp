@@ -5,6 +5,7 @@
 #include "platform/fake/VEFakePlatform.h"
 #include "tests/support/VETrackingRecorder.h"
 
+#include <QLocale>
 #include <QTimer>
 
 TEST_F(ClockTest, EnablingAndDisablingTheTick)
@@ -142,4 +143,19 @@ TEST_F(ClockTest, HiddenInTheStripOnlyTheMinuteTimerRuns)
     EXPECT_EQ(plain->clockTimer(), nullptr);
     ASSERT_NE(plain->minuteTimer(), nullptr);
     EXPECT_TRUE(plain->minuteTimer()->isActive());
+}
+
+// The clock's tooltip is the full date in the user's locale, and follows the
+// day when it changes.
+TEST_F(ClockTest, TheTooltipIsTheFullDateOfToday)
+{
+    const QDate days[] = {QDate(2026, 1, 1), QDate(2026, 1, 2), QDate(2026, 12, 31)};
+    StripHost host(VERect(0, 0, 200, 22));
+    for (const QDate& day : days) {
+        setNow(at(23, 59, 59, day.addDays(-1)));
+        host.item.doClock();
+        setNow(at(0, 0, 0, day));
+        host.item.doClock();
+        EXPECT_EQ(host.item.toolTip(), QLocale().toString(day, QLocale::LongFormat)) << day.toString().toStdString();
+    }
 }

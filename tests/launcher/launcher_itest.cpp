@@ -128,7 +128,8 @@ TEST(LauncherIntegration, F8OpensTheFieldTypingFindsAndReturnLaunches)
     // The results hang below the item, inside the screen.
     const VERect results = strip.item.resultsWindow()->frame();
     EXPECT_EQ(results.maxY(), stripFrame.y() + 1 - 1);
-    EXPECT_EQ(results.height(), 16);
+    // One row in the rounded pane, 3 points of rim above and below it.
+    EXPECT_EQ(results.height(), 16 + 2 * 3);
     // The field keeps the keyboard while the results show.
     EXPECT_TRUE(strip.fieldHasKeyboard());
 

@@ -9,6 +9,7 @@
 #include "platform/fake/VEFakePlatform.h"
 #include "platform/fake/VEFakeProcesses.h"
 #include "platform/fake/VEFakeSoundPlayer.h"
+#include "platform/fake/VEFakeWindowSystem.h"
 #include "services/VEFileManagerAdditions.h"
 #include "services/VEHotKeyManager.h"
 #include "services/VEUserDefaults.h"
@@ -213,9 +214,11 @@ TEST(SearchBarPlacementTest, ResultWindowBelowTheItemInsideTheScreen)
         float height;
         VERect expected;
     } cases[] = {
-        {"below the item", {100, 778}, 160, VERect(100, 617, 280, 160)},
-        {"near the right edge", {900, 778}, 16, VERect(1000 - 280 - 5, 761, 280, 16)},
-        {"no room below", {100, 100}, 192, VERect(100, 40 + 29, 280, 192)},
+        // Under the field, which starts 4 points right of the anchor and is 60 wide.
+        {"below the item", {100, 778}, 160, VERect(104, 617, 280, 160)},
+        {"near the right edge: its right edge on the field's", {900, 778}, 16, VERect(964 - 280, 761, 280, 16)},
+        {"a field at the screen's very right: 5 points inside", {960, 778}, 16, VERect(1000 - 280 - 5, 761, 280, 16)},
+        {"no room below", {100, 100}, 192, VERect(104, 40 + 29, 280, 192)},
     };
     for (const Case& c : cases) {
         const VERect frame = VESearchBarMenuItem::resultsWindowFrame(c.anchor, VESize{280, c.height}, screen, 40);
@@ -590,4 +593,132 @@ TEST_F(SearchBarTest, TheFieldsPictureLeavesItsRoundedCornersClear)
     for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
         EXPECT_EQ(qAlpha(picture.pixel(corner)), 0) << corner.x() << "," << corner.y();
     EXPECT_EQ(picture.pixelColor(4, picture.height() / 2), QColor(Qt::white));
+}
+
+namespace {
+
+// Whether a pixel is about white or fully clear.
+bool blank(const QImage& image, int x, int y)
+{
+    const QColor p = image.pixelColor(x, y);
+    return p.alpha() < 20 || (p.red() > 235 && p.green() > 235 && p.blue() > 235);
+}
+
+QImage rendered(QWidget* widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+} // namespace
+
+// The field: a magnifier at its left, long text kept clear of the rounded
+// right end, and without a compositing manager no square behind it (its window
+// takes the field's rounded shape).
+TEST_F(SearchBarTest, TheFieldShowsAMagnifierKeepsTextInsideItsRoundEndAndHasNoSquareBehind)
+{
+    VEFakeWindowSystem* windows = fakePlatform().windowSystem;
+    const bool translucent = windows->mTranslucent;
+    windows->mTranslucent = false;
+    const QString apps = dir.path() + "/apps";
+    auto item = shownItem(apps, dir.path() + "/docs");
+    windows->mTranslucent = translucent;
+    VESearchBarTextView* field = item->searchField();
+    ASSERT_TRUE(field);
+    const int middle = field->height() / 2;
+
+    // The magnifier: drawn in the left third of the empty field, left of the
+    // text (the placeholder taken out of the way).
+    const QString placeholder = field->placeholderText();
+    field->setPlaceholderText(QString());
+    QImage empty = rendered(field);
+    field->setPlaceholderText(placeholder);
+    bool drawn = false;
+    for (int x = 5; x < 13; ++x)
+        for (int y = 4; y < field->height() - 4; ++y)
+            drawn = drawn || !blank(empty, x, y);
+    EXPECT_TRUE(drawn);
+
+    // Long text: nothing drawn within the rounding's radius of the right end
+    // (and a point more) but the border.
+    field->setText(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    field->end(false);
+    field->deselect();
+    const QImage full = rendered(field);
+    const int radius = field->height() / 2;
+    for (int x = field->width() - radius - 1; x < field->width() - 2; ++x)
+        for (int y = middle - 2; y <= middle + 2; ++y)
+            EXPECT_TRUE(blank(full, x, y)) << x << "," << y;
+    field->clear();
+
+    // No square behind the field: the corners of its window are outside its shape.
+    QWidget* window = item->fieldWindow();
+    const QRegion shape = window->mask();
+    ASSERT_FALSE(shape.isEmpty());
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(window->width() - 1, window->height() - 1)));
+    EXPECT_TRUE(shape.contains(QPoint(window->width() / 2, window->height() / 2)));
+}
+
+// Nothing matches: one row says so, and it is nothing to choose; the list has
+// rounded corners as the other pop-ups have, and each row shows the typed
+// letters it matched.
+TEST_F(SearchBarTest, NoMatchSaysSoInARowAndTheRowsShowTheMatchedLetters)
+{
+    const QString apps = dir.path() + "/apps";
+    const QString docs = dir.path() + "/docs";
+    writeFile(docs + "/Quarterly Figures.txt");
+    auto item = shownItem(apps, docs);
+    item->searchField()->setText(QStringLiteral("zzqqx"));
+    EXPECT_TRUE(item->isResultsWindowVisible());
+    QAbstractItemModel* model = item->resultsTable()->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("No results"));
+    EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsSelectable);
+    const int beeps = fakePlatform().sounds->mBeeps;
+    press(item->searchField(), Qt::Key_Return);
+    EXPECT_EQ(fakePlatform().sounds->mBeeps, beeps + 1);
+    EXPECT_TRUE(fakePlatform().processes->mOpened.isEmpty());
+
+    // The list's corners are rounded: clear outside the rounding.
+    item->searchField()->setText(QStringLiteral("fig"));
+    ASSERT_EQ(model->rowCount(), 1);
+    const QImage list = rendered(item->resultsWindow());
+    EXPECT_LT(list.pixelColor(0, 0).alpha(), 20);
+    EXPECT_LT(list.pixelColor(list.width() - 1, list.height() - 1).alpha(), 20);
+    EXPECT_EQ(list.pixelColor(list.width() / 2, list.height() / 2).alpha(), 255);
+
+    // The letters each row matched, as (start, length) in its name.
+    using Ranges = QList<QPair<int, int>>;
+    const struct {
+        const char* name;
+        const char* typed;
+        Ranges ranges;
+    } cases[] = {
+        {"Quarterly Figures", "fig", {{10, 3}}},
+        {"Quarterly Figures", "FIG quar", {{0, 4}, {10, 3}}},
+        {"Quarterly Figures", "qfs", {{0, 1}, {10, 1}, {16, 1}}},
+        {"XTerm", "", {}},
+        {"XTerm", "zz", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VESearchBarMenuItem::matchedRanges(QString::fromUtf8(c.name), QString::fromUtf8(c.typed)), c.ranges)
+            << c.name << " / " << c.typed;
+    EXPECT_EQ(model->data(model->index(0, 1), VESearchBarMenuItem::kMatchedRangesRole).value<Ranges>(),
+              (Ranges{{10, 3}}));
+}
+
+// The placeholder fits the field whole beside the magnifier.
+TEST_F(SearchBarTest, ThePlaceholderFitsBesideTheMagnifier)
+{
+    auto item = shownItem(dir.path() + "/apps", dir.path() + "/docs");
+    VESearchBarTextView* field = item->searchField();
+    ASSERT_TRUE(field);
+    const int room = field->width() - VESearchBarTextView::kMagnifierRoom - VESearchBarTextView::kEndRoom - 2 * 2;
+    EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->placeholderText()), room);
 }

@@ -2,6 +2,7 @@
 // the file viewer pop-up, the login box, and the first run's welcome panel
 // followed by the window and the login item.
 #include "tests/preferences/preferences_test_support.h"
+#include "platform/fake/VEFakeProcesses.h"
 #include "services/VELoginItems.h"
 #include "services/VEUpdateServer.h"
 #include "services/VEUserDefaults.h"
@@ -90,6 +91,55 @@ TEST_F(PreferencesTest, FileViewerPopUp)
     mController->setFileViewer(QStringLiteral("/opt/Viewer.app"));
     other.showPrefs();
     EXPECT_EQ(other.generalPane()->fileViewerPopUp()->currentText(), QStringLiteral("Viewer"));
+}
+
+// The first entry names the user's default file manager, by its desktop
+// entry's name and icon, and stores no viewer as before; the other installed
+// file managers follow it, each stored by its path when chosen.
+TEST_F(PreferencesTest, FileViewerPopUpNamesTheDefaultFileManagerAndOffersTheOthers)
+{
+    VEFakeProcesses* processes = fakePlatform().processes;
+    const QString files = QStringLiteral("/usr/share/applications/org.example.Files.desktop");
+    const QString thunar = QStringLiteral("/usr/share/applications/thunar.desktop");
+    const QString nemo = QStringLiteral("/usr/local/share/applications/nemo.desktop");
+    const auto savedLocation = processes->mFileManagerLocation;
+    processes->mFileManagerLocation = files;
+    processes->mExistingFiles.insert(files);
+    processes->mFileManagerLocations = {thunar, files, nemo};
+    processes->mDisplayNames = {{files, QStringLiteral("Files")}, {thunar, QStringLiteral("Thunar")},
+                                {nemo, QStringLiteral("Nemo")}};
+    mPrefs->showPrefs();
+    QComboBox* popUp = general()->fileViewerPopUp();
+    QStringList texts;
+    for (int i = 0; i < popUp->count(); ++i)
+        texts << popUp->itemText(i);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Files (default)"), QStringLiteral("Thunar"), QStringLiteral("Nemo"),
+                                  QStringLiteral("Select Application...")}));
+    EXPECT_EQ(popUp->currentIndex(), 0);
+    EXPECT_FALSE(popUp->itemIcon(0).isNull());
+    EXPECT_FALSE(popUp->itemIcon(1).isNull());
+
+    popUp->setCurrentIndex(2);
+    general()->changeFileViewer();
+    EXPECT_EQ(mController->fileViewer(), nemo);
+    popUp->setCurrentIndex(0);
+    general()->changeFileViewer();
+    EXPECT_EQ(mController->fileViewer(), QString());
+    EXPECT_EQ(*VEUserDefaults::standardUserDefaults().stringForKey(QStringLiteral("FileViewer")), QString());
+
+    // A stored file manager is selected in its own entry, not added again.
+    mController->setFileViewer(thunar);
+    VEPreferencesController other(mController.get());
+    other.showPrefs();
+    QComboBox* again = other.generalPane()->fileViewerPopUp();
+    EXPECT_EQ(again->count(), 4);
+    EXPECT_EQ(again->currentText(), QStringLiteral("Thunar"));
+    EXPECT_EQ(mController->fileViewer(), thunar);
+    mController->setFileViewer(std::nullopt);
+    processes->mFileManagerLocation = savedLocation;
+    processes->mExistingFiles.erase(files);
+    processes->mFileManagerLocations.clear();
+    processes->mDisplayNames.clear();
 }
 
 TEST_F(PreferencesTest, LoginCheckBoxWritesTheAutostartEntryAndKeepsOthers)

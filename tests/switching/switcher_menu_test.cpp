@@ -6,6 +6,7 @@
 
 #include "platform/fake/VEFakeIconTheme.h"
 #include "platform/fake/VEFakeProcesses.h"
+#include "services/VEIconManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QWidget>
 #include <set>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -212,4 +214,147 @@ TEST_F(SwitcherMenuTest, ALongMenuIsOneColumnThatScrolls)
     EXPECT_EQ(columns.size(), 1u);
     EXPECT_GE(frame.top(), item->mapToGlobal(QPoint(0, item->height())).y() - 2);
     EXPECT_LE(frame.bottom(), screen.bottom());
+}
+
+namespace {
+
+QImage squareOf(int side, const QColor& colour)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The colour in the middle of a row's icon, as the row carries it.
+QColor iconColour(const QAction* action, int side)
+{
+    const QImage image = action->icon().pixmap(QSize(side, side)).toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+// An application with a desktop entry shows the entry's icon; one without
+// shows the icon its windows carry, the image nearest to the size shown
+// (the larger of two as near), which follows a change of it; one with
+// neither shows the generic icon.
+TEST_F(SwitcherMenuTest, RowsShowTheEntryIconElseTheWindowIconNearestInSizeElseTheGenericOne)
+{
+    const auto terminal = mProcesses->addApplication(kTerminal, QStringLiteral("XTerm"));
+    const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
+    mProcesses->addApplication(kClock, QStringLiteral("xclock"));
+    mProcesses->process(terminal)->windowIcons = {squareOf(16, Qt::yellow)};
+    mProcesses->process(logo)->windowIcons = {squareOf(16, Qt::red), squareOf(48, Qt::blue), squareOf(128, Qt::green)};
+    activate(logo);
+    const struct {
+        bool large;
+        QColor logo;
+    } cases[] = {{false, Qt::red}, {true, Qt::blue}};
+    for (const auto& c : cases) {
+        const VEPlistDictionary d = settings(c.large);
+        Switcher item(&d);
+        item.updateApplicationList();
+        const int side = c.large ? 32 : 16;
+        EXPECT_EQ(iconColour(rowTitled(item.menu(), QStringLiteral("xlogo")), side), c.logo) << c.large;
+        // The entry names an icon of its own: the window's is not taken.
+        const QColor entry = iconColour(rowTitled(item.menu(), QStringLiteral("XTerm")), side);
+        EXPECT_NE(entry, QColor(Qt::yellow));
+        EXPECT_TRUE(entry.isValid());
+        // Neither: the generic icon of its path, as before.
+        const QPixmap generic = VEIconManager::sharedIconManager().iconForFileSmall(kClock, !c.large);
+        const QImage clockIcon = rowTitled(item.menu(), QStringLiteral("xclock"))->icon().pixmap(QSize(side, side)).toImage();
+        EXPECT_EQ(clockIcon.isNull(), generic.isNull());
+        if (!generic.isNull()) {
+            EXPECT_EQ(clockIcon.pixelColor(side / 2, side / 2), generic.toImage().pixelColor(side / 2, side / 2));
+        }
+    }
+    // A window that changes its icon changes the open menu's row.
+    const VEPlistDictionary d = settings();
+    Switcher item(&d);
+    item.updateApplicationList();
+    item.menu()->popup(QPoint(10, 30));
+    mProcesses->process(logo)->windowIcons = {squareOf(16, Qt::magenta)};
+    mProcesses->notifyChanged();
+    EXPECT_EQ(iconColour(rowTitled(item.menu(), QStringLiteral("xlogo")), 16), QColor(Qt::magenta));
+    item.menu()->close();
+}
+
+namespace {
+
+// Whether any pixel of the area is far from the colour.
+bool differsFrom(const QImage& image, const QRect& area, const QColor& colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                    std::abs(p.blue() - colour.blue()) > 60)
+                return true;
+        }
+    return false;
+}
+
+// The darkest lightness in the area.
+int darkest(const QImage& image, const QRect& area)
+{
+    int value = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            value = std::min(value, image.pixelColor(x, y).lightness());
+    return value;
+}
+
+} // namespace
+
+// The front application's check mark stands in a column of its own, left of
+// the icons, and the icon is drawn whole beside it; with hidden applications
+// dimmed, their names are dimmed as well as their icons.
+TEST_F(SwitcherMenuTest, TheCheckMarkHasAColumnOfItsOwnAndHiddenApplicationsHaveDimNames)
+{
+    const auto terminal = mProcesses->addApplication(kTerminal, QStringLiteral("XTerm"));
+    const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"), false);
+    mProcesses->process(terminal)->windowIcons = {};
+    mProcesses->process(logo)->windowIcons = {squareOf(16, Qt::red)};
+    const auto clock = mProcesses->addApplication(kClock, QStringLiteral("xclock"));
+    mProcesses->process(clock)->windowIcons = {squareOf(16, Qt::red)};
+    activate(clock);
+    VEPlistDictionary d = settings();
+    d[QStringLiteral("DimHiddenApps")] = true;
+    Switcher item(&d);
+    item.updateApplicationList();
+    QMenu* menu = item.menu();
+    menu->ensurePolished();
+    menu->popup(QPoint(10, 30));
+    const QImage image = menu->grab().toImage();
+    menu->close();
+    const QRect front = menu->actionGeometry(rowTitled(menu, QStringLiteral("xclock")));
+    const QRect hidden = menu->actionGeometry(rowTitled(menu, QStringLiteral("xlogo")));
+    const QRect other = menu->actionGeometry(rowTitled(menu, QStringLiteral("XTerm")));
+    const QColor background = image.pixelColor(front.right() - 4, front.center().y());
+    // The icon: its red columns in the middle of the row.
+    auto redColumns = [&](const QRect& row, qreal minimumRed) {
+        int first = -1, count = 0;
+        for (int x = row.left(); x < row.right(); ++x) {
+            const QColor p = image.pixelColor(x, row.center().y());
+            if (p.redF() > minimumRed && p.greenF() < 0.6 && p.blueF() < 0.6) {
+                first = first < 0 ? x : first;
+                ++count;
+            }
+        }
+        return std::pair(first, count);
+    };
+    const auto [frontIcon, frontWidth] = redColumns(front, 0.9);
+    ASSERT_GT(frontIcon, 0);
+    // The icon is whole: no mark over it.
+    EXPECT_EQ(frontWidth, 16);
+    // The mark lies left of the icon, in the front row only.
+    const QRect frontColumn(front.left() + 2, front.top() + 2, frontIcon - front.left() - 3, front.height() - 4);
+    EXPECT_TRUE(differsFrom(image, frontColumn, background));
+    const QRect otherColumn(other.left() + 2, other.top() + 2, frontIcon - other.left() - 3, other.height() - 4);
+    EXPECT_FALSE(differsFrom(image, otherColumn, background));
+    // The hidden application's name is lighter than a shown one's.
+    const int textLeft = frontIcon + 16 + 2;
+    const QRect hiddenName(textLeft, hidden.top() + 2, hidden.right() - textLeft - 4, hidden.height() - 4);
+    const QRect shownName(textLeft, other.top() + 2, other.right() - textLeft - 4, other.height() - 4);
+    EXPECT_GT(darkest(image, hiddenName), darkest(image, shownName) + 40);
 }

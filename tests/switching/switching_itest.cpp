@@ -749,3 +749,97 @@ TEST_F(SwitchingITest, TheCoverShowsItsColourAtItsOpacityUnderACompositorAndSoli
         }
     }
 }
+
+namespace {
+
+const QString kIconClient = QStringLiteral(VELMORA_BINARY_DIR "/tests/switching_iconclient");
+
+QColor middleOf(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+// A client without a desktop entry that carries its icon in _NET_WM_ICON shows
+// that icon in the switcher, the image nearest to the size shown, and a new
+// icon of its window replaces it in the open menu and in the strip.
+TEST_F(SwitchingITest, AWindowIconWithoutADesktopEntryIsTheApplicationsIconAndFollowsItsChanges)
+{
+    launch({kIconClient.toStdString()}, kIconClient);
+    ASSERT_TRUE(activate("VEIconClient"));
+    ASSERT_TRUE(waitFront(kIconClient));
+    FrontTracker tracker;
+    VEPlistDictionary d = switcherSettings(false);
+    VEApplicationSwitcherMenuItem switcher(&d);
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return switcher.title() == QStringLiteral("VEIconClient"); }))
+        << switcher.title().value_or(QString()).toStdString();
+    EXPECT_EQ(middleOf(switcher.image()), QColor(Qt::red));
+
+    auto rowIcon = [&](int side) {
+        for (QAction* action : switcher.menu()->actions())
+            if (action->data().toString() == kIconClient)
+                return middleOf(action->icon().pixmap(QSize(side, side)));
+        return QColor();
+    };
+    // 16 points: the 16-pixel image; 32 points: the 48-pixel one, as near as
+    // the 16-pixel one and larger.
+    switcher.updateApplicationList();
+    EXPECT_EQ(rowIcon(16), QColor(Qt::red));
+    VEPlistDictionary large = switcherSettings(false);
+    large[QStringLiteral("LargeIcons")] = true;
+    {
+        VEApplicationSwitcherMenuItem largeSwitcher(&large);
+        largeSwitcher.updateApplicationList();
+        for (QAction* action : largeSwitcher.menu()->actions()) {
+            if (action->data().toString() == kIconClient) {
+                EXPECT_EQ(middleOf(action->icon().pixmap(QSize(32, 32))), QColor(Qt::blue));
+            }
+        }
+    }
+
+    // The client's window gets a new icon: a green 16-pixel square.
+    switcher.updateApplicationList();
+    switcher.menu()->popup(QPoint(300, 200));
+    const unsigned long window = windowOfClass("VEIconClient");
+    ASSERT_NE(window, 0u);
+    xcb_connection_t* c = VEX11::connection();
+    const char name[] = "_NET_WM_ICON";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    ASSERT_TRUE(atom);
+    std::vector<uint32_t> green{16, 16};
+    green.insert(green.end(), 256, 0xff00ff00);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, uint32_t(window), atom->atom, XCB_ATOM_CARDINAL, 32,
+                        uint32_t(green.size()), green.data());
+    std::free(atom);
+    xcb_flush(c);
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return rowIcon(16) == QColor(Qt::green); }, 10));
+    EXPECT_TRUE(VEXSession::waitUntil([&] { return middleOf(switcher.image()) == QColor(Qt::green); }, 10));
+    switcher.menu()->close();
+}
+
+// XLogo gives its icon only as a WM_HINTS bitmap: the switcher shows that
+// (black where its X is, clear around it), not the generic icon.
+TEST_F(SwitchingITest, AnOlderClientsWMHintsIconIsItsApplicationsIcon)
+{
+    launch({"xlogo"}, gDesktop.logoEntry);
+    VEPlistDictionary d = switcherSettings(false);
+    d[QStringLiteral("LargeIcons")] = true;
+    VEApplicationSwitcherMenuItem switcher(&d);
+    switcher.updateApplicationList();
+    QImage icon;
+    for (QAction* action : switcher.menu()->actions())
+        if (action->data().toString() == gDesktop.logoEntry)
+            icon = action->icon().pixmap(QSize(32, 32)).toImage();
+    ASSERT_FALSE(icon.isNull());
+    int black = 0, clear = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor p = icon.pixelColor(x, y);
+            black += p.alpha() > 200 && p.lightness() < 60 ? 1 : 0;
+            clear += p.alpha() < 20 ? 1 : 0;
+        }
+    EXPECT_GT(black, icon.width());
+    EXPECT_GT(clear, icon.width());
+}
