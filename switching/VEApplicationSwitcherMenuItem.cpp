@@ -74,6 +74,7 @@ QString pathOf(const std::optional<VEApplicationDictionary>& application)
 class SwitcherMenuStyle final : public QProxyStyle {
 public:
     explicit SwitcherMenuStyle(int iconSide) : mIconSide(iconSide) {}
+    int iconSide() const { return mIconSide; }
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         if (metric == PM_SmallIconSize)
@@ -324,7 +325,19 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
             applications.push_back(std::move(entry.second));
     }
 
-    auto* menu = new SwitcherMenu;
+    // The menu and its window are made once and refilled: a new menu (its
+    // style, its X window) at every click kept the user waiting.
+    const int iconSide = mUseLargeIcons ? VEIconManager::kLargeSide : VEIconManager::kSmallSide;
+    auto* menu = dynamic_cast<SwitcherMenu*>(this->menu());
+    const auto* currentStyle = menu ? dynamic_cast<SwitcherMenuStyle*>(menu->style()) : nullptr;
+    if (menu && !menu->isVisible() && currentStyle && currentStyle->iconSide() == iconSide) {
+        menu->clear();
+    } else {
+        menu = new SwitcherMenu;
+        auto* style = new SwitcherMenuStyle(iconSide);
+        style->setParent(menu);
+        menu->setStyle(style);
+    }
     // The pull-down's title entry: never offered.
     QAction* titleEntry = menu->addAction(QString());
     titleEntry->setVisible(false);
@@ -380,9 +393,6 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
             connect(row, &QAction::triggered, this, [this, handle, id] { switchWindow(handle, id); });
         }
     }
-    auto* style = new SwitcherMenuStyle(mUseLargeIcons ? VEIconManager::kLargeSide : VEIconManager::kSmallSide);
-    style->setParent(menu);
-    menu->setStyle(style);
     setMenu(menu);
 }
 
