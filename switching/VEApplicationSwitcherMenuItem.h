@@ -56,7 +56,8 @@ public:
     QString preferencesName() override;
     QPixmap preferencesIcon() override;
 
-    // Builds a new menu from the running applications.
+    // Fills the menu from the running applications; a menu filled from the same
+    // rows (applications, windows, front, hidden, settings) is kept.
     void updateApplicationList();
     // Takes the rows of applications and windows that have gone out of the
     // open menu.
@@ -127,6 +128,9 @@ public:
     // colour (none: the desktop picture). The cover follows at once.
     void setDesktopCover(bool hideDesktop, const std::optional<QColor>& color);
 
+protected:
+    void enterEvent(QEnterEvent* event) override;
+
 private:
     void readDictionary(const VEPlistDictionary* dictionary);
     // The front application now: the active one, or the current visible one
@@ -158,4 +162,6 @@ private:
 
     QPointer<VEApplicationSwitcherPrefsPane> mPrefsPane;
     int mApplicationsObserver = 0;
+    // What the current menu was filled from (updateApplicationList).
+    QString mMenuSignature;
 };
