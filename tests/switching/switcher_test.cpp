@@ -8,6 +8,8 @@
 #include "platform/fake/VEFakeProcesses.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -156,12 +158,35 @@ TEST_F(SwitcherTest, MenuLayoutForEachOptionCombination)
         for (const QAction* action : item.menu()->actions())
             EXPECT_TRUE(action->shortcut().isEmpty());
     }
-    // Rebuilt from scratch on every click: a new menu each time.
+    // One menu, kept and filled again at every click, only when what it shows
+    // changed: an application, a window, the front one, a setting.
     Switcher item(nullptr);
     item.updateApplicationList();
     const QMenu* first = item.menu();
+    ASSERT_TRUE(first);
+    const QList<QAction*> firstEntries = first->actions();
     item.updateApplicationList();
-    EXPECT_NE(item.menu(), first);
+    EXPECT_EQ(item.menu(), first);
+    EXPECT_EQ(item.menu()->actions(), firstEntries);
+    mProcesses->addApplication(QStringLiteral("/apps/new.desktop"), QStringLiteral("Newcomer"));
+    item.updateApplicationList();
+    EXPECT_EQ(item.menu(), first);
+    EXPECT_TRUE(entries(item.menu()).contains(QStringLiteral("Newcomer")));
+    item.setShowsHideOptions(false);
+    item.updateApplicationList();
+    EXPECT_FALSE(entries(item.menu()).contains(QStringLiteral("Show All")));
+}
+
+// The pointer coming to the item fills the menu, before any click.
+TEST_F(SwitcherTest, ThePointerComingToTheItemFillsTheMenu)
+{
+    activate(mProcesses->addApplication(kTerminal, QStringLiteral("XTerm")));
+    Switcher item(nullptr);
+    ASSERT_FALSE(item.menu() && entries(item.menu()).contains(QStringLiteral("*XTerm")));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(&item, &enter);
+    ASSERT_TRUE(item.menu());
+    EXPECT_TRUE(entries(item.menu()).contains(QStringLiteral("*XTerm")));
 }
 
 TEST_F(SwitcherTest, SortingByDisplayNameIgnoresCase)
