@@ -404,6 +404,26 @@ TEST_F(SwitcherTest, CoverDrawsTheDesktopPictureAndReadsItAgainWhenItChanges)
     EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::green));
 }
 
+// A cover that never draws the desktop picture (most never go up) does not
+// follow the desktop's settings: the real service loads their machinery only
+// for a listener.
+TEST_F(SwitcherTest, TheDesktopSettingsAreFollowedOnlyOnceTheCoverDrawsThePicture)
+{
+    VEFakeDesktopPicture* desktop = mFakes->desktopPicture;
+    QImage red(64, 32, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    desktop->mPicture = VEDesktopPicture{red, 2};
+    const int before = desktop->changeListeners();
+    Switcher item(nullptr);
+    VEDesktopBlockerWindow window;
+    EXPECT_EQ(desktop->changeListeners(), before);
+    window.desktopView()->setDrawsDesktopImage(true);
+    window.grab();
+    EXPECT_EQ(desktop->changeListeners(), before + 1);
+    window.grab();
+    EXPECT_EQ(desktop->changeListeners(), before + 1);
+}
+
 TEST_F(SwitcherTest, ClickOnTheCoverBringsTheFileManagerToTheFront)
 {
     const auto fileManager = mProcesses->addApplication(kFileManager, QStringLiteral("Files"));
