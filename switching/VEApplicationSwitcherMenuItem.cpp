@@ -357,7 +357,10 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
         row.path = pathOf(application);
         row.handle = VEDesktop::handleForApplicationDictionary(application);
         row.dimmed = mDimHiddenApps && !desktop.isVisibleApplicationWithHandle(row.handle);
-        row.windows = desktop.windowsOfApplicationWithHandle(row.handle);
+        // Only an application of several windows lists them (and their titles
+        // are asked of the window system only then).
+        if (desktop.windowCountOfApplicationWithHandle(row.handle) >= 2)
+            row.windows = desktop.windowsOfApplicationWithHandle(row.handle);
         signature += QStringLiteral("\n%1\t%2\t%3\t%4")
                          .arg(row.path, nameOf(application))
                          .arg(packHandle(row.handle))

@@ -177,6 +177,24 @@ TEST_F(SwitcherTest, MenuLayoutForEachOptionCombination)
     EXPECT_FALSE(entries(item.menu()).contains(QStringLiteral("Show All")));
 }
 
+// Filling the menu lists the windows (their titles asked of the window system)
+// only of the applications that have several.
+TEST_F(SwitcherTest, OnlyApplicationsOfSeveralWindowsHaveTheirWindowsListed)
+{
+    const auto terminal = mProcesses->addApplication(kTerminal, QStringLiteral("XTerm"));
+    mProcesses->setWindows(terminal, {QStringLiteral("one"), QStringLiteral("two")}, 0);
+    const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
+    mProcesses->setWindows(logo, {QStringLiteral("logo")});
+    activate(terminal);
+    Switcher item(nullptr);
+    mProcesses->mWindowListings = 0;
+    item.updateApplicationList();
+    EXPECT_EQ(mProcesses->mWindowListings, 1);
+    const QStringList shown = entries(item.menu());
+    EXPECT_TRUE(shown.contains(QStringLiteral("*\u2003one"))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("\u2003logo")));
+}
+
 // The pointer coming to the item fills the menu, before any click.
 TEST_F(SwitcherTest, ThePointerComingToTheItemFillsTheMenu)
 {
