@@ -271,25 +271,29 @@ bool makeFolder(const QString& path, int count)
     return true;
 }
 
-// A tree of `count` documents: folders of 1,000 names, each name a hard link to
-// one file (the names are what the index holds; one inode keeps the tree light).
+// A tree of `count` documents: folders of 1,000 names, each name of a folder a
+// hard link to one file of its own (the names are what the index holds; one
+// inode a folder keeps the tree light and within a file system's link limit).
 bool makeIndexTree(const QString& root, int count)
 {
     static const char* const kWords[] = {"report", "Holiday", "notes", "Invoice", "draft", "photo", "Budget",
                                          "letter", "thesis", "Music", "backup", "slides", "summary"};
-    const QString target = root + QStringLiteral("/.target");
-    if (!QDir().mkpath(root) || !writeFile(target, {}))
+    if (!QDir().mkpath(root))
         return false;
-    const QByteArray targetBytes = QFile::encodeName(target);
     for (int folder = 0; folder * 1000 < count; ++folder) {
         const QByteArray folderPath =
             QFile::encodeName(root + QStringLiteral("/%1 %2").arg(QLatin1String(kWords[folder % 13])).arg(folder));
         if (::mkdir(folderPath.constData(), 0755) != 0 && errno != EEXIST)
             return false;
+        const std::string target = folderPath.toStdString() + "/.target";
+        const int fd = ::open(target.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        ::close(fd);
         for (int i = folder * 1000; i < std::min(count, folder * 1000 + 1000); ++i) {
             const std::string name = folderPath.toStdString() + "/" + kWords[i % 13] + " " + kWords[(i / 3) % 13] +
                                      " " + std::to_string(i) + ".txt";
-            if (::link(targetBytes.constData(), name.c_str()) != 0 && errno != EEXIST)
+            if (::link(target.c_str(), name.c_str()) != 0 && errno != EEXIST)
                 return false;
         }
     }
