@@ -371,6 +371,13 @@ bool VEListMenuItem::_topLevelFoldersHaveChanged()
     return changed;
 }
 
+void VEListMenuItem::enterEvent(QEnterEvent* event)
+{
+    VEMenuItem::enterEvent(event);
+    if (isEnabled() && !mMenu)
+        updateListMenu();
+}
+
 void VEListMenuItem::mouseDown(QMouseEvent* event)
 {
     if (mShowFolderContents && mMenu && _topLevelFoldersHaveChanged())

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -144,6 +146,22 @@ TEST_F(ListMenuTest, SetItemListResolvesLinks)
     item.setItemList({link, QStringLiteral("<SeparatorItem>"), path(QStringLiteral("F/./Sub/"))});
     EXPECT_EQ(item.itemList(), (QStringList{path(QStringLiteral("notes.txt")), QStringLiteral("<SeparatorItem>"),
                                             path(QStringLiteral("F/Sub"))}));
+}
+
+// The pointer coming to the item builds the menu before the click; the click
+// keeps it.
+TEST_F(ListMenuTest, ThePointerComingToTheItemBuildsTheMenu)
+{
+    VEListMenuItem item(nullptr);
+    item.setItemList({path(QStringLiteral("notes.txt"))});
+    ASSERT_EQ(item.menu(), nullptr);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(&item, &enter);
+    QMenu* built = item.menu();
+    ASSERT_NE(built, nullptr);
+    EXPECT_TRUE(entries(built).contains(QStringLiteral("notes.txt")));
+    QCoreApplication::sendEvent(&item, &enter);
+    EXPECT_EQ(item.menu(), built);
 }
 
 TEST_F(ListMenuTest, MenuOfApplicationSeparatorAndFolder)
