@@ -288,9 +288,9 @@ TEST_F(ListMenuTest, SplicedFolderContentsAndTopLevelChanges)
     EXPECT_TRUE(spliced.contains(QStringLiteral("report.txt")) && spliced.contains(QStringLiteral("Sub")));
     EXPECT_NE(entryTitled(item.menu(), QStringLiteral("Sub"))->menu(), nullptr);
 
-    // The first test records every folder (packages included); later ones see
-    // only real changes.
-    EXPECT_TRUE(item._topLevelFoldersHaveChanged());
+    // Building the menu recorded every folder (packages included): the tests
+    // see only changes made after it (the click after the first one kept
+    // rebuilding the menu while nothing had changed).
     EXPECT_FALSE(item._topLevelFoldersHaveChanged());
     touch(path(QStringLiteral("F/new.txt")));
     setMTime(path(QStringLiteral("F")), 1000000000);
