@@ -79,7 +79,12 @@ void BM_SwitcherMenuRebuild(benchmark::State& state)
     QCoreApplication::processEvents();
     double total = 0;
     long rebuilds = 0;
+    bool dims = true;
     for (auto _ : state) {
+        // The menu is kept while nothing it shows changes: a changed setting
+        // each time makes every pass a whole refill.
+        dims = !dims;
+        item.setDimsHiddenApps(dims);
         const auto start = std::chrono::steady_clock::now();
         item.updateApplicationList();
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -293,6 +293,10 @@ void VEListMenuItem::addContentsOfFolderToMenuWithSubmenus(const QString& path, 
 void VEListMenuItem::updateListMenu()
 {
     _dropMenu();
+    // The spliced folders as they are now: the next click builds the menu
+    // again only when one of them changes after this.
+    if (mShowFolderContents)
+        (void)_topLevelFoldersHaveChanged();
     auto* menu = new VELazyMenu(QString());
     // Spliced folders can make the menu taller than the screen: it scrolls.
     VEMenusSupport::setListMenuStyle(menu, mUseLargeIcons);
@@ -369,6 +373,14 @@ bool VEListMenuItem::_topLevelFoldersHaveChanged()
         }
     }
     return changed;
+}
+
+void VEListMenuItem::enterEvent(QEnterEvent* event)
+{
+    VEMenuItem::enterEvent(event);
+    if (!isEnabled() || mMenu)
+        return;
+    updateListMenu();
 }
 
 void VEListMenuItem::mouseDown(QMouseEvent* event)

@@ -92,6 +92,12 @@ public:
     // The marker of a separator line in the entry list.
     static const QString kSeparatorMarker;
 
+protected:
+    // The pointer coming to the item builds the menu when there is none yet,
+    // so that the click finds it ready (a folder of a thousand entries takes
+    // longer than a frame to list).
+    void enterEvent(QEnterEvent* event) override;
+
 private:
     // The menu entry for a path; with a submenu, an empty folder submenu whose
     // opening fills it.

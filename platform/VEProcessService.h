@@ -63,6 +63,9 @@ public:
         (void)handle;
         return {};
     }
+    // How many windows windowsOfApplication() would list, without asking the
+    // window system for their titles.
+    virtual size_t windowCountOfApplication(VEApplicationHandle handle) { return windowsOfApplication(handle).size(); }
 
     // Activates the application: shows it when hidden, raises all its windows
     // with the most recently used on top and activates that one

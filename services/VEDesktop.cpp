@@ -142,6 +142,13 @@ std::vector<VEApplicationWindow> VEDesktop::windowsOfApplicationWithHandle(VEApp
     return backend().windowsOfApplication(handle);
 }
 
+size_t VEDesktop::windowCountOfApplicationWithHandle(VEApplicationHandle handle) const
+{
+    if (handle == kVENoApplication || handle == kVEThisProgram)
+        return 0;
+    return backend().windowCountOfApplication(handle);
+}
+
 int VEDesktop::addApplicationsObserver(std::function<void()> callback)
 {
     return callback ? backend().addChangeObserver(std::move(callback)) : 0;

@@ -62,6 +62,8 @@ public:
     void setFrontWindow(VEApplicationHandle handle, quint64 window);
     // The application's windows, the most recently used first.
     std::vector<VEApplicationWindow> windowsOfApplicationWithHandle(VEApplicationHandle handle) const;
+    // How many windows that would list (no question to the window system).
+    size_t windowCountOfApplicationWithHandle(VEApplicationHandle handle) const;
     // The callback runs soon after the running applications or their windows
     // may have changed; 0 when the platform cannot tell.
     int addApplicationsObserver(std::function<void()> callback);

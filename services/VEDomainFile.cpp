@@ -83,8 +83,12 @@ void removeStaleTemporaries(const QString& folder, const QString& fileName)
 {
     const QString prefix = temporaryPrefix(fileName);
     const QDir dir(folder);
-    const QStringList entries = dir.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    // Every entry, matched by hand: a name filter would load the expression
+    // engine at the first save.
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
+        if (!entry.startsWith(prefix))
+            continue;
         // ".<name>.plist.<pid>.XXXXXX"
         const QStringList rest = entry.mid(prefix.size()).split(QLatin1Char('.'));
         if (rest.size() != 2 || rest.at(1).size() != 6)

@@ -1,7 +1,6 @@
 #include "services/VEPropertyListCheck.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -122,16 +121,32 @@ private:
         return false; // <key> outside a dictionary, or an unknown element
     }
 
+    // Sign, then hexadecimal digits after "0x" or "0X", or decimal digits.
+    // Checked by hand: a pattern would load the expression engine into every
+    // program that reads its settings.
     static bool isInteger(const QString& text)
     {
-        static const QRegularExpression pattern(QStringLiteral("^([+-]?)(?:0[xX]([0-9a-fA-F]+)|([0-9]+))$"));
-        const QRegularExpressionMatch m = pattern.match(text);
-        if (!m.hasMatch())
+        qsizetype at = 0;
+        const bool negative = text.startsWith(u'-');
+        if (negative || text.startsWith(u'+'))
+            at = 1;
+        int base = 10;
+        if (text.size() - at > 2 && text[at] == u'0' && (text[at + 1] == u'x' || text[at + 1] == u'X')) {
+            base = 16;
+            at += 2;
+        }
+        const QStringView digits = QStringView(text).mid(at);
+        if (digits.isEmpty())
             return false;
-        const bool negative = m.captured(1) == u"-";
+        for (const QChar c : digits) {
+            const char16_t u = c.unicode();
+            const bool decimal = u >= u'0' && u <= u'9';
+            const bool hex = decimal || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+            if (base == 10 ? !decimal : !hex)
+                return false;
+        }
         bool ok = false;
-        const qulonglong magnitude = m.capturedLength(2) > 0 ? m.captured(2).toULongLong(&ok, 16)
-                                                             : m.captured(3).toULongLong(&ok, 10);
+        const qulonglong magnitude = digits.toULongLong(&ok, base);
         if (!ok)
             return false; // beyond 64 bits
         // Negative numbers down to the smallest signed 64-bit number.
@@ -140,17 +155,32 @@ private:
 
     static bool isReal(const QString& text)
     {
-        static const QRegularExpression special(QStringLiteral("^[+-]?(?:inf|infinity|nan)$"),
-                                                QRegularExpression::CaseInsensitiveOption);
         bool ok = false;
         text.toDouble(&ok);
-        return ok || special.match(text).hasMatch();
+        if (ok)
+            return true;
+        QStringView word(text);
+        if (word.startsWith(u'+') || word.startsWith(u'-'))
+            word = word.mid(1);
+        for (const char16_t* special : {u"inf", u"infinity", u"nan"})
+            if (word.compare(QStringView(special), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
     }
 
     static bool isDate(const QString& text)
     {
-        static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));
-        return pattern.match(text).hasMatch() && QDateTime::fromString(text, Qt::ISODate).isValid();
+        // YYYY-MM-DDTHH:MM:SSZ, ASCII digits.
+        static constexpr char16_t kShape[] = u"dddd-dd-ddTdd:dd:ddZ";
+        constexpr qsizetype kLength = sizeof kShape / sizeof kShape[0] - 1;
+        if (text.size() != kLength)
+            return false;
+        for (qsizetype i = 0; i < kLength; ++i) {
+            const char16_t c = text[i].unicode();
+            if (kShape[i] == u'd' ? (c < u'0' || c > u'9') : c != kShape[i])
+                return false;
+        }
+        return QDateTime::fromString(text, Qt::ISODate).isValid();
     }
 
     static bool isBase64(const QString& text)

@@ -2,7 +2,8 @@
 
 #include "services/VEUserDefaults.h"
 
-#include <QHostAddress>
+#include <arpa/inet.h>
+#include <cstring>
 
 namespace VEUpdateServer {
 
@@ -14,8 +15,20 @@ bool isLoopbackURL(const QUrl& url)
     const QString host = url.host().toLower();
     if (host == QLatin1String("localhost"))
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    // An address literal on the loopback: 127.0.0.0/8, ::1, or an IPv4 loopback
+    // address written as IPv6 (::ffff:127.x.y.z). Read by hand: the network
+    // library is no part of the program.
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    static const unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    return std::memcmp(v6.s6_addr, kLoopback, 16) == 0 ||
+           (std::memcmp(v6.s6_addr, kMappedPrefix, 12) == 0 && v6.s6_addr[12] == 127);
 }
 
 bool isAcceptableBaseURL(const QUrl& url)

@@ -4,8 +4,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -15,7 +15,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +63,19 @@ QString displayKey()
             c = QLatin1Char('_');
     }
     return display;
+}
+
+// The address of a local socket at the path; false when the path is too long
+// for one.
+bool socketAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || static_cast<size_t>(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    return true;
 }
 
 QString errorText(int error)
@@ -136,6 +153,82 @@ QString privateFolder(QString* problem)
 
 } // namespace
 
+// A later copy connected to the running one, on the running copy's side: its
+// socket (plain, so that the program needs no network library), what it sent
+// so far, and the timer that cuts it off.
+class VESingleInstance::Peer final : public QObject {
+public:
+    Peer(int fd, VESingleInstance* instance) : QObject(instance), mFd(fd), mInstance(instance)
+    {
+        mReadable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(mReadable, &QSocketNotifier::activated, this, [this] { _read(); });
+        // A peer gets a second in all: one that never finishes its request
+        // (or never goes) is cut off.
+        auto* timer = new QTimer(this);
+        timer->setObjectName(kPeerTimerName);
+        timer->setSingleShot(true);
+        timer->setInterval(kPeerTimeLimitMilliseconds);
+        connect(timer, &QTimer::timeout, this, [this] { _close(); });
+        timer->start();
+    }
+    ~Peer() override
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+private:
+    void _read()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t count = ::read(mFd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (count <= 0) { // gone
+                _close();
+                return;
+            }
+            // One request per connection: anything after it is not kept, and no
+            // more than a request (and a byte to tell it is too long) ever is.
+            if (!mAnswered)
+                mBytes.append(buffer, std::min<qsizetype>(count, kMaxRequestBytes + 1 - mBytes.size()));
+        }
+        if (mAnswered)
+            return;
+        const Parsed parsed = parseRequest(mBytes);
+        if (parsed.state == Parsed::State::Incomplete)
+            return; // wait for the rest, within the time limit
+        if (parsed.state == Parsed::State::Invalid) {
+            _close();
+            return;
+        }
+        mAnswered = true;
+        mBytes.clear();
+        ssize_t written = -1;
+        do
+            written = ::write(mFd, &kAcknowledge, 1);
+        while (written < 0 && errno == EINTR);
+        mInstance->_deliver(parsed.request);
+    }
+
+    void _close()
+    {
+        mReadable->setEnabled(false);
+        deleteLater();
+    }
+
+    int mFd = -1;
+    VESingleInstance* mInstance = nullptr;
+    QSocketNotifier* mReadable = nullptr;
+    QByteArray mBytes;
+    bool mAnswered = false;
+};
+
 VESingleInstance::VESingleInstance(const QString& folder, QObject* parent)
     : QObject(parent), mFolder(folder), mName(userSuffix() + QLatin1Char('-') + displayKey())
 {
@@ -145,9 +238,10 @@ VESingleInstance::VESingleInstance(const QString& folder, QObject* parent)
 
 VESingleInstance::~VESingleInstance()
 {
-    if (mServer) {
-        mServer->close();
-        QLocalServer::removeServer(socketPath());
+    if (mListener >= 0) {
+        delete mListenerNotifier;
+        ::close(mListener);
+        ::unlink(QFile::encodeName(socketPath()).constData());
     }
 }
 
@@ -225,37 +319,53 @@ std::optional<VESingleInstance::Role> VESingleInstance::start(const Request& req
 
 bool VESingleInstance::listen()
 {
-    // This copy holds the lock, so a socket file still there is left from a copy
-    // that ended without removing it.
-    QLocalServer::removeServer(socketPath());
-    mServer = new QLocalServer(this);
-    mServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!mServer->listen(socketPath())) {
-        mProblem = QStringLiteral("cannot listen on \"%1\": %2").arg(socketPath(), mServer->errorString());
-        delete mServer;
-        mServer = nullptr;
+    sockaddr_un address;
+    if (!socketAddress(socketPath(), address)) {
+        mProblem = QStringLiteral("cannot listen on \"%1\": the path is too long").arg(socketPath());
         return false;
     }
-    connect(mServer, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = mServer->nextPendingConnection()) {
-            // No more than a request (and a byte to tell it is too long) is
-            // ever held.
-            socket->setReadBufferSize(kMaxRequestBytes + 1);
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-            // A peer gets a second in all: one that never finishes its request
-            // (or never goes) is cut off.
-            auto* timer = new QTimer(socket);
-            timer->setObjectName(kPeerTimerName);
-            timer->setSingleShot(true);
-            timer->setInterval(kPeerTimeLimitMilliseconds);
-            connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
-            timer->start();
-            if (socket->bytesAvailable() > 0)
-                readRequest(socket);
-        }
-    });
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        mProblem = QStringLiteral("cannot listen on \"%1\": %2").arg(socketPath(), errorText(errno));
+        return false;
+    }
+    // This copy holds the lock, so a socket file still there is left from a copy
+    // that ended without removing it.
+    ::unlink(address.sun_path);
+    // The folder is this user's alone; the socket is too.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 16) != 0) {
+        mProblem = QStringLiteral("cannot listen on \"%1\": %2").arg(socketPath(), errorText(errno));
+        ::close(fd);
+        return false;
+    }
+    mListener = fd;
+    mListenerNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(mListenerNotifier, &QSocketNotifier::activated, this, [this] { _acceptPeers(); });
     return true;
+}
+
+void VESingleInstance::_acceptPeers()
+{
+    for (;;) {
+        const int fd = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none waiting (or no room for one now)
+        }
+        new Peer(fd, this);
+    }
+}
+
+void VESingleInstance::_deliver(const Request& request)
+{
+    // The handler runs from the event loop, not from inside the socket's
+    // handling: it may run a modal dialog, during which the peer goes away.
+    QTimer::singleShot(0, this, [this, request] {
+        if (mHandler)
+            mHandler(request);
+    });
 }
 
 VESingleInstance::Parsed VESingleInstance::parseRequest(const QByteArray& bytes)
@@ -351,51 +461,64 @@ QByteArray VESingleInstance::encodeRequest(const Request& request)
     return bytes;
 }
 
-void VESingleInstance::readRequest(QLocalSocket* socket)
-{
-    const Parsed parsed = parseRequest(socket->peek(kMaxRequestBytes + 1));
-    if (parsed.state == Parsed::State::Incomplete)
-        return; // wait for the rest, within the time limit
-    if (parsed.state == Parsed::State::Invalid) {
-        socket->abort();
-        return;
-    }
-    // One request per connection: anything after it is not read.
-    socket->readAll();
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    const Request request = parsed.request;
-    socket->write(&kAcknowledge, 1);
-    socket->flush();
-    // The handler runs from the event loop, not from inside the socket's
-    // signal: it may run a modal dialog, during which the socket goes away.
-    QTimer::singleShot(0, this, [this, request] {
-        if (mHandler)
-            mHandler(request);
-    });
-}
-
 bool VESingleInstance::handOver(const Request& request, int timeoutMilliseconds)
 {
+    sockaddr_un address;
+    if (!socketAddress(socketPath(), address))
+        return false;
     QDeadlineTimer deadline(timeoutMilliseconds);
-    QLocalSocket socket;
+    const auto remaining = [&deadline] { return static_cast<int>(std::max<qint64>(1, deadline.remainingTime())); };
+    int fd = -1;
     // The running copy may have taken the lock and not be listening yet.
     for (;;) {
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
             break;
+        ::close(fd);
+        fd = -1;
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
     }
-    socket.write(encodeRequest(request));
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
-            return false;
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
-            return false;
-    char answer = 0;
-    socket.read(&answer, 1);
-    socket.disconnectFromServer();
-    return answer == kAcknowledge;
+    // Waits until the socket can be written to or read from.
+    const auto waitFor = [&](short events) {
+        pollfd p{fd, events, 0};
+        int ready = -1;
+        do
+            ready = ::poll(&p, 1, remaining());
+        while (ready < 0 && errno == EINTR);
+        return ready > 0 && !deadline.hasExpired();
+    };
+    bool answered = false;
+    const QByteArray bytes = encodeRequest(request);
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent));
+        if (count > 0) {
+            sent += count;
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLOUT)) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    while (sent == bytes.size()) {
+        char answer = 0;
+        const ssize_t count = ::read(fd, &answer, 1);
+        if (count == 1) {
+            answered = answer == kAcknowledge;
+            break;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLIN))
+            continue;
+        break;
+    }
+    ::close(fd);
+    return answered;
 }

@@ -8,8 +8,7 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // Velmora runs once per user and display.
 //
@@ -109,15 +108,21 @@ public:
     QString problem() const { return mProblem; }
 
 private:
+    class Peer;
     bool listen();
     bool handOver(const Request& request, int timeoutMilliseconds);
-    void readRequest(QLocalSocket* socket);
+    // Takes the connections of later copies (each a Peer, a child of this).
+    void _acceptPeers();
+    // Hands a peer's request to the handler from the event loop.
+    void _deliver(const Request& request);
 
     QString mFolder;
     QString mProblem;
     // "velmora-<uid>-<display>", fixed when the copy is made.
     QString mName;
     std::unique_ptr<QLockFile> mLock;
-    QLocalServer* mServer = nullptr;
+    // The listening local socket and its watch (primary only).
+    int mListener = -1;
+    QSocketNotifier* mListenerNotifier = nullptr;
     std::function<void(const Request&)> mHandler;
 };

@@ -86,6 +86,7 @@ constexpr int kCheckColumn = 14;
 class SwitcherMenuStyle final : public QProxyStyle {
 public:
     explicit SwitcherMenuStyle(int iconSide) : mIconSide(iconSide) {}
+    int iconSide() const { return mIconSide; }
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         if (metric == PM_SmallIconSize)
@@ -384,6 +385,15 @@ void VEApplicationSwitcherMenuItem::mouseDown(QMouseEvent* event)
     VEMenuItem::mouseDown(event);
 }
 
+void VEApplicationSwitcherMenuItem::enterEvent(QEnterEvent* event)
+{
+    VEMenuItem::enterEvent(event);
+    // The pointer comes to the item before it clicks: the menu is made now, so
+    // that the click finds it ready (and remade only when something changed).
+    if (isEnabled() && !(menu() && menu()->isVisible()))
+        updateApplicationList();
+}
+
 void VEApplicationSwitcherMenuItem::updateApplicationList()
 {
     VEDesktop& desktop = VEDesktop::sharedDesktop();
@@ -403,7 +413,59 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
             applications.push_back(std::move(entry.second));
     }
 
-    auto* menu = new SwitcherMenu;
+    // What the menu shows, gathered first: a menu made from the same rows is
+    // kept as it is.
+    struct Row {
+        VEApplicationDictionary application;
+        QString path;
+        VEApplicationHandle handle;
+        bool dimmed = false;
+        std::vector<VEApplicationWindow> windows;
+    };
+    std::vector<Row> rows;
+    rows.reserve(applications.size());
+    QString signature = QStringLiteral("%1%2%3%4%5|%6|")
+                            .arg(mShowAutoHideOption)
+                            .arg(mShowHideOptions)
+                            .arg(mAutoHide)
+                            .arg(mDimHiddenApps)
+                            .arg(mUseLargeIcons)
+                            .arg(nameOf(mSavedAppDict) + QLatin1Char('\n') + savedPath);
+    for (VEApplicationDictionary& application : applications) {
+        Row row;
+        row.path = pathOf(application);
+        row.handle = VEDesktop::handleForApplicationDictionary(application);
+        row.dimmed = mDimHiddenApps && !desktop.isVisibleApplicationWithHandle(row.handle);
+        // Only an application of several windows lists them (and their titles
+        // are asked of the window system only then).
+        if (desktop.windowCountOfApplicationWithHandle(row.handle) >= 2)
+            row.windows = desktop.windowsOfApplicationWithHandle(row.handle);
+        signature += QStringLiteral("\n%1\t%2\t%3\t%4")
+                         .arg(row.path, nameOf(application))
+                         .arg(packHandle(row.handle))
+                         .arg(row.dimmed);
+        if (row.windows.size() >= 2)
+            for (const VEApplicationWindow& window : row.windows)
+                signature += QStringLiteral("\t%1 %2 %3").arg(window.identifier).arg(window.focused).arg(window.title);
+        row.application = std::move(application);
+        rows.push_back(std::move(row));
+    }
+
+    // The menu and its window are made once and refilled: a new menu (its
+    // style, its X window) at every click kept the user waiting.
+    const int iconSide = mUseLargeIcons ? VEIconManager::kLargeSide : VEIconManager::kSmallSide;
+    auto* menu = dynamic_cast<SwitcherMenu*>(this->menu());
+    const auto* currentStyle = menu ? dynamic_cast<SwitcherMenuStyle*>(menu->style()) : nullptr;
+    if (menu && !menu->isVisible() && currentStyle && currentStyle->iconSide() == iconSide) {
+        if (signature == mMenuSignature)
+            return;
+        menu->clear();
+    } else {
+        menu = new SwitcherMenu;
+        auto* style = new SwitcherMenuStyle(iconSide);
+        style->setParent(menu);
+        menu->setStyle(style);
+    }
     // The pull-down's title entry: never offered.
     QAction* titleEntry = menu->addAction(QString());
     titleEntry->setVisible(false);
@@ -426,10 +488,12 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
         menu->addSeparator();
     }
     VEIconManager& icons = VEIconManager::sharedIconManager();
-    for (const VEApplicationDictionary& application : applications) {
-        const QString path = pathOf(application);
-        const VEApplicationHandle handle = VEDesktop::handleForApplicationDictionary(application);
-        const bool dimmed = mDimHiddenApps && !desktop.isVisibleApplicationWithHandle(handle);
+    mMenuSignature = signature;
+    for (const Row& row : rows) {
+        const VEApplicationDictionary& application = row.application;
+        const QString& path = row.path;
+        const VEApplicationHandle handle = row.handle;
+        const bool dimmed = row.dimmed;
         QAction* entry = menu->addAction(nameOf(application));
         const bool front = !path.isEmpty() && path == savedPath;
         entry->setIcon(QIcon(icons.iconForApplication(path, handle, !mUseLargeIcons, dimmed)));
@@ -439,27 +503,24 @@ void VEApplicationSwitcherMenuItem::updateApplicationList()
         entry->setChecked(front);
         entry->setProperty(kApplicationProperty, packHandle(handle));
         connect(entry, &QAction::triggered, this, [this, path] { switchApplication(path); });
-        const std::vector<VEApplicationWindow> windows = desktop.windowsOfApplicationWithHandle(handle);
+        const std::vector<VEApplicationWindow>& windows = row.windows;
         if (windows.size() < 2)
             continue;
         // Its windows beneath it, by title, the focused one checked.
         const QFontMetrics metrics(menu->font());
         for (const VEApplicationWindow& window : windows) {
             const QString title = window.title.isEmpty() ? nameOf(application) : window.title;
-            QAction* row = menu->addAction(QStringLiteral("\u2003") + metrics.elidedText(title, Qt::ElideMiddle, 360));
+            QAction* windowRow = menu->addAction(QStringLiteral("\u2003") + metrics.elidedText(title, Qt::ElideMiddle, 360));
             // Only the focused one carries a mark.
-            row->setCheckable(window.focused);
-            row->setChecked(window.focused);
-            row->setToolTip(title);
-            row->setProperty(kApplicationProperty, packHandle(handle));
-            row->setProperty(kWindowProperty, window.identifier);
+            windowRow->setCheckable(window.focused);
+            windowRow->setChecked(window.focused);
+            windowRow->setToolTip(title);
+            windowRow->setProperty(kApplicationProperty, packHandle(handle));
+            windowRow->setProperty(kWindowProperty, window.identifier);
             const quint64 id = window.identifier;
-            connect(row, &QAction::triggered, this, [this, handle, id] { switchWindow(handle, id); });
+            connect(windowRow, &QAction::triggered, this, [this, handle, id] { switchWindow(handle, id); });
         }
     }
-    auto* style = new SwitcherMenuStyle(mUseLargeIcons ? VEIconManager::kLargeSide : VEIconManager::kSmallSide);
-    style->setParent(menu);
-    menu->setStyle(style);
     setMenu(menu);
 }
 

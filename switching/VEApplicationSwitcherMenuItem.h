@@ -59,7 +59,8 @@ public:
     QString accessibleItemValue() const override;
     QPixmap preferencesIcon() override;
 
-    // Builds a new menu from the running applications.
+    // Fills the menu from the running applications; a menu filled from the same
+    // rows (applications, windows, front, hidden, settings) is kept.
     void updateApplicationList();
     // Takes the rows of applications and windows that have gone out of the
     // open menu.
@@ -128,6 +129,9 @@ public:
     // colour (none: the desktop picture). The cover follows at once.
     void setDesktopCover(bool hideDesktop, const std::optional<QColor>& color);
 
+protected:
+    void enterEvent(QEnterEvent* event) override;
+
 private:
     void readDictionary(const VEPlistDictionary* dictionary);
     // The front application now: the active one, or the current visible one
@@ -159,4 +163,6 @@ private:
 
     QPointer<VEApplicationSwitcherPrefsPane> mPrefsPane;
     int mApplicationsObserver = 0;
+    // What the current menu was filled from (updateApplicationList).
+    QString mMenuSignature;
 };

@@ -33,9 +33,6 @@ VEDesktopView::VEDesktopView(QWidget* parent)
 {
     mFadeTimer.setInterval(kFadeIntervalMs);
     connect(&mFadeTimer, &QTimer::timeout, this, &VEDesktopView::_fadeStep);
-    if (VEDesktopPictureService::isInstalled())
-        connect(&VEDesktopPictureService::shared(), &VEDesktopPictureService::desktopPictureDidChange, this,
-                &VEDesktopView::reloadDesktopImage);
 }
 
 VEDesktopView::~VEDesktopView() = default;
@@ -174,8 +171,16 @@ void VEDesktopView::paintEvent(QPaintEvent*)
 {
     if (!mDrawDesktopImage)
         return;
-    if (mDesktopImage.isNull())
+    if (mDesktopImage.isNull()) {
+        // The desktop's settings are followed from the first picture on: a cover
+        // that never shows one (most never go up) loads nothing to watch them.
+        if (!mWatchesDesktopPicture && VEDesktopPictureService::isInstalled()) {
+            mWatchesDesktopPicture = true;
+            connect(&VEDesktopPictureService::shared(), &VEDesktopPictureService::desktopPictureDidChange, this,
+                    &VEDesktopView::reloadDesktopImage);
+        }
         mDesktopImage = desktopImage();
+    }
     if (mDesktopImage.isNull())
         return;
     const VESize imageSize{float(mDesktopImage.deviceIndependentSize().width()),

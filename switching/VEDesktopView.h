@@ -44,7 +44,8 @@ public:
 
     // Reads the desktop settings and loads the picture; sets the placement.
     QImage desktopImage();
-    // Forgets the cached picture and redraws (the desktop settings changed).
+    // Forgets the cached picture and redraws (the desktop settings changed;
+    // followed from the first picture drawn on).
     void reloadDesktopImage();
     bool hasCachedImage() const { return !mDesktopImage.isNull(); }
     int scalingType() const { return mScalingType; }
@@ -70,6 +71,7 @@ private:
     void setOpacity(double opacity);
 
     QImage mDesktopImage;
+    bool mWatchesDesktopPicture = false;
     bool mDrawDesktopImage = false;
     int mScalingType = 0;
     QTimer mFadeTimer;

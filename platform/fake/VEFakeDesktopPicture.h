@@ -21,6 +21,9 @@ public:
         pictureChanged();
     }
     void pictureChanged() { emit desktopPictureDidChange(); }
+    // How many connections listen for changes (the real service watches the
+    // desktop's settings only once one does).
+    int changeListeners() const { return receivers(SIGNAL(desktopPictureDidChange())); }
 
     VEDesktopPicture mPicture;
     mutable int mReads = 0;

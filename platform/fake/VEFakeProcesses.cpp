@@ -96,8 +96,15 @@ void VEFakeProcesses::removeChangeObserver(int identifier)
 
 std::vector<VEApplicationWindow> VEFakeProcesses::windowsOfApplication(VEApplicationHandle handle)
 {
+    ++mWindowListings;
     const Process* p = process(handle);
     return p ? p->windows : std::vector<VEApplicationWindow>{};
+}
+
+size_t VEFakeProcesses::windowCountOfApplication(VEApplicationHandle handle)
+{
+    const Process* p = process(handle);
+    return p ? p->windows.size() : 0;
 }
 
 void VEFakeProcesses::setFrontWindow(VEApplicationHandle handle, quint64 window)

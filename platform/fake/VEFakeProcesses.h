@@ -43,6 +43,8 @@ public:
     std::vector<VELaunchedApplication> launchedApplications() override;
     std::optional<VELaunchedApplication> activeApplication() override;
     std::vector<VEApplicationWindow> windowsOfApplication(VEApplicationHandle handle) override;
+    // Counted apart: only windowsOfApplication() counts as a window listing.
+    size_t windowCountOfApplication(VEApplicationHandle handle) override;
     void setFrontProcess(VEApplicationHandle handle) override;
     void setFrontWindow(VEApplicationHandle handle, quint64 window) override;
     int addChangeObserver(std::function<void()> callback) override;
@@ -77,6 +79,9 @@ public:
     // Every request, in order.
     std::vector<VEApplicationHandle> mFrontRequests;
     std::vector<std::pair<VEApplicationHandle, quint64>> mFrontWindowRequests;
+    // How many times windowsOfApplication() was asked (a window system would
+    // be asked for titles each time).
+    int mWindowListings = 0;
     std::map<int, std::function<void()>> mChangeObservers;
     std::vector<std::pair<VEApplicationHandle, bool>> mShowHideRequests;
     std::vector<VEApplicationHandle> mQuitEvents;

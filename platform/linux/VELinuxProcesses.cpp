@@ -133,6 +133,14 @@ QImage VELinuxProcesses::windowIconOfApplication(VEApplicationHandle handle, int
     return application ? table.windowIcon(*application, pixelSide) : QImage();
 }
 
+size_t VELinuxProcesses::windowCountOfApplication(VEApplicationHandle handle)
+{
+    if (handle == kVENoApplication || handle == kVEThisProgram)
+        return 0;
+    const auto* application = Table::shared().current().find(handle);
+    return application ? application->windows.size() : 0;
+}
+
 void VELinuxProcesses::setFrontProcess(VEApplicationHandle handle)
 {
     _activate(handle, 0);

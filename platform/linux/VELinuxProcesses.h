@@ -24,6 +24,8 @@ public:
     std::vector<VELaunchedApplication> launchedApplications() override;
     std::optional<VELaunchedApplication> activeApplication() override;
     std::vector<VEApplicationWindow> windowsOfApplication(VEApplicationHandle handle) override;
+    // From the table the window system keeps up to date: no round trip.
+    size_t windowCountOfApplication(VEApplicationHandle handle) override;
     void setFrontProcess(VEApplicationHandle handle) override;
     void setFrontWindow(VEApplicationHandle handle, quint64 window) override;
     int addChangeObserver(std::function<void()> callback) override;

@@ -1,19 +1,14 @@
 #include "platform/linux/VELinuxSessionBus.h"
 
-#include <QMetaObject>
-#include <QPointer>
-
-// GIO's headers use a word Qt defines as a macro.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
+#include <QDBusConnection>
 
 namespace {
 
-struct Watch {
-    QPointer<VELinuxSessionBus> owner;
-};
+// What the bus library reports on a connection of its own when the bus has
+// gone: a signal from the connection itself, never from the bus.
+const QString kLocalPath = QStringLiteral("/org/freedesktop/DBus/Local");
+const QString kLocalInterface = QStringLiteral("org.freedesktop.DBus.Local");
+const QString kDisconnected = QStringLiteral("Disconnected");
 
 } // namespace
 
@@ -21,41 +16,31 @@ VELinuxSessionBus::VELinuxSessionBus(QObject* parent) : QObject(parent) {}
 
 VELinuxSessionBus::~VELinuxSessionBus()
 {
-    auto* connection = static_cast<GDBusConnection*>(mConnection);
-    if (!connection)
-        return;
-    if (mHandler)
-        g_signal_handler_disconnect(connection, mHandler);
-    g_object_unref(connection);
+    if (mWatching)
+        QDBusConnection::sessionBus().disconnect(QString(), kLocalPath, kLocalInterface, kDisconnected, this,
+                                                 SLOT(_busDisconnected()));
 }
 
 bool VELinuxSessionBus::watch()
 {
-    if (mConnection)
+    if (mWatching)
         return true;
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return false;
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!connection)
+    // Qt's own connection (which its platform integration opens anyway): the
+    // bus going away comes as a signal on the main thread, and Qt never ends
+    // the process for it.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
         return false;
-    // The shared connection: whoever else in the process uses the session bus
-    // (GSettings through dconf, file-manager calls) uses this one.
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
-    mConnection = connection;
-    auto* watch = new Watch{this};
-    mHandler = g_signal_connect_data(
-        connection, "closed",
-        G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer data) {
-            // GIO may call this on a thread of its own.
-            const QPointer<VELinuxSessionBus> owner = static_cast<Watch*>(data)->owner;
-            if (owner)
-                QMetaObject::invokeMethod(owner.data(), [owner] {
-                    if (owner)
-                        emit owner->closed();
-                }, Qt::QueuedConnection);
-        }),
-        watch, +[](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags(0));
-    if (g_dbus_connection_is_closed(connection))
-        QMetaObject::invokeMethod(this, [this] { emit closed(); }, Qt::QueuedConnection);
-    return true;
+    mWatching = bus.connect(QString(), kLocalPath, kLocalInterface, kDisconnected, this, SLOT(_busDisconnected()));
+    return mWatching;
+}
+
+void VELinuxSessionBus::_busDisconnected()
+{
+    if (mClosed)
+        return;
+    mClosed = true;
+    emit closed();
 }

@@ -2,12 +2,13 @@
 
 #include <QObject>
 
-// The session bus going away (the desktop session ending, or its bus dying).
-// GIO's shared session-bus connection would end the process from its own
-// thread with SIGTERM; this class tells it not to, and emits closed() on the
-// main thread instead, so that the program ends the normal way, saving first.
-// Only a bus the environment names (DBUS_SESSION_BUS_ADDRESS) is watched: none
-// is started for the purpose. Main thread only.
+// The session bus going away (the desktop session ending, or its bus dying):
+// closed() on the main thread, so that the program ends the normal way, saving
+// first. Watched on Qt's own session-bus connection, which Qt opens anyway
+// (GIO's would cost a megabyte of memory and a thread; should other code make
+// one, GIO ends the process with SIGTERM when the bus goes, which is the same
+// normal way). Only a bus the environment names (DBUS_SESSION_BUS_ADDRESS) is
+// watched: none is started for the purpose. Main thread only.
 class VELinuxSessionBus final : public QObject {
     Q_OBJECT
 public:
@@ -16,13 +17,16 @@ public:
 
     // Connects to the session bus and watches it; false when there is none.
     bool watch();
-    bool isWatching() const { return mConnection != nullptr; }
+    bool isWatching() const { return mWatching; }
 
 signals:
     // The bus went away (emitted once, on the main thread).
     void closed();
 
+private slots:
+    void _busDisconnected();
+
 private:
-    void* mConnection = nullptr; // GDBusConnection*
-    unsigned long mHandler = 0;
+    bool mWatching = false;
+    bool mClosed = false;
 };

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <canberra.h>
 #include <chrono>
+#include <dlfcn.h>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -14,6 +15,36 @@ namespace {
 // How long the player's destruction waits for its thread before leaving it to
 // a sound server that does not answer.
 constexpr auto kStopWait = std::chrono::milliseconds(300);
+
+// libcanberra, loaded by the first sound: a program that never sounds one
+// never maps it (nor its codecs and sound-server modules). Loaded once, on the
+// player's thread, and kept for the life of the process.
+struct CanberraLibrary {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_open) open = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+};
+
+const CanberraLibrary* canberra()
+{
+    static const CanberraLibrary* const library = []() -> const CanberraLibrary* {
+        void* handle = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return nullptr;
+        static CanberraLibrary loaded;
+        loaded.create = reinterpret_cast<decltype(loaded.create)>(::dlsym(handle, "ca_context_create"));
+        loaded.changeProps = reinterpret_cast<decltype(loaded.changeProps)>(::dlsym(handle, "ca_context_change_props"));
+        loaded.open = reinterpret_cast<decltype(loaded.open)>(::dlsym(handle, "ca_context_open"));
+        loaded.destroy = reinterpret_cast<decltype(loaded.destroy)>(::dlsym(handle, "ca_context_destroy"));
+        loaded.play = reinterpret_cast<decltype(loaded.play)>(::dlsym(handle, "ca_context_play"));
+        if (!loaded.create || !loaded.changeProps || !loaded.open || !loaded.destroy || !loaded.play)
+            return nullptr;
+        return &loaded;
+    }();
+    return library;
+}
 
 } // namespace
 
@@ -51,13 +82,16 @@ ca_context* VELinuxSoundPlayer::Worker::context()
 {
     if (mContext)
         return mContext;
-    ca_context* created = nullptr;
-    if (ca_context_create(&created) != CA_SUCCESS || !created)
+    const CanberraLibrary* ca = canberra();
+    if (!ca)
         return nullptr;
-    ca_context_change_props(created, CA_PROP_APPLICATION_NAME, "Velmora", CA_PROP_APPLICATION_ID,
-                            "com.Corvane.Velmora", nullptr);
-    if (ca_context_open(created) != CA_SUCCESS) {
-        ca_context_destroy(created);
+    ca_context* created = nullptr;
+    if (ca->create(&created) != CA_SUCCESS || !created)
+        return nullptr;
+    ca->changeProps(created, CA_PROP_APPLICATION_NAME, "Velmora", CA_PROP_APPLICATION_ID, "com.Corvane.Velmora",
+                    nullptr);
+    if (ca->open(created) != CA_SUCCESS) {
+        ca->destroy(created);
         return nullptr;
     }
     mContext = created;
@@ -66,8 +100,9 @@ ca_context* VELinuxSoundPlayer::Worker::context()
 
 void VELinuxSoundPlayer::Worker::dropContext()
 {
+    // A context exists only once the library was loaded.
     if (mContext)
-        ca_context_destroy(mContext);
+        canberra()->destroy(mContext);
     mContext = nullptr;
 }
 
@@ -79,7 +114,7 @@ bool VELinuxSoundPlayer::Worker::play(const char* firstKey, const char* firstVal
         if (!ctx)
             return false;
         const int result =
-            ca_context_play(ctx, 0, firstKey, firstValue, secondKey, secondValue, CA_PROP_MEDIA_ROLE, "event", nullptr);
+            canberra()->play(ctx, 0, firstKey, firstValue, secondKey, secondValue, CA_PROP_MEDIA_ROLE, "event", nullptr);
         if (result == CA_SUCCESS)
             return true;
         // A sound server that went away leaves a dead connection: make a new one once.

@@ -6,7 +6,8 @@
 #include <memory>
 #include <thread>
 
-// Sounds through libcanberra. libcanberra waits for the sound server while it
+// Sounds through libcanberra, loaded (dlopen) on the player's thread by the
+// first sound, so that a program that sounds none never maps it. libcanberra waits for the sound server while it
 // connects and plays, so all of its work runs on a thread of the player's own,
 // made on the first sound: the calls queue a request and return at once, and the
 // thread plays the requests in order. The thread owns the one context; it

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -146,6 +148,22 @@ TEST_F(ListMenuTest, SetItemListResolvesLinks)
                                             path(QStringLiteral("F/Sub"))}));
 }
 
+// The pointer coming to the item builds the menu before the click; the click
+// keeps it.
+TEST_F(ListMenuTest, ThePointerComingToTheItemBuildsTheMenu)
+{
+    VEListMenuItem item(nullptr);
+    item.setItemList({path(QStringLiteral("notes.txt"))});
+    ASSERT_EQ(item.menu(), nullptr);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(&item, &enter);
+    QMenu* built = item.menu();
+    ASSERT_NE(built, nullptr);
+    EXPECT_TRUE(entries(built).contains(QStringLiteral("notes.txt")));
+    QCoreApplication::sendEvent(&item, &enter);
+    EXPECT_EQ(item.menu(), built);
+}
+
 TEST_F(ListMenuTest, MenuOfApplicationSeparatorAndFolder)
 {
     VEListMenuItem item(nullptr);
@@ -270,9 +288,9 @@ TEST_F(ListMenuTest, SplicedFolderContentsAndTopLevelChanges)
     EXPECT_TRUE(spliced.contains(QStringLiteral("report.txt")) && spliced.contains(QStringLiteral("Sub")));
     EXPECT_NE(entryTitled(item.menu(), QStringLiteral("Sub"))->menu(), nullptr);
 
-    // The first test records every folder (packages included); later ones see
-    // only real changes.
-    EXPECT_TRUE(item._topLevelFoldersHaveChanged());
+    // Building the menu recorded every folder (packages included): the tests
+    // see only changes made after it (the click after the first one kept
+    // rebuilding the menu while nothing had changed).
     EXPECT_FALSE(item._topLevelFoldersHaveChanged());
     touch(path(QStringLiteral("F/new.txt")));
     setMTime(path(QStringLiteral("F")), 1000000000);

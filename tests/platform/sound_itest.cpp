@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -130,6 +131,15 @@ private:
     std::thread mThread;
 };
 
+// Whether libcanberra is mapped into this process.
+bool canberraIsLoaded()
+{
+    void* handle = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        ::dlclose(handle);
+    return handle != nullptr;
+}
+
 // The program's other client of the sound server (the audio service, which
 // connects to whichever server PULSE_SERVER names) is away, so that the
 // server's clients named "Velmora" are the player's.
@@ -213,6 +223,20 @@ TEST_F(SoundPlayerIntegration, DestroyingThePlayerDoesNotWaitForAHungServer)
 
 // A player whose first sound found no server connects when a later sound
 // finds one.
+// libcanberra is no part of a program that has sounded nothing: the first
+// sound loads it, and is played.
+TEST_F(SoundPlayerIntegration, TheFirstSoundLoadsTheLibraryAndPlays)
+{
+    Server s;
+    ASSERT_TRUE(s.started) << s.server.log().toStdString();
+    SinkInputEvents events(s.server);
+    VELinuxSoundPlayer player;
+    EXPECT_FALSE(canberraIsLoaded());
+    EXPECT_TRUE(player.playFile(kSoundFile));
+    EXPECT_TRUE(events.waitForCount(1));
+    EXPECT_TRUE(canberraIsLoaded());
+}
+
 TEST_F(SoundPlayerIntegration, ConnectsAgainAfterAFailedConnection)
 {
     Server s;

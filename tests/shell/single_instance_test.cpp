@@ -251,7 +251,7 @@ protected:
         mPeer.connectToServer(mServer->socketPath());
         ASSERT_TRUE(mPeer.waitForConnected(10000));
         // The running copy has taken the connection.
-        ASSERT_TRUE(VEXSession::waitUntil([this] { return mServer->findChildren<QLocalSocket*>().size() == 1; }, 30));
+        ASSERT_TRUE(VEXSession::waitUntil([this] { return peerTimer() != nullptr; }, 30));
     }
 
     // The timer that cuts the peer off, on the running copy's side.

@@ -8,6 +8,8 @@
 #include "platform/fake/VEFakeProcesses.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -156,12 +158,53 @@ TEST_F(SwitcherTest, MenuLayoutForEachOptionCombination)
         for (const QAction* action : item.menu()->actions())
             EXPECT_TRUE(action->shortcut().isEmpty());
     }
-    // Rebuilt from scratch on every click: a new menu each time.
+    // One menu, kept and filled again at every click, only when what it shows
+    // changed: an application, a window, the front one, a setting.
     Switcher item(nullptr);
     item.updateApplicationList();
     const QMenu* first = item.menu();
+    ASSERT_TRUE(first);
+    const QList<QAction*> firstEntries = first->actions();
     item.updateApplicationList();
-    EXPECT_NE(item.menu(), first);
+    EXPECT_EQ(item.menu(), first);
+    EXPECT_EQ(item.menu()->actions(), firstEntries);
+    mProcesses->addApplication(QStringLiteral("/apps/new.desktop"), QStringLiteral("Newcomer"));
+    item.updateApplicationList();
+    EXPECT_EQ(item.menu(), first);
+    EXPECT_TRUE(entries(item.menu()).contains(QStringLiteral("Newcomer")));
+    item.setShowsHideOptions(false);
+    item.updateApplicationList();
+    EXPECT_FALSE(entries(item.menu()).contains(QStringLiteral("Show All")));
+}
+
+// Filling the menu lists the windows (their titles asked of the window system)
+// only of the applications that have several.
+TEST_F(SwitcherTest, OnlyApplicationsOfSeveralWindowsHaveTheirWindowsListed)
+{
+    const auto terminal = mProcesses->addApplication(kTerminal, QStringLiteral("XTerm"));
+    mProcesses->setWindows(terminal, {QStringLiteral("one"), QStringLiteral("two")}, 0);
+    const auto logo = mProcesses->addApplication(kLogo, QStringLiteral("xlogo"));
+    mProcesses->setWindows(logo, {QStringLiteral("logo")});
+    activate(terminal);
+    Switcher item(nullptr);
+    mProcesses->mWindowListings = 0;
+    item.updateApplicationList();
+    EXPECT_EQ(mProcesses->mWindowListings, 1);
+    const QStringList shown = entries(item.menu());
+    EXPECT_TRUE(shown.contains(QStringLiteral("*\u2003one"))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("\u2003logo")));
+}
+
+// The pointer coming to the item fills the menu, before any click.
+TEST_F(SwitcherTest, ThePointerComingToTheItemFillsTheMenu)
+{
+    activate(mProcesses->addApplication(kTerminal, QStringLiteral("XTerm")));
+    Switcher item(nullptr);
+    ASSERT_FALSE(item.menu() && entries(item.menu()).contains(QStringLiteral("*XTerm")));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(&item, &enter);
+    ASSERT_TRUE(item.menu());
+    EXPECT_TRUE(entries(item.menu()).contains(QStringLiteral("*XTerm")));
 }
 
 TEST_F(SwitcherTest, SortingByDisplayNameIgnoresCase)
@@ -377,6 +420,26 @@ TEST_F(SwitcherTest, CoverDrawsTheDesktopPictureAndReadsItAgainWhenItChanges)
     EXPECT_EQ(desktop->mReads, reads + 1);
     EXPECT_EQ(view->scalingType(), 1);
     EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::green));
+}
+
+// A cover that never draws the desktop picture (most never go up) does not
+// follow the desktop's settings: the real service loads their machinery only
+// for a listener.
+TEST_F(SwitcherTest, TheDesktopSettingsAreFollowedOnlyOnceTheCoverDrawsThePicture)
+{
+    VEFakeDesktopPicture* desktop = mFakes->desktopPicture;
+    QImage red(64, 32, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    desktop->mPicture = VEDesktopPicture{red, 2};
+    const int before = desktop->changeListeners();
+    Switcher item(nullptr);
+    VEDesktopBlockerWindow window;
+    EXPECT_EQ(desktop->changeListeners(), before);
+    window.desktopView()->setDrawsDesktopImage(true);
+    window.grab();
+    EXPECT_EQ(desktop->changeListeners(), before + 1);
+    window.grab();
+    EXPECT_EQ(desktop->changeListeners(), before + 1);
 }
 
 TEST_F(SwitcherTest, ClickOnTheCoverBringsTheFileManagerToTheFront)

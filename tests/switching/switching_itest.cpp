@@ -495,6 +495,8 @@ protected:
             term = desktop().handleForApplication(kXTermEntry);
             return desktop().windowsOfApplicationWithHandle(term).size() == 3;
         }));
+        // The count agrees, read from the table alone.
+        EXPECT_EQ(desktop().windowCountOfApplicationWithHandle(term), 3u);
         // One XTerm row, whatever its processes.
         const auto applications = desktop().launchedApplications();
         EXPECT_EQ(applications.size(), 2u);
