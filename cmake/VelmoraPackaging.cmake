@@ -63,6 +63,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane <velmora@corvane.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.corvane.com/velmora/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at the first sound rather than linked, so the library scan does not
+# see it: named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra0")
 # Qt's X11 platform plugin comes with libqt6gui6 and its SVG plugins with
 # libqt6svg6, both found in the executable. Sounds play through the sound
 # server's libcanberra module, icons come from the desktop's icon theme.
