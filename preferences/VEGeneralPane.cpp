@@ -310,11 +310,11 @@ void VEGeneralPane::uninstallOldVelmora()
 {
     if (VEOldVelmora::uninstallOldVelmora())
         VEAlert::runAlert(tr("Velmora Uninstall"), tr("Velmora has been successfully uninstalled."),
-                          {QStringLiteral("OK")}, QMessageBox::Information);
+                          {tr("OK")}, QMessageBox::Information);
     else
         VEAlert::runAlert(tr("Velmora Not Found"),
                           tr("No previous installations of Velmora could be found."),
-                          {QStringLiteral("OK")}, QMessageBox::Information);
+                          {tr("OK")}, QMessageBox::Information);
     refreshGeneralPane();
 }
 

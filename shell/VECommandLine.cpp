@@ -79,7 +79,7 @@ void addOptions(QCommandLineParser& parser)
     }
     parser.addPositionalArgument(QStringLiteral("files"),
                                  VECommandLine::tr("Plugin bundles (.vlplug) to add to the strip."),
-                                 QStringLiteral("[files...]"));
+                                 VECommandLine::tr("[files...]"));
 }
 
 } // namespace

@@ -521,6 +521,82 @@
         <source>Custom colour</source>
         <translation>Eigene Farbe</translation>
     </message>
+    <message>
+        <source>Show week numbers in the calendar</source>
+        <translation>Kalenderwochen im Kalender anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>VECommandLine</name>
+    <message>
+        <source>Hide the strip, or show it again.</source>
+        <translation>Die Leiste ausblenden oder wieder einblenden.</translation>
+    </message>
+    <message>
+        <source>Open the quick launcher&apos;s search field.</source>
+        <translation>Das Suchfeld des Schnellstarters öffnen.</translation>
+    </message>
+    <message>
+        <source>Turn the switcher&apos;s auto-hide-others mode on or off.</source>
+        <translation>„Andere automatisch ausblenden“ des Programmumschalters ein- oder ausschalten.</translation>
+    </message>
+    <message>
+        <source>Open the preferences window.</source>
+        <translation>Das Einstellungsfenster öffnen.</translation>
+    </message>
+    <message>
+        <source>Quit the running copy, saving its strip.</source>
+        <translation>Das laufende Velmora beenden und seine Leiste sichern.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Diese Hilfe anzeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Die Version anzeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Plugin bundles (.vlplug) to add to the strip.</source>
+        <translation>Erweiterungspakete (.vlplug), die der Leiste hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>%1: one action at a time.</source>
+        <translation>%1: nur eine Aktion auf einmal.</translation>
+    </message>
+    <message>
+        <source>%1 takes no files.</source>
+        <translation>%1 nimmt keine Dateien an.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options] [files...]</source>
+        <translation>Aufruf: %1 [Optionen] [Dateien...]</translation>
+    </message>
+    <message>
+        <source>A strip of small tools at the top of the screen.</source>
+        <translation>Eine Leiste kleiner Werkzeuge am oberen Bildschirmrand.</translation>
+    </message>
+    <message>
+        <source>An action goes to the copy of Velmora running on this display;
+when none runs, one starts (not for --quit).</source>
+        <translation>Eine Aktion geht an das Velmora, das auf diesem Bildschirm läuft;
+läuft keines, wird eines gestartet (nicht bei --quit).</translation>
+    </message>
+    <message>
+        <source>[files...]</source>
+        <translation>[Dateien...]</translation>
+    </message>
+</context>
+<context>
+    <name>VEControls</name>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
 </context>
 <context>
     <name>VEDesktopBlockerWindow</name>
@@ -628,6 +704,18 @@
     <message>
         <source>No previous installations of Velmora could be found.</source>
         <translation>Es wurden keine früheren Velmora-Installationen gefunden.</translation>
+    </message>
+    <message>
+        <source>Check for a newer version when Velmora starts</source>
+        <translation>Beim Start von Velmora nach einer neueren Version suchen</translation>
+    </message>
+    <message>
+        <source>%1 (default)</source>
+        <translation>%1 (Standard)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1037,6 +1125,10 @@ Sie können es auch öffnen, indem Sie Velmora erneut starten, während es läuf
         <source>Quick Launcher Results</source>
         <translation>Ergebnisse des Schnellstarters</translation>
     </message>
+    <message>
+        <source>No results</source>
+        <translation>Keine Treffer</translation>
+    </message>
 </context>
 <context>
     <name>VESearchBarPrefsPane</name>
@@ -1104,6 +1196,33 @@ Sie können es auch öffnen, indem Sie Velmora erneut starten, während es läuf
     </message>
 </context>
 <context>
+    <name>VEStripContextMenu</name>
+    <message>
+        <source>Preferences...</source>
+        <translation>Einstellungen...</translation>
+    </message>
+    <message>
+        <source>No Name</source>
+        <translation>Ohne Namen</translation>
+    </message>
+    <message>
+        <source>Remove “%1”</source>
+        <translation>„%1“ entfernen</translation>
+    </message>
+    <message>
+        <source>Expand Control Strip</source>
+        <translation>Leiste ausklappen</translation>
+    </message>
+    <message>
+        <source>Collapse Control Strip</source>
+        <translation>Leiste einklappen</translation>
+    </message>
+    <message>
+        <source>Quit Velmora</source>
+        <translation>Velmora beenden</translation>
+    </message>
+</context>
+<context>
     <name>VEVolumeMenuItem</name>
     <message>
         <source>Sound Volume</source>
@@ -1120,6 +1239,22 @@ Sie können es auch öffnen, indem Sie Velmora erneut starten, während es läuf
     <message>
         <source>%1 %</source>
         <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>No sound output</source>
+        <translation>Keine Tonausgabe</translation>
+    </message>
+    <message>
+        <source>Volume: %1%</source>
+        <translation>Lautstärke: %1 %</translation>
+    </message>
+    <message>
+        <source>Volume: %1% (muted)</source>
+        <translation>Lautstärke: %1 % (stumm)</translation>
+    </message>
+    <message>
+        <source>Sound Settings...</source>
+        <translation>Toneinstellungen...</translation>
     </message>
 </context>
 <context>
@@ -1139,10 +1274,6 @@ Sie können es auch öffnen, indem Sie Velmora erneut starten, während es läuf
     <message>
         <source>Your Strip</source>
         <translation>Ihre Leiste</translation>
-    </message>
-    <message>
-        <source>The strip floats at the edge of the screen; drag its handle to move it. It can also live in a bar along the top of the screen.&lt;br&gt;&lt;br&gt;Click an item to use it.</source>
-        <translation>Die Leiste schwebt am Bildschirmrand; ziehen Sie an ihrem Griff, um sie zu verschieben. Sie kann auch in einer Leiste am oberen Bildschirmrand wohnen.&lt;br&gt;&lt;br&gt;Klicken Sie auf ein Objekt, um es zu benutzen.</translation>
     </message>
     <message>
         <source>The Strip</source>
@@ -1167,6 +1298,10 @@ Sie können es auch öffnen, indem Sie Velmora erneut starten, während es läuf
     <message>
         <source>Next</source>
         <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>The strip floats at the edge of the screen; drag its handle to move it. It can also live in a bar along the top of the screen.&lt;br&gt;&lt;br&gt;Click an item to use it; right-click the strip for its menu.</source>
+        <translation>Die Leiste schwebt am Bildschirmrand; ziehen Sie an ihrem Griff, um sie zu verschieben. Sie kann auch in einer Leiste am oberen Bildschirmrand wohnen.&lt;br&gt;&lt;br&gt;Klicken Sie auf ein Objekt, um es zu benutzen; ein Rechtsklick auf die Leiste öffnet ihr Menü.</translation>
     </message>
 </context>
 </TS>

@@ -521,6 +521,82 @@
         <source>Custom colour</source>
         <translation>Couleur personnalisée</translation>
     </message>
+    <message>
+        <source>Show week numbers in the calendar</source>
+        <translation>Afficher les numéros de semaine dans le calendrier</translation>
+    </message>
+</context>
+<context>
+    <name>VECommandLine</name>
+    <message>
+        <source>Hide the strip, or show it again.</source>
+        <translation>Masquer la barre, ou l’afficher de nouveau.</translation>
+    </message>
+    <message>
+        <source>Open the quick launcher&apos;s search field.</source>
+        <translation>Ouvrir le champ de recherche du lanceur rapide.</translation>
+    </message>
+    <message>
+        <source>Turn the switcher&apos;s auto-hide-others mode on or off.</source>
+        <translation>Activer ou désactiver «&#xa0;Masquer automatiquement les autres&#xa0;» du sélecteur d’applications.</translation>
+    </message>
+    <message>
+        <source>Open the preferences window.</source>
+        <translation>Ouvrir la fenêtre des préférences.</translation>
+    </message>
+    <message>
+        <source>Quit the running copy, saving its strip.</source>
+        <translation>Quitter le Velmora en cours d’exécution en enregistrant sa barre.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Afficher cette aide et quitter.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Afficher la version et quitter.</translation>
+    </message>
+    <message>
+        <source>Plugin bundles (.vlplug) to add to the strip.</source>
+        <translation>Paquets de modules (.vlplug) à ajouter à la barre.</translation>
+    </message>
+    <message>
+        <source>%1: one action at a time.</source>
+        <translation>%1&#xa0;: une seule action à la fois.</translation>
+    </message>
+    <message>
+        <source>%1 takes no files.</source>
+        <translation>%1 n’accepte pas de fichiers.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options] [files...]</source>
+        <translation>Utilisation&#xa0;: %1 [options] [fichiers...]</translation>
+    </message>
+    <message>
+        <source>A strip of small tools at the top of the screen.</source>
+        <translation>Une barre de petits outils en haut de l’écran.</translation>
+    </message>
+    <message>
+        <source>An action goes to the copy of Velmora running on this display;
+when none runs, one starts (not for --quit).</source>
+        <translation>Une action est transmise au Velmora qui fonctionne sur cet écran&#xa0;;
+s’il n’y en a aucun, il est lancé (sauf pour --quit).</translation>
+    </message>
+    <message>
+        <source>[files...]</source>
+        <translation>[fichiers...]</translation>
+    </message>
+</context>
+<context>
+    <name>VEControls</name>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
+    </message>
 </context>
 <context>
     <name>VEDesktopBlockerWindow</name>
@@ -628,6 +704,18 @@
     <message>
         <source>No previous installations of Velmora could be found.</source>
         <translation>Aucune installation précédente de Velmora n’a été trouvée.</translation>
+    </message>
+    <message>
+        <source>Check for a newer version when Velmora starts</source>
+        <translation>Rechercher une version plus récente au démarrage de Velmora</translation>
+    </message>
+    <message>
+        <source>%1 (default)</source>
+        <translation>%1 (par défaut)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1037,6 +1125,10 @@ Vous pouvez aussi l’ouvrir en relançant Velmora pendant qu’il fonctionne.</
         <source>Quick Launcher Results</source>
         <translation>Résultats du lanceur rapide</translation>
     </message>
+    <message>
+        <source>No results</source>
+        <translation>Aucun résultat</translation>
+    </message>
 </context>
 <context>
     <name>VESearchBarPrefsPane</name>
@@ -1104,6 +1196,33 @@ Vous pouvez aussi l’ouvrir en relançant Velmora pendant qu’il fonctionne.</
     </message>
 </context>
 <context>
+    <name>VEStripContextMenu</name>
+    <message>
+        <source>Preferences...</source>
+        <translation>Préférences...</translation>
+    </message>
+    <message>
+        <source>No Name</source>
+        <translation>Sans nom</translation>
+    </message>
+    <message>
+        <source>Remove “%1”</source>
+        <translation>Retirer «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>Expand Control Strip</source>
+        <translation>Déplier la barre</translation>
+    </message>
+    <message>
+        <source>Collapse Control Strip</source>
+        <translation>Replier la barre</translation>
+    </message>
+    <message>
+        <source>Quit Velmora</source>
+        <translation>Quitter Velmora</translation>
+    </message>
+</context>
+<context>
     <name>VEVolumeMenuItem</name>
     <message>
         <source>Sound Volume</source>
@@ -1120,6 +1239,22 @@ Vous pouvez aussi l’ouvrir en relançant Velmora pendant qu’il fonctionne.</
     <message>
         <source>%1 %</source>
         <translation>%1&#xa0;%</translation>
+    </message>
+    <message>
+        <source>No sound output</source>
+        <translation>Aucune sortie audio</translation>
+    </message>
+    <message>
+        <source>Volume: %1%</source>
+        <translation>Volume&#xa0;: %1&#xa0;%</translation>
+    </message>
+    <message>
+        <source>Volume: %1% (muted)</source>
+        <translation>Volume&#xa0;: %1&#xa0;% (muet)</translation>
+    </message>
+    <message>
+        <source>Sound Settings...</source>
+        <translation>Paramètres du son...</translation>
     </message>
 </context>
 <context>
@@ -1139,10 +1274,6 @@ Vous pouvez aussi l’ouvrir en relançant Velmora pendant qu’il fonctionne.</
     <message>
         <source>Your Strip</source>
         <translation>Votre barre</translation>
-    </message>
-    <message>
-        <source>The strip floats at the edge of the screen; drag its handle to move it. It can also live in a bar along the top of the screen.&lt;br&gt;&lt;br&gt;Click an item to use it.</source>
-        <translation>La barre flotte au bord de l’écran&#xa0;; faites glisser sa poignée pour la déplacer. Elle peut aussi se loger dans une barre en haut de l’écran.&lt;br&gt;&lt;br&gt;Cliquez sur un élément pour l’utiliser.</translation>
     </message>
     <message>
         <source>The Strip</source>
@@ -1167,6 +1298,10 @@ Vous pouvez aussi l’ouvrir en relançant Velmora pendant qu’il fonctionne.</
     <message>
         <source>Next</source>
         <translation>Suivant</translation>
+    </message>
+    <message>
+        <source>The strip floats at the edge of the screen; drag its handle to move it. It can also live in a bar along the top of the screen.&lt;br&gt;&lt;br&gt;Click an item to use it; right-click the strip for its menu.</source>
+        <translation>La barre flotte au bord de l’écran&#xa0;; faites glisser sa poignée pour la déplacer. Elle peut aussi se loger dans une barre en haut de l’écran.&lt;br&gt;&lt;br&gt;Cliquez sur un élément pour l’utiliser&#xa0;; cliquez sur la barre avec le bouton droit pour ouvrir son menu.</translation>
     </message>
 </context>
 </TS>
