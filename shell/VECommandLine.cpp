@@ -77,7 +77,7 @@ void addOptions(QCommandLineParser& parser)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addPositionalArgument(QStringLiteral("files"),
+    parser.addPositionalArgument(VECommandLine::tr("files"),
                                  VECommandLine::tr("Plugin bundles (.vlplug) to add to the strip."),
                                  VECommandLine::tr("[files...]"));
 }

@@ -38,7 +38,10 @@ int main(int argc, char** argv)
     if (commandLine.outcome != VECommandLine::Outcome::Run) {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        return VECommandLine::finish(commandLine, arguments.value(0));
+        // The help and the errors speak the environment's language: the
+        // command line is read again once its translation is in.
+        VETranslations::install(&core);
+        return VECommandLine::finish(VECommandLine::parse(arguments), arguments.value(0));
     }
     using Action = VESingleInstance::Action;
 

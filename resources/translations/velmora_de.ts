@@ -586,6 +586,10 @@ läuft keines, wird eines gestartet (nicht bei --quit).</translation>
         <source>[files...]</source>
         <translation>[Dateien...]</translation>
     </message>
+    <message>
+        <source>files</source>
+        <translation>Dateien</translation>
+    </message>
 </context>
 <context>
     <name>VEControls</name>

@@ -586,6 +586,10 @@ s’il n’y en a aucun, il est lancé (sauf pour --quit).</translation>
         <source>[files...]</source>
         <translation>[fichiers...]</translation>
     </message>
+    <message>
+        <source>files</source>
+        <translation>fichiers</translation>
+    </message>
 </context>
 <context>
     <name>VEControls</name>

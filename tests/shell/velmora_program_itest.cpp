@@ -488,6 +488,20 @@ TEST(VelmoraCommandLine, HelpVersionAndUsageErrorsNeedNoDisplay)
         EXPECT_EQ(finished->out, QString());
         EXPECT_EQ(finished->err, QLatin1String(e.error) + QStringLiteral("Usage: Velmora [options] [files...]\n"));
     }
+    // The help and the errors speak the language of the environment.
+    QMap<QString, QString> german = noDisplay;
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        german.insert(QLatin1String(name), QString());
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    const auto germanHelp = runToEnd({QStringLiteral("--help")}, german);
+    ASSERT_TRUE(germanHelp);
+    EXPECT_EQ(germanHelp->status, 0);
+    EXPECT_TRUE(germanHelp->out.startsWith(QStringLiteral("Aufruf: Velmora "))) << germanHelp->out.toStdString();
+    const auto germanError = runToEnd({QStringLiteral("--toggle-hide"), QStringLiteral("/tmp/A.vlplug")}, german);
+    ASSERT_TRUE(germanError);
+    EXPECT_EQ(germanError->status, 2);
+    EXPECT_TRUE(germanError->err.contains(QStringLiteral("Aufruf: Velmora "))) << germanError->err.toStdString();
+    EXPECT_FALSE(germanError->err.contains(QStringLiteral("takes no files"))) << germanError->err.toStdString();
     // Nothing ran: no settings were written.
     EXPECT_FALSE(home.settings().contains(QStringLiteral("MenuItems")));
 }
