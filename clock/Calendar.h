@@ -35,7 +35,7 @@ public:
     void setTarget(QObject* target) { mCell->setTarget(target); }
     void setAction(CalendarCell::Action action) { mCell->setAction(std::move(action)); }
 
-    QSize sizeHint() const override { return {130, 143}; }
+    QSize sizeHint() const override { return {130, 163}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

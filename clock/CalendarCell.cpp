@@ -145,7 +145,7 @@ void CalendarCell::setup()
     // A private copy of the named picture, with the weekday letters drawn once.
     const QPixmap named = VEBundle::imageNamed(QStringLiteral("CalendarBackground"));
     if (named.isNull()) {
-        mBackgroundImage = QImage(130, 143, QImage::Format_ARGB32_Premultiplied);
+        mBackgroundImage = QImage(130, 163, QImage::Format_ARGB32_Premultiplied);
         mBackgroundImage.fill(Qt::white);
     } else {
         mBackgroundImage = named.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -16,19 +16,43 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
+#include <algorithm>
 
 namespace {
 
 constexpr float kCalendarWidth = 130;
-constexpr float kCalendarHeight = 143;
+// The month view's 143 points under a header of two rows: the month with its
+// arrows, then the year.
+constexpr float kCalendarHeight = 163;
 constexpr int kFirstListedYear = 1990;
 constexpr int kLastListedYear = 2030;
 constexpr int kLowestYear = 1900;
 constexpr int kHighestYear = 2200;
 // The week numbers' column, when shown.
 constexpr float kWeekColumnWidth = 17;
+// The calendar background's rounded left edge, left of its panel: the week
+// numbers' view draws it and covers the month view's own by as much.
+constexpr float kBackgroundEdge = 3;
 
-// The week numbers of the calendar's rows, in grey, beside them.
+// The header's rows (x without the week numbers' column): the month pop-up
+// between its two arrows, centred, and below it the year box, centred.
+constexpr float kArrowWidth = 14;
+constexpr float kMonthPopUpWidth = 64;
+constexpr float kYearBoxWidth = 54;
+constexpr float kRowHeight = 22;
+constexpr float kMonthRowY = 136;
+constexpr float kYearRowY = 113;
+constexpr float kArrowGap = 2;
+constexpr float kPreviousArrowX =
+    (kCalendarWidth - (2 * kArrowWidth + 2 * kArrowGap + kMonthPopUpWidth)) / 2;
+constexpr float kMonthPopUpX = kPreviousArrowX + kArrowWidth + kArrowGap;
+constexpr float kNextArrowX = kMonthPopUpX + kMonthPopUpWidth + kArrowGap;
+constexpr float kYearBoxX = (kCalendarWidth - kYearBoxWidth) / 2;
+
+// The week numbers of the calendar's rows, in grey, beside them on the
+// calendar's background: its left edge, then its panel widened by the column,
+// over the month view's own left edge.
 class WeekNumbersView final : public QWidget {
 public:
     WeekNumbersView(Calendar* calendar, QWidget* parent) : QWidget(parent), mCalendar(calendar) {}
@@ -39,14 +63,21 @@ protected:
         if (!mCalendar)
             return;
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
+        const QImage& background = mCalendar->cell().backgroundImage();
+        const qreal ratio = background.devicePixelRatio();
+        const qreal imageHeight = background.height();
+        const qreal viewHeight = height();
+        painter.drawImage(QRectF(0, 0, kBackgroundEdge, viewHeight), background,
+                          QRectF(0, 0, kBackgroundEdge * ratio, imageHeight));
+        painter.drawImage(QRectF(kBackgroundEdge, 0, kWeekColumnWidth, viewHeight), background,
+                          QRectF(kBackgroundEdge * ratio, 0, ratio, imageHeight));
         QFont font = mCalendar->cell().normalAttributes().font;
         font.setPixelSize(9);
         painter.setFont(font);
         painter.setPen(QColor(0x6e, 0x6e, 0x6e));
         const std::array<int, 6> weeks = mCalendar->cell().weekNumbers();
         for (int row = 0; row < 6; ++row) {
-            const VERect cell(0, CalendarCell::kGridY + CalendarCell::kRowStep * static_cast<float>(5 - row),
+            const VERect cell(kBackgroundEdge - 1, CalendarCell::kGridY + CalendarCell::kRowStep * static_cast<float>(5 - row),
                               kWeekColumnWidth, CalendarCell::kCellHeight);
             painter.drawText(VECoordinates::toQtLocal(cell, static_cast<float>(height())), Qt::AlignCenter,
                              QString::number(weeks[static_cast<size_t>(row)]));
@@ -114,7 +145,7 @@ void VEClockCalendarMenu::createCalendarWindow()
         "QPushButton { text-align: center; padding: 0px; border: 1px solid #9aa3ae; border-radius: 4px;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e3e7ec); color: black; }"
         "QPushButton:pressed { background: #cfd6df; }"));
-    VEViewFrame::setFrame(popUp, VERect(5, 113, 64, 22));
+    VEViewFrame::setFrame(popUp, VERect(kMonthPopUpX, kMonthRowY, kMonthPopUpWidth, kRowHeight));
     connect(popUp, &VEPopUpButton::willPopUp, this, [this] { calenderMonthPopUpWillOpen(); });
 
     auto* years = new QComboBox(content);
@@ -124,15 +155,33 @@ void VEClockCalendarMenu::createCalendarWindow()
     years->setAttribute(Qt::WA_MacShowFocusRect, false);
     for (int year = kFirstListedYear; year <= kLastListedYear; ++year)
         years->addItem(QString::number(year));
-    VEViewFrame::setFrame(years, VERect(71, 113, 54, 22));
+    VEViewFrame::setFrame(years, VERect(kYearBoxX, kYearRowY, kYearBoxWidth, kRowHeight));
     connect(years->lineEdit(), &QLineEdit::editingFinished, this, [this, years] { changeCalendarDate(years); });
     // The year box is made for typing: a click into it takes the keyboard on
     // purpose, given back when the calendar closes.
     years->lineEdit()->installEventFilter(this);
     connect(years, &QComboBox::activated, this, [this, years](int) { changeCalendarDate(years); });
 
+    // The arrows either side of the month pop-up: a month back or forward.
+    auto arrow = [this, content](const QString& glyph, const QString& name, int step) {
+        auto* button = new QPushButton(glyph, content);
+        button->setFlat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAccessibleName(name);
+        button->setFont(VEClockFace::boldSystemFontOfSize(16));
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { border: none; padding: 0px; background: transparent; color: #3a4350; }"
+            "QPushButton:pressed { background: #cfd6df; border-radius: 4px; color: black; }"));
+        connect(button, &QPushButton::clicked, this, [this, step] { showAdjacentMonth(step); });
+        return button;
+    };
+    QPushButton* previous = arrow(QStringLiteral("\u2039"), tr("Previous Month"), -1);
+    QPushButton* next = arrow(QStringLiteral("\u203a"), tr("Next Month"), 1);
+    VEViewFrame::setFrame(previous, VERect(kPreviousArrowX, kMonthRowY, kArrowWidth, kRowHeight));
+    VEViewFrame::setFrame(next, VERect(kNextArrowX, kMonthRowY, kArrowWidth, kRowHeight));
+
     auto* weeks = new WeekNumbersView(calendar, content);
-    VEViewFrame::setFrame(weeks, VERect(0, 0, kWeekColumnWidth, 109));
+    VEViewFrame::setFrame(weeks, VERect(0, 0, kWeekColumnWidth + kBackgroundEdge, kCalendarHeight));
     weeks->hide();
     connect(calendar, &QObject::destroyed, weeks, &QWidget::deleteLater);
 
@@ -141,6 +190,8 @@ void VEClockCalendarMenu::createCalendarWindow()
     mCalendarView = calendar;
     mCalendarMonthPopUp = popUp;
     mCalendarYearComboBox = years;
+    mPreviousMonthButton = previous;
+    mNextMonthButton = next;
 }
 
 bool VEClockCalendarMenu::eventFilter(QObject* watched, QEvent* event)
@@ -163,6 +214,32 @@ void VEClockCalendarMenu::_markShownMonth()
 void VEClockCalendarMenu::showToday()
 {
     mCalendarView->setDate(VECalendarDate::calendarDate());
+    _showShownMonthInHeader();
+}
+
+void VEClockCalendarMenu::showAdjacentMonth(int step)
+{
+    if (!mCalendarView)
+        return;
+    int month = mCalendarView->month() + step;
+    int year = mCalendarView->year();
+    for (; month < 1; month += 12)
+        --year;
+    for (; month > 12; month -= 12)
+        ++year;
+    // The year box's range bounds the browsing too.
+    if (year < kLowestYear || year > kHighestYear)
+        return;
+    const int day = std::max(1, std::min(mCalendarView->day(), CalendarCell::daysInMonthOfYear(month, year)));
+    mCalendarView->setDate(VECalendarDate::dateWithYearMonthDayHourMinuteSecondTimeZone(
+        year, month, day, 0, 0, 0, VECalendarDate::defaultTimeZone()));
+    _showShownMonthInHeader();
+}
+
+void VEClockCalendarMenu::_showShownMonthInHeader()
+{
+    if (!mCalendarView || !mCalendarMonthPopUp || !mCalendarYearComboBox)
+        return;
     mCalendarMonthPopUp->selectItemAtIndex(mCalendarView->month() - 1);
     _markShownMonth();
     const QString year = QString::number(mCalendarView->year());
@@ -204,10 +281,15 @@ void VEClockCalendarMenu::_layOut()
     if (QWidget* content = mCalendarView->parentWidget())
         content->resize(static_cast<int>(kCalendarWidth + shift), static_cast<int>(kCalendarHeight));
     VEViewFrame::setFrame(mCalendarView, VERect(shift, 0, kCalendarWidth, kCalendarHeight));
-    VEViewFrame::setFrame(mCalendarMonthPopUp, VERect(5 + shift, 113, 64, 22));
-    VEViewFrame::setFrame(mCalendarYearComboBox, VERect(71 + shift, 113, 54, 22));
+    VEViewFrame::setFrame(mCalendarMonthPopUp, VERect(kMonthPopUpX + shift, kMonthRowY, kMonthPopUpWidth, kRowHeight));
+    VEViewFrame::setFrame(mCalendarYearComboBox, VERect(kYearBoxX + shift, kYearRowY, kYearBoxWidth, kRowHeight));
+    if (mPreviousMonthButton)
+        VEViewFrame::setFrame(mPreviousMonthButton, VERect(kPreviousArrowX + shift, kMonthRowY, kArrowWidth, kRowHeight));
+    if (mNextMonthButton)
+        VEViewFrame::setFrame(mNextMonthButton, VERect(kNextArrowX + shift, kMonthRowY, kArrowWidth, kRowHeight));
     if (mWeekNumbersView) {
         mWeekNumbersView->setVisible(mShowsWeekNumbers);
+        mWeekNumbersView->raise();
         mWeekNumbersView->update();
     }
 }

@@ -10,10 +10,12 @@
 #include <QPointer>
 
 class QMenu;
+class QPushButton;
 
 // The clock's month calendar: a small window holding the month view, a month
-// pop-up and a year box, hung below the clock item. It opens on today; the
-// pop-up and the year box browse months and years. The window is a pop-up
+// pop-up between a previous-month and a next-month arrow, and a year box, hung
+// below the clock item. It opens on today; the arrows step a month (across
+// years), the pop-up and the year box browse months and years. The window is a pop-up
 // (VEPopUpWindow) that leaves the focus with the application in front, until
 // a click into the year box takes the keyboard on purpose (given back when the
 // calendar closes); Escape or a press outside it closes it.
@@ -41,6 +43,10 @@ public:
     // Whether the window is fading out now.
     bool isHiding() const { return mCalendarHiding; }
 
+    // Action of the arrows: shows the month step months away (the day kept,
+    // or the month's last), the pop-up and the year box following; nothing
+    // beyond the year box's range.
+    void showAdjacentMonth(int step);
     // Action of the year box and of the month menu items.
     void changeCalendarDate(QObject* sender);
     // The twelve month items of the month pop-up (a new menu).
@@ -50,7 +56,8 @@ public:
     // which leaves it open); asking forgets it.
     bool takeMonthPopUpOpening();
 
-    // Whether the next placement shows the week numbers (a column wider).
+    // Whether the next placement shows the week numbers (a column wider, on
+    // the calendar's background left of the month).
     void setShowsWeekNumbers(bool shows) { mShowsWeekNumbers = shows; }
     bool showsWeekNumbers() const { return mShowsWeekNumbers; }
     // The column of week numbers (hidden while they are off).
@@ -60,6 +67,8 @@ public:
     Calendar* calendarView() const { return mCalendarView.data(); }
     VEPopUpButton* calendarMonthPopUp() const { return mCalendarMonthPopUp.data(); }
     QComboBox* calendarYearComboBox() const { return mCalendarYearComboBox.data(); }
+    QPushButton* previousMonthButton() const { return mPreviousMonthButton.data(); }
+    QPushButton* nextMonthButton() const { return mNextMonthButton.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,12 +83,17 @@ private:
     void _layOut();
     // Checks the month shown in the month menu, and only it.
     void _markShownMonth();
+    // Sets the month pop-up (selection and mark) and the year box to the
+    // month shown.
+    void _showShownMonthInHeader();
 
     QPointer<QWidget> mItem;
     QPointer<VECustomWindow> mCalendarWindow;
     QPointer<Calendar> mCalendarView;
     QPointer<VEPopUpButton> mCalendarMonthPopUp;
     QPointer<QComboBox> mCalendarYearComboBox;
+    QPointer<QPushButton> mPreviousMonthButton;
+    QPointer<QPushButton> mNextMonthButton;
     QPointer<QWidget> mWeekNumbersView;
     bool mShowsWeekNumbers = false;
     bool mCalendarMenuIsVisible = false;

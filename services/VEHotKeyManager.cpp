@@ -42,16 +42,30 @@ VEHotKeyManager& VEHotKeyManager::sharedHotKeyManager()
 VEHotKeyManager::VEHotKeyManager()
 {
     liveManagers().push_back(this);
-    if (VEHotKeyService::isInstalled()) {
-        mService = &VEHotKeyService::shared();
-        mService->installHotKeyHandler([this](const std::optional<VEEventHotKeyID>& identifier) {
-            if (!identifier)
-                return false;
-            // The signature is not checked: every hot key of this program is ours.
-            _hotKeyHit(static_cast<int32_t>(identifier->id));
-            return true;
-        });
-    }
+    _followInstalledService();
+}
+
+void VEHotKeyManager::_followInstalledService()
+{
+    if (!VEHotKeyService::isInstalled() || &VEHotKeyService::shared() == mService)
+        return;
+    // A service installed since (or replacing the one bound, which went with
+    // the keys it held): the handler goes onto it, the keys are taken anew.
+    mService = &VEHotKeyService::shared();
+    mRegisteredKeys.clear();
+    mService->installHotKeyHandler([this](const std::optional<VEEventHotKeyID>& identifier) {
+        if (!identifier)
+            return false;
+        // The signature is not checked: every hot key of this program is ours.
+        _hotKeyHit(static_cast<int32_t>(identifier->id));
+        return true;
+    });
+    const uint32_t modifiers = hotKeyModifiers();
+    for (const auto& [keyCode, observers] : mObserverDict)
+        if (!observers.empty()
+            && mService->registerEventHotKey(keyCode, modifiers,
+                                             VEEventHotKeyID{kVEHotKeySignature, static_cast<uint32_t>(keyCode)}))
+            mRegisteredKeys[keyCode] = modifiers;
 }
 
 VEHotKeyManager::~VEHotKeyManager()
@@ -70,6 +84,7 @@ void VEHotKeyManager::addObserverForKeyCode(VEHotKeyObserver* observer, int32_t 
 {
     if (!observer || keyCode <= 0)
         return;
+    _followInstalledService();
     auto& observers = mObserverDict[keyCode];
     if (observers.empty() && mService && !mRegisteredKeys.count(keyCode)) {
         const uint32_t modifiers = hotKeyModifiers();

@@ -55,10 +55,14 @@ public:
 
 private:
     void _releaseIfUnobserved(int32_t keyCode);
+    // Binds to the hot key service installed now when it is not the one bound
+    // (none yet, or a replaced one).
+    void _followInstalledService();
 
     std::map<int32_t, std::vector<VEHotKeyObserver*>> mObserverDict;
     // The keys this manager holds from the platform, with the modifiers used.
     std::map<int32_t, uint32_t> mRegisteredKeys;
-    // The hot key service the handler was installed on.
+    // The hot key service the handler was installed on (followed when the
+    // installed one changes).
     class VEHotKeyService* mService = nullptr;
 };

@@ -336,12 +336,12 @@ TEST_F(CalendarTest, BackgroundHasWeekdayLettersAndTheNamedImageStaysUnchanged)
 {
     CalendarCell cell;
     const QImage& background = cell.backgroundImage();
-    EXPECT_EQ(background.deviceIndependentSize().toSize(), QSize(130, 143));
+    EXPECT_EQ(background.deviceIndependentSize().toSize(), QSize(130, 163));
     // Some dark pixels in the weekday row (y 94..109 from the bottom), none in
     // the named picture itself at the same place.
     const QImage named = VEBundle::imageNamed(QStringLiteral("CalendarBackground")).toImage();
     int darkCopy = 0, darkNamed = 0;
-    for (int y = 143 - 109; y < 143 - 94; ++y)
+    for (int y = 163 - 109; y < 163 - 94; ++y)
         for (int x = 6; x < 125; ++x) {
             darkCopy += qGray(background.pixel(x, y)) < 128;
             darkNamed += qGray(named.pixel(x, y)) < 128;

@@ -160,7 +160,7 @@ TEST(ClockIntegration, CalendarWindowOnTheDesktop)
     EXPECT_EQ(frame.maxX(), screen.maxX());
     EXPECT_EQ(frame.maxY(), screen.maxY() - 22 + 1 + 2);
     EXPECT_EQ(frame.size.width, 130);
-    EXPECT_EQ(frame.size.height, 143);
+    EXPECT_EQ(frame.size.height, 163);
 
     const QString shot = QStringLiteral(VELMORA_BINARY_DIR "/clock-calendar.png");
     QFile::remove(shot);

@@ -219,3 +219,24 @@ TEST(HotKeyManagerShared, ObserversAddedThroughEveryUseShareTheKey)
     EXPECT_TRUE(VEHotKeyManager::sharedHotKeyManager().observersForKeyCode(98).empty());
     installFakePlatform();
 }
+
+// A manager follows the hot key service installed now: after the platform's
+// service is replaced (the old one gone), the keys still observed and a new
+// observer's key are taken from the new service and their presses arrive;
+// nothing is asked of the old one.
+TEST_F(HotKeyManagerTest, AReplacedServiceIsFollowed)
+{
+    RecordingObserver earlier("earlier", mLog), observer("observer", mLog);
+    mManager->addObserverForKeyCode(&earlier, 98);
+    VEFakeHotKeys* newKeys = installFakePlatform().hotKeys;
+    ASSERT_NE(newKeys, mKeys);
+    mManager->addObserverForKeyCode(&observer, 53);
+    EXPECT_TRUE(newKeys->isRegistered(98, 0));
+    EXPECT_TRUE(newKeys->isRegistered(53, 0));
+    EXPECT_TRUE(newKeys->press(53));
+    EXPECT_TRUE(newKeys->press(98));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"observer:53", "earlier:98"}));
+    mManager->removeObserver(&observer);
+    mManager->removeObserver(&earlier);
+    EXPECT_TRUE(newKeys->mRegistrations.empty());
+}
