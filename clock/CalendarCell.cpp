@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDate>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <QTextOption>
 #include <QWidget>
@@ -153,10 +154,21 @@ void CalendarCell::setup()
     }
     const float height = static_cast<float>(mBackgroundImage.deviceIndependentSize().height());
     QPainter painter(&mBackgroundImage);
+    const QStringList letters = weekDayLetters();
     for (int k = 0; k < 7; ++k) {
         const QRectF rect = VECoordinates::toQtLocal(VERect(6 + 17.0f * k, 94, 17, 15), height);
-        drawText(painter, QString::fromLatin1(kWeekDayLetters[k]), rect, mWeekDayAttributes);
+        drawText(painter, letters.value(k), rect, mWeekDayAttributes);
     }
+}
+
+QStringList CalendarCell::weekDayLetters()
+{
+    const QLocale locale;
+    QStringList letters;
+    for (int k = 0; k < 7; ++k)
+        letters << (locale.language() == QLocale::C ? QString::fromLatin1(kWeekDayLetters[k])
+                                                    : locale.dayName(k == 0 ? 7 : k, QLocale::NarrowFormat));
+    return letters;
 }
 
 void CalendarCell::setupCalendar()

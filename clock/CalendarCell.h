@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -48,6 +49,9 @@ public:
     // The fill of the selected day in the current month (today's mark): a blue
     // that stands out from the white month (about 5.5:1), its number white.
     static QColor selectedDayColor() { return QColor(0x2b, 0x65, 0xb8); }
+    // The letters over the columns, Sunday first, in the language of the
+    // default locale (English for the C locale, which names days by numbers).
+    static QStringList weekDayLetters();
 
     // init: set up, showing the current date and time.
     CalendarCell();

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -420,4 +421,23 @@ TEST_F(CalendarTest, WeekNumbersOfTheRows)
     };
     for (const auto& c : cases)
         EXPECT_EQ(cellFor(c.year, c.month)->weekNumbers(), c.weeks) << c.year << "-" << c.month;
+}
+
+TEST_F(CalendarTest, TheWeekdayLettersFollowTheLanguage)
+{
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        const char* letters;
+    } cases[] = {
+        {QLocale::c(), "S M T W T F S"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "S M T W T F S"},
+        {QLocale(QLocale::German, QLocale::Germany), "S M D M D F S"},
+        {QLocale(QLocale::French, QLocale::France), "D L M M J V S"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(CalendarCell::weekDayLetters().join(QLatin1Char(' ')), QLatin1String(c.letters)) << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
 }
