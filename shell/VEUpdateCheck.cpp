@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -321,6 +322,8 @@ VEUpdateCheck::VEUpdateCheck(const QUrl& url, QObject* context, std::function<vo
         skipped = stored->toStdString();
     mThread = std::thread([state = mState, address = std::move(address), fetcher = std::move(fetcher),
                            skipped = std::move(skipped)] {
+        // Named for ps and debuggers; it lives as long as the check.
+        ::pthread_setname_np(::pthread_self(), kThreadName);
         state->run(QUrl(QString::fromStdString(address), QUrl::StrictMode), QString::fromStdString(fetcher),
                    skipped ? std::optional<QString>(QString::fromStdString(*skipped)) : std::nullopt);
     });

@@ -42,6 +42,9 @@ public:
     static constexpr long kMaxRedirects = VEFeedLimits::kMaxRedirects;
     static inline const QString kFeedPath = QStringLiteral("/versions.xml");
     static inline const QString kSkipVersionKey = QStringLiteral("SkipVersion");
+    // The name of the checking thread, which ends when the check is over
+    // (after the question, if one was asked, has been answered).
+    static constexpr const char* kThreadName = "update check";
 
     // The program's own version strings ("3.03", "3.04") and the build's version
     // (the project's, "3.0.5"): a feed naming one of them asks nothing. Every

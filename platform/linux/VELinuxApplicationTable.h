@@ -127,6 +127,9 @@ public:
     // window manager the requests go to the windows directly and cannot cross:
     // the state asked for stands until the server shows it, or for two seconds.
     void noteIconic(uint32_t window, bool iconic);
+    // Whether a requested state still stands in for the window's: a request
+    // being watched, or one the server has yet to show.
+    bool isRequestPending(uint32_t window) const { return mRequested.contains(window); }
     // Asks the window manager to iconify (WM_CHANGE_STATE) or restore (map)
     // a managed client window. The request is checked: the caller takes its
     // error, for a window may be gone.

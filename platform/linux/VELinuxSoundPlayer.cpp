@@ -65,6 +65,8 @@ struct VELinuxSoundPlayer::Worker {
     std::deque<Request> mRequests;
     bool mStopping = false;
     bool mDone = false;
+    // A request taken from the queue and not yet played (under mMutex).
+    bool mPerforming = false;
 
     ca_context* mContext = nullptr;
 
@@ -166,8 +168,11 @@ void VELinuxSoundPlayer::_run(std::shared_ptr<Worker> worker)
                 break;
             request = std::move(worker->mRequests.front());
             worker->mRequests.pop_front();
+            worker->mPerforming = true;
         }
         worker->perform(request);
+        const std::lock_guard lock(worker->mMutex);
+        worker->mPerforming = false;
     }
     worker->dropContext();
     {
@@ -178,6 +183,18 @@ void VELinuxSoundPlayer::_run(std::shared_ptr<Worker> worker)
 }
 
 VELinuxSoundPlayer::VELinuxSoundPlayer() : mWorker(std::make_shared<Worker>()) {}
+
+bool VELinuxSoundPlayer::isPlaying() const
+{
+    const std::lock_guard lock(mWorker->mMutex);
+    return mWorker->mPerforming;
+}
+
+bool VELinuxSoundPlayer::isIdle() const
+{
+    const std::lock_guard lock(mWorker->mMutex);
+    return !mWorker->mPerforming && mWorker->mRequests.empty();
+}
 
 VELinuxSoundPlayer::~VELinuxSoundPlayer()
 {

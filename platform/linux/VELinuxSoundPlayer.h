@@ -28,6 +28,13 @@ public:
     void beep() override;
     bool playEventSound(const QString& eventId) override;
 
+    // The thread holds a request: it is playing it, or waiting on the sound
+    // server for it.
+    bool isPlaying() const;
+    // No request held or waiting: every sound asked for has been played, or
+    // failed.
+    bool isIdle() const;
+
     // The most requests waiting for the thread; a newer one drops the oldest (a
     // sound late by a whole queue is no use).
     static constexpr std::size_t kMaximumWaitingRequests = 8;

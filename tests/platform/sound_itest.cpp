@@ -208,8 +208,8 @@ TEST_F(SoundPlayerIntegration, DestroyingThePlayerDoesNotWaitForAHungServer)
         s.server.freeze();
         ASSERT_TRUE(player->playFile(kSoundFile));
         ASSERT_TRUE(player->playEventSound(QStringLiteral("bell")));
-        // Time for the thread to be waiting inside the sound library.
-        VEXSession::waitUntil([] { return false; }, 0.2);
+        // The thread has taken the first and waits inside the sound library.
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return player->isPlaying(); }));
 
         FrozenServerGuard frozen(s.server);
         player.reset();
@@ -243,7 +243,8 @@ TEST_F(SoundPlayerIntegration, ConnectsAgainAfterAFailedConnection)
     s.server.stop();
     VELinuxSoundPlayer player;
     EXPECT_TRUE(player.playFile(kSoundFile));
-    VEXSession::waitUntil([] { return false; }, 0.3);
+    // The first sound has failed.
+    ASSERT_TRUE(VEXSession::waitUntil([&] { return player.isIdle(); }));
     ASSERT_TRUE(s.server.start()) << s.server.log().toStdString();
     SinkInputEvents events(s.server);
     EXPECT_TRUE(player.playFile(kSoundFile));

@@ -339,6 +339,9 @@ TEST_F(ProcessesITest, AShowCrossedByAHideStillEndsShown)
     ASSERT_TRUE(waitVisible(clock, true));
     const pid_t manager = session().windowManagerPid();
     ASSERT_GT(manager, 0);
+    const std::string found = session().output("xdotool search --name '^xclock$' | head -1");
+    ASSERT_FALSE(found.empty());
+    const auto window = static_cast<uint32_t>(std::stoul(found));
     auto wmState = [&](const char* state) {
         return session().output("xprop -name xclock WM_STATE").find(state) != std::string::npos;
     };
@@ -384,7 +387,10 @@ TEST_F(ProcessesITest, AShowCrossedByAHideStillEndsShown)
         // ...and then the show again, and keeps it.
         EXPECT_TRUE(VEXSession::waitUntil([&] { return wmState("Normal"); }));
         EXPECT_TRUE(waitVisible(clock, true));
-        VEXSession::waitUntil([] { return false; }, 2.5);
+        // ...and keeps it once the program has stopped watching its request
+        // and the manager has done all it was asked.
+        EXPECT_TRUE(VEXSession::waitUntil([&] { return !VELinuxApplicationTable::shared().isRequestPending(window); }));
+        ASSERT_TRUE(VEXSession::syncWithWindowManager());
         EXPECT_TRUE(wmState("Normal"));
         VELinuxApplicationTable::shared().invalidate();
         EXPECT_TRUE(visible(clock));
@@ -438,7 +444,7 @@ TEST_F(ProcessesITest, TheFileManagerIsTheDesktopsDefaultOne)
     desktop.hideApplication(kXClock);
     ASSERT_TRUE(waitVisible(application(kXClock).handle, false));
     desktop.hideApplication(*fileManager);
-    VEXSession::waitUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(VEXSession::syncWithWindowManager());
     EXPECT_TRUE(desktop.isVisibleApplication(*fileManager));
     EXPECT_EQ(launched().size(), 2u);
 
@@ -469,10 +475,18 @@ TEST_F(ProcessesITest, VanishedWindowsAndWindowManagerRestartsAreHarmless)
     EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().size() == 1; }));
     EXPECT_EQ(launched().front(), before.front());
 
-    // openbox --replace: the same applications with the same handles.
+    // openbox --replace: the same applications with the same handles, once
+    // the new manager has put up its own check window and answers requests
+    // (it has taken over the clients by then).
+    auto managerCheck = [&] { return session().output("xprop -root _NET_SUPPORTING_WM_CHECK"); };
+    const std::string previous = managerCheck();
     const pid_t replacement =
         session().startClient({"openbox", "--replace", "--sm-disable", "--config-file", "/dev/null"});
-    VEXSession::waitUntil([] { return false; }, 1.0);
+    ASSERT_TRUE(VEXSession::waitUntil([&] {
+        const std::string now = managerCheck();
+        return now != previous && now.find("window id") != std::string::npos;
+    }));
+    ASSERT_TRUE(VEXSession::syncWithWindowManager());
     EXPECT_TRUE(VEXSession::waitUntil([&] { return launched().size() == 1 && table.current().managed; }));
     EXPECT_EQ(launched().front(), before.front());
 

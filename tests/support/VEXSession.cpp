@@ -259,6 +259,56 @@ void VEXSession::syncWithServer()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+bool VEXSession::syncWithWindowManager(double seconds)
+{
+    syncWithServer();
+    // A connection of its own: the answer is read here, not by Qt. Its
+    // request comes after everything the server took from Qt's connection.
+    xcb_connection_t* c = xcb_connect(current().display().c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return result;
+    };
+    const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    const bool answered = waitUntil(
+        [&] {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                const bool found = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                                   reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == extents;
+                std::free(event);
+                if (found)
+                    return true;
+            }
+            return false;
+        },
+        seconds);
+    xcb_destroy_window(c, window);
+    xcb_disconnect(c);
+    syncWithServer();
+    return answered;
+}
+
 bool VEXSession::startWindowManager(const std::string& name)
 {
     stopWindowManager();

@@ -116,6 +116,12 @@ public:
     // came before the answer: the marker a check that nothing happened waits
     // for instead of a pause. Nothing without Qt on X.
     static void syncWithServer();
+    // syncWithServer(), then a round trip through the window manager (it
+    // answers a _NET_REQUEST_FRAME_EXTENTS, as openbox does, after every
+    // request that reached it before), then syncWithServer() again: whatever
+    // this program asked of the manager has been carried out and seen. False
+    // when the manager gave no answer within the limit.
+    static bool syncWithWindowManager(double seconds = 20);
 
 private:
     bool waitForWindowManager(double seconds) const;

@@ -129,8 +129,15 @@ protected:
             return active && active->at(kVEApplicationPathKey).toString() == path;
         });
     }
-    // Lets the events of a moment pass without a condition.
-    static void settle(double seconds) { VEXSession::waitUntil([] { return false; }, seconds); }
+    // The switcher has taken the change of front application (its title is
+    // set in the same step that hides the others) and the window manager has
+    // carried out whatever that step asked of it: the point after which
+    // nothing more comes of the change.
+    static bool waitHandled(const VEApplicationSwitcherMenuItem& switcher, const QString& title)
+    {
+        return VEXSession::waitUntil([&] { return switcher.title() == title; }) &&
+               VEXSession::syncWithWindowManager();
+    }
 
     void startClients()
     {
@@ -217,7 +224,7 @@ TEST_F(SwitchingITest, AutoHideOthersIconifiesTheOthersUnlessExcused)
     ASSERT_TRUE(waitVisible(kXClock, true));
     ASSERT_TRUE(activate("XTerm"));
     ASSERT_TRUE(waitFront(kXTermEntry));
-    settle(1.0);
+    ASSERT_TRUE(waitHandled(switcher, QStringLiteral("XTerm")));
     EXPECT_TRUE(visible(kXClock));
     EXPECT_TRUE(visible(gDesktop.logoEntry));
     EXPECT_EQ(switcher.title(), QStringLiteral("XTerm"));
@@ -226,8 +233,9 @@ TEST_F(SwitchingITest, AutoHideOthersIconifiesTheOthersUnlessExcused)
     session().run("xdotool keydown shift");
     ASSERT_TRUE(activate("XLogo"));
     ASSERT_TRUE(waitFront(gDesktop.logoEntry));
-    settle(1.0);
+    const bool handled = waitHandled(switcher, QStringLiteral("X Logo"));
     session().run("xdotool keyup shift");
+    ASSERT_TRUE(handled);
     EXPECT_TRUE(visible(kXTermEntry));
     EXPECT_TRUE(visible(kXClock));
     EXPECT_EQ(switcher.title(), QStringLiteral("X Logo"));
@@ -249,7 +257,9 @@ TEST_F(SwitchingITest, F7TurnsTheModeOnAndOff)
     t[QStringLiteral("Enabled")] = true;
     auto* toggle = new VEHideToggleMenuItem(&t);
     toggle->setParent(&strip);
-    settle(0.2);
+    // F7 is taken with a checked grab; its press comes after whatever the
+    // items posted when they were made.
+    VEXSession::syncWithServer();
 
     session().run("xdotool key F7");
     ASSERT_TRUE(VEXSession::waitUntil([&] { return switcher->autoHidesOthers(); }));
@@ -288,7 +298,8 @@ TEST_F(SwitchingITest, CoverLiesBetweenTheDesktopAndTheWindowsAndTakesTheUserToT
     VEApplicationSwitcherMenuItem switcher(&d);
     VEDesktopBlockerWindow* cover = switcher.desktopBlockerWindow();
     ASSERT_TRUE(VEXSession::waitUntil([&] { return cover->isVisible() && !cover->desktopView()->isFading(); }));
-    settle(0.3);
+    // The manager has stacked the cover, which has painted.
+    ASSERT_TRUE(VEXSession::syncWithWindowManager());
 
     const int desktopAt = stackIndex(desktopWindow);
     const int coverAt = stackIndex(cover->winId());
@@ -350,7 +361,7 @@ TEST_F(SwitchingITest, CoverDrawsTheRootPixmapAndTheGSettingsPicture)
     VEApplicationSwitcherMenuItem switcher(&d);
     VEDesktopBlockerWindow* cover = switcher.desktopBlockerWindow();
     ASSERT_TRUE(VEXSession::waitUntil([&] { return cover->isVisible() && !cover->desktopView()->isFading(); }));
-    settle(0.5);
+    ASSERT_TRUE(VEXSession::syncWithWindowManager());
     EXPECT_EQ(cover->desktopView()->scalingType(), 1);
     QImage shot = screenshot(QStringLiteral("cover-root-pixmap"));
     EXPECT_EQ(shot.pixelColor(100, 300), QColor(0x10, 0x20, 0xe0));
@@ -364,7 +375,9 @@ TEST_F(SwitchingITest, CoverDrawsTheRootPixmapAndTheGSettingsPicture)
     g_settings_set_string(settings, "picture-uri", QUrl::fromLocalFile(file).toString().toUtf8().constData());
     g_settings_sync();
     ASSERT_TRUE(VEXSession::waitUntil([&] { return cover->desktopView()->scalingType() == 2; }));
-    settle(0.3);
+    // The repaint the new picture asked for has reached the server.
+    VEXSession::syncWithServer();
+    VEXSession::syncWithServer();
     shot = screenshot(QStringLiteral("cover-gsettings"));
     // The picture spans x 140 to 1140 and y 300 to 500; the cover's colour
     // shows around it.
@@ -395,7 +408,7 @@ TEST_F(SwitchingITest, ClickOpensAMenuOfTheRunningClientsWithTheFrontOneChecked)
     strip.show();
     ASSERT_TRUE(VEXSession::waitUntil([&] { return switcher->title() == QStringLiteral("X Logo"); }));
     ASSERT_TRUE(VEXSession::waitUntil([&] { return strip.windowHandle() && strip.windowHandle()->isExposed(); }));
-    settle(0.3);
+    ASSERT_TRUE(VEXSession::syncWithWindowManager());
 
     QStringList titles;
     QString checked;
@@ -405,7 +418,9 @@ TEST_F(SwitchingITest, ClickOpensAMenuOfTheRunningClientsWithTheFrontOneChecked)
         QMenu* menu = switcher->menu();
         if (!menu || !menu->isVisible() || !titles.isEmpty())
             return;
-        VEXSession::waitUntil([] { return false; }, 0.3);
+        // The menu has painted (for the screenshot).
+        VEXSession::syncWithServer();
+        VEXSession::syncWithServer();
         for (QAction* action : menu->actions()) {
             titles << action->text();
             if (action->isChecked())
@@ -632,7 +647,8 @@ TEST_F(SwitchingIdentityITest, QuittingTheCurrentApplicationClosesEveryWindowOfI
     };
     EXPECT_TRUE(exited(newer));
     EXPECT_TRUE(exited(older));
-    settle(0.5);
+    // The manager has carried out every close asked of it.
+    ASSERT_TRUE(VEXSession::syncWithWindowManager());
     VELinuxApplicationTable::shared().invalidate();
     EXPECT_NE(desktop().handleForApplication(gDesktop.logoEntry), kVENoApplication);
 }

@@ -46,6 +46,18 @@ int fetchersOf(pid_t parent)
     return count;
 }
 
+// Whether a process still runs its update check: the named thread ends with
+// the check, once the feed is read and any question answered.
+bool checking(pid_t pid)
+{
+    for (const QFileInfo& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(task.filePath() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == VEUpdateCheck::kThreadName)
+            return true;
+    }
+    return false;
+}
+
 // The network libraries a process has mapped.
 QStringList networkLibrariesOf(pid_t pid)
 {
@@ -146,6 +158,8 @@ TEST(UpdateCheckProgram, NewerVersionAsksSkipStoresItAndTheNextLaunchAsksNothing
     std::string alert = waitForWindowNamed(kAlert);
     ASSERT_FALSE(alert.empty());
     EXPECT_EQ(server.requests(), QStringList{QStringLiteral("/versions.xml")});
+    // The question holds the check open.
+    EXPECT_TRUE(checking(pid));
     screenshot("update-alert");
     // "s" presses "Skip this Version".
     VEXSession::current().run("xdotool windowactivate --sync " + alert + " key s");
@@ -160,7 +174,8 @@ TEST(UpdateCheckProgram, NewerVersionAsksSkipStoresItAndTheNextLaunchAsksNothing
     home.writeSettings("{\"FirstRun\": 3, \"SkipVersion\": \"3.1\", \"UpdateServerURL\": \"" + server.url().toStdString() + "\"}");
     pid = VEXSession::current().startClient({kVelmora});
     ASSERT_TRUE(eventually([&] { return server.requests().size() == 2; }));
-    VEXSession::waitUntil([] { return false; }, 1.0);
+    // An offer would hold the check open until answered.
+    EXPECT_TRUE(eventually([&] { return !checking(pid); }, 20));
     EXPECT_TRUE(windowsNamed(kAlert).empty());
 
     // A feed naming yet another version asks again.
@@ -212,7 +227,7 @@ TEST(UpdateCheckProgram, CurrentVersionAsksNothingAndLeavesNoNetworkLibraryMappe
     server.serveVersion(QStringLiteral("3.04"));
     const pid_t pid = startVelmora(home, server.url());
     ASSERT_TRUE(eventually([&] { return !server.requests().isEmpty(); }));
-    VEXSession::waitUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(eventually([&] { return !checking(pid); }, 20));
     EXPECT_TRUE(windowsNamed(kAlert).empty());
     // The program that keeps running checked through its fetching program,
     // which is gone, and maps none of the network libraries itself.
