@@ -561,6 +561,10 @@ protected:
         menuRows(switcher.menu(), QStringLiteral("term3")).front()->trigger();
         EXPECT_TRUE(VEXSession::waitUntil([&] { return focusedWindow() == terms[2]; }))
             << focusedWindow() << " is not " << terms[2];
+        // The switch is over once xlogo is hidden (the program hides it on the
+        // front change it sees after the keyboard moved): only then does the
+        // user activate it again.
+        ASSERT_TRUE(VEXSession::waitUntil([&] { return allInState({logo}, "Iconic"); }, 10));
 
         // Hidden again behind xlogo; one xterm activated from elsewhere (a
         // task bar, a window manager's key) brings the other two with it.
